@@ -1,0 +1,188 @@
+// Scene nodes: a named transform in a tree, carrying components.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace morvane {
+
+class Scene;
+
+/// The 32 named layers. Layer 2 ("Ignore Raycast") is skipped by ray and sweep queries by default.
+class Layers {
+ public:
+  static constexpr int kCount = 32;
+  /// Layer index of a name, or -1.
+  static int NameToLayer(const std::string& name);
+  /// Name of a layer index, or "" when unnamed.
+  static const std::string& LayerToName(int layer);
+  static void SetName(int layer, const std::string& name);
+  /// Mask of the named layers (unknown names are skipped).
+  static uint32_t Mask(std::initializer_list<const char*> names);
+  static constexpr uint32_t kDefaultQueryMask = ~(1u << 2);
+};
+
+/// A node of the scene tree.
+class Node final : public Object {
+ public:
+  explicit Node(std::string name = "Node");
+  ~Node() override;
+
+  const std::string& name() const { return name_; }
+  void SetName(std::string n) { name_ = std::move(n); }
+  const std::string& tag() const { return tag_; }
+  void SetTag(std::string t) { tag_ = std::move(t); }
+  bool CompareTag(const std::string& t) const { return tag_ == t; }
+  int layer() const { return layer_; }
+  void SetLayer(int l) { layer_ = l; }
+
+  // --- activation ---
+  bool activeSelf() const { return activeSelf_; }
+  /// Active itself and every ancestor active, inside a scene (templates never are).
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void SetActive(bool a);
+
+  // --- tree ---
+  Node* parent() const { return parent_; }
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Node* GetChild(int i) const { return children_[i].get(); }
+  const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
+  /// Moves this node under parent (null: scene root). keepWorld keeps world position, rotation, scale.
+  void SetParent(Node* parent, bool keepWorld = true);
+  /// Appends a detached node (built by a loader or a copy) as the last child.
+  Node* AddChild(std::unique_ptr<Node> child);
+  /// Moves every component and child of other onto this node (loaders expand template copies so).
+  void TakeContentsOf(std::unique_ptr<Node> other);
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+  /// Direct child of that name, or null.
+  Node* Find(const std::string& childName) const;
+  /// Node at a "/"-separated path below this node, or null.
+  Node* FindPath(const std::string& path) const;
+  bool IsChildOf(const Node* ancestor) const;
+  Scene* scene() const { return scene_; }
+  NodeRef ref() { return NodeRef(this); }
+  /// Path from the tree's root, "/"-separated, for logs.
+  std::string Path() const;
+
+  // --- transform ---
+  Vec3 localPosition() const { return localPosition_; }
+  Quat localRotation() const { return localRotation_; }
+  Vec3 localScale() const { return localScale_; }
+  void SetLocalPosition(Vec3 p);
+  void SetLocalRotation(Quat q);
+  void SetLocalScale(Vec3 s);
+  Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
+  void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(Quat::Euler(e)); }
+
+  Vec3 position() const;
+  void SetPosition(Vec3 p);
+  Quat rotation() const;
+  void SetRotation(Quat q);
+  Vec3 eulerAngles() const { return rotation().EulerAngles(); }
+  void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
+  /// World scale, approximate under rotated non-uniform parents.
+  Vec3 lossyScale() const;
+  Vec3 forward() const { return rotation() * Vec3::Forward(); }
+  Vec3 right() const { return rotation() * Vec3::Right(); }
+  Vec3 up() const { return rotation() * Vec3::Up(); }
+  /// Turns the node so that its forward is f (up kept world-up).
+  void SetForward(Vec3 f);
+  /// Sets the rotation to the turn from world up onto u.
+  void SetUp(Vec3 u);
+  const Mat4& localToWorld() const;
+  Mat4 worldToLocal() const { return localToWorld().Inverse(); }
+  Vec3 TransformPoint(Vec3 p) const { return localToWorld().MultiplyPoint3x4(p); }
+  Vec3 InverseTransformPoint(Vec3 p) const { return worldToLocal().MultiplyPoint3x4(p); }
+  Vec3 TransformDirection(Vec3 d) const { return rotation() * d; }
+  Vec3 InverseTransformDirection(Vec3 d) const { return rotation().Inverse() * d; }
+  /// Bumped whenever this node's world transform may have changed.
+  uint32_t transformVersion() const { return transformVersion_; }
+
+  // --- components ---
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyPending()) return t;
+    return nullptr;
+  }
+  template <class T>
+  void GetComponents(std::vector<T*>& out) const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyPending()) out.push_back(t);
+  }
+  /// Depth-first (pre-order), this node first.
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchyOrTemplate()) return nullptr;
+    if (auto* t = GetComponent<T>()) return t;
+    for (auto& ch : children_)
+      if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchyOrTemplate()) return;
+    GetComponents<T>(out);
+    for (auto& ch : children_) ch->GetComponentsInChildren<T>(out, includeInactive);
+  }
+  template <class T>
+  T* GetComponentInParent() const {
+    for (const Node* n = this; n; n = n->parent_)
+      if (auto* t = n->GetComponent<T>()) return t;
+    return nullptr;
+  }
+  template <class T>
+  T* AddComponent() {
+    auto c = std::make_unique<T>();
+    T* raw = c.get();
+    AttachComponent(std::move(c));
+    return raw;
+  }
+  /// Adds an already built component (used by the loader and by cloning).
+  Component* AttachComponent(std::unique_ptr<Component> c);
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  /// Visits this node and every descendant, pre-order.
+  template <class F>
+  void VisitPreOrder(F&& f) {
+    f(this);
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->VisitPreOrder(f);
+  }
+
+ private:
+  friend class Scene;
+  friend class Component;
+  bool activeInHierarchyOrTemplate() const { return activeInHierarchy_ || (isTemplate_ && activeSelf_); }
+  void MarkTransformDirty();
+  void RecomputeActive(bool notify);
+  void SetSceneRecursive(Scene* s, bool isTemplate);
+  void NotifyComponentState(Component* c);
+  std::unique_ptr<Node> DetachFromParent();
+
+  std::string name_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = false;
+  bool isTemplate_ = false;
+  Node* parent_ = nullptr;
+  Scene* scene_ = nullptr;
+  std::vector<std::unique_ptr<Node>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+
+  Vec3 localPosition_;
+  Quat localRotation_;
+  Vec3 localScale_{1, 1, 1};
+  mutable Mat4 world_;
+  mutable bool worldDirty_ = true;
+  uint32_t transformVersion_ = 1;
+};
+
+}  // namespace morvane

@@ -1,0 +1,362 @@
+#include "engine/core/Scene.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
+
+namespace morvane {
+
+namespace {
+
+Scene* gCurrent = nullptr;
+
+constexpr uint32_t kHookBitsInOrder[5] = {kHookFirstFrame, kHookFrame, kHookAfterFrame, kHookPhysicsStep,
+                                          kHookPause};
+constexpr uint32_t kPendingFirstFrame = 1u << 16;
+
+int HookIndex(uint32_t bit) {
+  for (int i = 0; i < 5; ++i)
+    if (kHookBitsInOrder[i] == bit) return i;
+  return 0;
+}
+
+std::unique_ptr<Node> CloneTree(const Node* src, std::map<const Object*, Object*>& map) {
+  auto n = std::make_unique<Node>(src->name());
+  map[src] = n.get();
+  n->SetTag(src->tag());
+  n->SetLayer(src->layer());
+  n->SetLocalPosition(src->localPosition());
+  n->SetLocalRotation(src->localRotation());
+  n->SetLocalScale(src->localScale());
+  if (!src->activeSelf()) n->SetActive(false);
+  for (auto& c : src->components()) {
+    if (c->IsDestroyPending()) continue;
+    std::unique_ptr<Component> copy = c->CloneComponent();
+    map[c.get()] = copy.get();
+    n->AttachComponent(std::move(copy));  // not in a scene yet: no hooks run
+  }
+  for (auto& ch : src->children()) {
+    n->AddChild(CloneTree(ch.get(), map));
+  }
+  return n;
+}
+
+}  // namespace
+
+Scene::Scene() {
+  previous_ = gCurrent;
+  gCurrent = this;
+}
+
+Scene::~Scene() {
+  tearingDown_ = true;
+  roots_.clear();
+  templates_.clear();
+  systemOrder_.clear();
+  systems_.clear();
+  if (gCurrent == this) gCurrent = previous_;
+}
+
+Scene* Scene::Current() { return gCurrent; }
+
+Node* Scene::CreateNode(const std::string& name, Node* parent) {
+  auto n = std::make_unique<Node>(name);
+  Node* raw = n.get();
+  raw->scene_ = this;
+  if (parent) {
+    raw->SetSceneRecursive(parent->scene_, parent->isTemplate_);
+    raw->parent_ = parent;
+    parent->children_.push_back(std::move(n));
+  } else {
+    roots_.push_back(std::move(n));
+  }
+  raw->RecomputeActive(true);
+  return raw;
+}
+
+Node* Scene::FindRoot(const std::string& name) const {
+  for (auto& r : roots_)
+    if (r->name() == name) return r.get();
+  return nullptr;
+}
+
+Node* Scene::FindPath(const std::string& path) const {
+  size_t slash = path.find('/');
+  Node* r = FindRoot(path.substr(0, slash));
+  if (!r || slash == std::string::npos) return r;
+  return r->FindPath(path.substr(slash + 1));
+}
+
+Node* Scene::FindAnywhere(const std::string& name) const {
+  Node* found = nullptr;
+  for (auto& r : roots_) {
+    r->VisitPreOrder([&](Node* n) {
+      if (!found && n->name() == name) found = n;
+    });
+    if (found) break;
+  }
+  return found;
+}
+
+std::unique_ptr<Node> Scene::NewTemplateRoot(const std::string& name) {
+  auto n = std::make_unique<Node>(name);
+  n->SetSceneRecursive(this, true);
+  return n;
+}
+
+Node* Scene::AddTemplate(const std::string& name, std::unique_ptr<Node> root) {
+  root->SetSceneRecursive(this, true);
+  root->parent_ = nullptr;
+  Node* raw = root.get();
+  templates_[name] = std::move(root);
+  return raw;
+}
+
+Node* Scene::FindTemplate(const std::string& name) const {
+  auto it = templates_.find(name);
+  return it == templates_.end() ? nullptr : it->second.get();
+}
+
+Node* Scene::AddRoot(std::unique_ptr<Node> root) {
+  Node* raw = root.get();
+  raw->parent_ = nullptr;
+  raw->SetSceneRecursive(this, false);
+  roots_.push_back(std::move(root));
+  raw->MarkTransformDirty();
+  raw->RecomputeActive(true);
+  return raw;
+}
+
+std::unique_ptr<Node> Scene::CloneDetached(const Node* source) {
+  std::map<const Object*, Object*> map;
+  std::unique_ptr<Node> copy = CloneTree(source, map);
+  RemapReflector remap(map);
+  for (auto& [from, to] : map)
+    if (auto* c = dynamic_cast<Component*>(to)) c->Reflect(remap);
+  return copy;
+}
+
+Node* Scene::Instantiate(const Node* source, Node* parent) {
+  if (!source) return nullptr;
+  std::unique_ptr<Node> copy = CloneDetached(source);
+  Node* raw = copy.get();
+  raw->SetSceneRecursive(this, false);
+  raw->parent_ = parent;
+  if (parent) {
+    if (parent->isTemplate_) raw->SetSceneRecursive(this, true);
+    parent->children_.push_back(std::move(copy));
+  } else {
+    roots_.push_back(std::move(copy));
+  }
+  raw->MarkTransformDirty();
+  raw->RecomputeActive(true);
+  return raw;
+}
+
+Node* Scene::Instantiate(const Node* source, Vec3 position, Quat rotation, Node* parent) {
+  // Place before activation so that OnCreated and OnEnabled see the final placement.
+  if (!source) return nullptr;
+  std::unique_ptr<Node> copy = CloneDetached(source);
+  Node* raw = copy.get();
+  raw->SetSceneRecursive(this, false);
+  raw->parent_ = parent;
+  if (parent) {
+    parent->children_.push_back(std::move(copy));
+  } else {
+    roots_.push_back(std::move(copy));
+  }
+  raw->MarkTransformDirty();
+  raw->SetPosition(position);
+  raw->SetRotation(rotation);
+  raw->RecomputeActive(true);
+  return raw;
+}
+
+void Scene::Destroy(Node* n) {
+  if (!n || n->destroyPending_) return;
+  n->destroyPending_ = true;
+  pendingDestroy_.push_back(n->handle());
+}
+
+void Scene::Destroy(Component* c) {
+  if (!c || c->destroyPending_) return;
+  c->destroyPending_ = true;
+  if (c->node_) c->node_->NotifyComponentState(c);
+  pendingDestroy_.push_back(c->handle());
+}
+
+void Scene::DestroyNow(Node* n) {
+  // Hooks first (children before parents), then the tree goes at once.
+  std::vector<Node*> order;
+  n->VisitPreOrder([&](Node* x) { order.push_back(x); });
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    Node* x = *it;
+    x->destroyPending_ = true;
+    for (auto& c : x->components_) {
+      c->destroyPending_ = true;
+      if (c->enabledNotified_) {
+        c->enabledNotified_ = false;
+        c->OnDisabled();
+      }
+      if (c->created_) {
+        c->created_ = false;
+        c->OnDestroyed();
+      }
+    }
+  }
+  std::unique_ptr<Node> self = n->DetachFromParent();
+  self.reset();
+}
+
+void Scene::FlushDestroyed() {
+  while (!pendingDestroy_.empty()) {
+    std::vector<Handle> batch;
+    batch.swap(pendingDestroy_);
+    for (const Handle& h : batch) {
+      Object* o = h.Get();
+      if (!o) continue;
+      if (auto* n = dynamic_cast<Node*>(o)) {
+        DestroyNow(n);
+      } else if (auto* c = dynamic_cast<Component*>(o)) {
+        if (c->enabledNotified_) {
+          c->enabledNotified_ = false;
+          c->OnDisabled();
+        }
+        if (c->created_) {
+          c->created_ = false;
+          c->OnDestroyed();
+        }
+        Node* owner = c->node_;
+        auto& list = owner->components_;
+        for (auto it = list.begin(); it != list.end(); ++it)
+          if (it->get() == c) {
+            std::unique_ptr<Component> dead = std::move(*it);
+            list.erase(it);
+            break;
+          }
+      }
+    }
+  }
+}
+
+void Scene::AddSystem(std::type_index t, std::unique_ptr<SceneSystem> s) {
+  SceneSystem* raw = s.get();
+  systems_[t] = std::move(s);
+  systemOrder_.push_back(raw);
+  std::stable_sort(systemOrder_.begin(), systemOrder_.end(),
+                   [](SceneSystem* a, SceneSystem* b) { return a->Order() < b->Order(); });
+}
+
+void Scene::OnComponentEnabled(Component* c) {
+  uint32_t mask = c->HookMask();
+  for (int i = 0; i < 5; ++i) {
+    uint32_t bit = kHookBitsInOrder[i];
+    if (bit == kHookFirstFrame) continue;
+    if ((mask & bit) && !(c->listed_ & bit)) {
+      c->listed_ |= bit;
+      hookLists_[i].push_back(c->handle());
+    }
+  }
+  if (!c->firstFrameDone_ && !(c->listed_ & kPendingFirstFrame)) {
+    c->listed_ |= kPendingFirstFrame;
+    pendingFirstFrame_.push_back(c->handle());
+  }
+}
+
+void Scene::RunFirstFrames() {
+  if (pendingFirstFrame_.empty()) return;
+  std::vector<Handle> batch;
+  batch.swap(pendingFirstFrame_);
+  for (const Handle& h : batch) {
+    auto* c = static_cast<Component*>(h.Get());
+    if (!c) continue;
+    c->listed_ &= ~kPendingFirstFrame;
+    if (c->firstFrameDone_ || !c->isActiveAndEnabled()) continue;  // re-queued when enabled again
+    c->firstFrameDone_ = true;
+    if (c->HookMask() & kHookFirstFrame) c->OnFirstFrame();
+  }
+}
+
+void Scene::RunHook(uint32_t bit) {
+  auto& list = hookLists_[HookIndex(bit)];
+  const size_t n = list.size();
+  bool stale = false;
+  for (size_t i = 0; i < n; ++i) {
+    auto* c = static_cast<Component*>(list[i].Get());
+    if (!c || !c->isActiveAndEnabled()) {
+      stale = true;
+      continue;
+    }
+    if (!c->firstFrameDone_) continue;  // waits for its first frame
+    switch (bit) {
+      case kHookFrame: c->OnFrame(); break;
+      case kHookAfterFrame: c->OnAfterFrame(); break;
+      case kHookPhysicsStep: c->OnPhysicsStep(); break;
+      default: break;
+    }
+  }
+  if (!stale) return;
+  size_t w = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    auto* c = static_cast<Component*>(list[i].Get());
+    if (c && c->isActiveAndEnabled()) {
+      list[w++] = list[i];
+    } else if (c) {
+      c->listed_ &= ~bit;
+    }
+  }
+  list.resize(w);
+}
+
+void Scene::SetPaused(bool paused) {
+  auto& list = hookLists_[HookIndex(kHookPause)];
+  for (size_t i = 0; i < list.size(); ++i) {
+    auto* c = static_cast<Component*>(list[i].Get());
+    if (c && c->isActiveAndEnabled()) c->OnPauseChanged(paused);
+  }
+}
+
+void Scene::PostHostMessage(const std::string& nodeName, const std::string& method, const std::string& msg) {
+  hostMessages_.push_back({nodeName, method, msg});
+}
+
+void Scene::DeliverHostMessages() {
+  if (hostMessages_.empty()) return;
+  std::vector<HostMessage> batch;
+  batch.swap(hostMessages_);
+  for (auto& m : batch) {
+    std::vector<Node*> targets;
+    for (auto& r : roots_)
+      r->VisitPreOrder([&](Node* n) {
+        if (n->name() == m.node) targets.push_back(n);
+      });
+    for (Node* n : targets) {
+      Handle h = n->handle();
+      for (size_t i = 0; h.Get() && i < n->components_.size(); ++i)
+        n->components_[i]->OnHostMessage(m.method, m.msg);
+    }
+  }
+}
+
+void Scene::Frame(float realDelta) {
+  time_.BeginFrame(realDelta);
+  input_.BeginFrame();
+  DeliverHostMessages();
+  RunFirstFrames();
+  fixedAccumulator_ += time_.deltaTime();
+  // A tiny tolerance keeps 0.02 s steps from slipping a frame through rounding.
+  while (fixedAccumulator_ >= Time::kFixedDeltaTime - 1e-5f) {
+    fixedAccumulator_ -= Time::kFixedDeltaTime;
+    RunHook(kHookPhysicsStep);
+    for (SceneSystem* s : systemOrder_) s->FixedStep(Time::kFixedDeltaTime);
+  }
+  RunHook(kHookFrame);
+  for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->AfterFrameHooks();
+  for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->Animate(time_.deltaTime());
+  RunHook(kHookAfterFrame);
+  for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->Render();
+  FlushDestroyed();
+}
+
+}  // namespace morvane

@@ -1,0 +1,168 @@
+// The scene: owns the node tree and the templates, runs the frame, defers destruction.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/Node.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+
+namespace morvane {
+
+class Host;
+class PrefsStore;
+
+/// A module's per-scene state with hooks at fixed points of the frame (physics, animation, render).
+class SceneSystem {
+ public:
+  virtual ~SceneSystem() = default;
+  /// One fixed step: transforms pushed, world stepped, transforms pulled, events delivered.
+  virtual void FixedStep(float dt) { (void)dt; }
+  /// After every OnFrame hook (the hub's delayed actions run here).
+  virtual void AfterFrameHooks() {}
+  /// After the delayed actions: animators advance.
+  virtual void Animate(float dt) { (void)dt; }
+  /// After every OnAfterFrame hook.
+  virtual void Render() {}
+  /// Order among systems at each point; lower runs first.
+  virtual int Order() const { return 0; }
+};
+
+/// Facts of the screen and the device the game runs on.
+struct ScreenInfo {
+  int width = 540, height = 960;
+  int maxTextureSize = 16384;
+};
+
+/// The system language as the engine reports it.
+enum class SystemLanguage { Unknown, English, Chinese, ChineseSimplified, ChineseTraditional, Other };
+
+struct AppInfo {
+  bool isEditor = false;    ///< running inside the engine's editor on macOS (never, for us)
+  SystemLanguage systemLanguage = SystemLanguage::English;
+  bool internetReachable = true;
+  std::string platformName = "desktop";
+};
+
+class Scene {
+ public:
+  Scene();
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  /// The scene that is running (the last one constructed and not yet destroyed).
+  static Scene* Current();
+
+  // --- nodes ---
+  /// A new active node under parent (null: the scene root).
+  Node* CreateNode(const std::string& name, Node* parent = nullptr);
+  const std::vector<std::unique_ptr<Node>>& roots() const { return roots_; }
+  /// First root of that name.
+  Node* FindRoot(const std::string& name) const;
+  /// Node by "/"-separated path from the roots.
+  Node* FindPath(const std::string& path) const;
+  /// First node of that name anywhere in the scene (depth first), inactive ones included.
+  Node* FindAnywhere(const std::string& name) const;
+
+  /// Puts a detached tree into the scene as the last root; its hooks start.
+  Node* AddRoot(std::unique_ptr<Node> root);
+  /// Deep copy of source with references remapped, not in any scene (loaders use it).
+  std::unique_ptr<Node> CloneDetached(const Node* source);
+
+  // --- templates ---
+  /// Registers a template tree under a name; it never runs hooks.
+  Node* AddTemplate(const std::string& name, std::unique_ptr<Node> root);
+  Node* FindTemplate(const std::string& name) const;
+  /// An empty template root to fill in (loaders use it).
+  std::unique_ptr<Node> NewTemplateRoot(const std::string& name);
+  /// Deep copy of source (a template or a live node) under parent; references inside the
+  /// copied tree are remapped to the copies. The copy keeps the source's local placement.
+  Node* Instantiate(const Node* source, Node* parent = nullptr);
+  /// The same, then placed at a world position and rotation.
+  Node* Instantiate(const Node* source, Vec3 position, Quat rotation, Node* parent = nullptr);
+
+  // --- destruction (deferred to the end of the frame) ---
+  void Destroy(Node* n);
+  void Destroy(Component* c);
+  /// Runs the deferred destructions now (the frame does it last).
+  void FlushDestroyed();
+
+  // --- services ---
+  Time& time() { return time_; }
+  Random& random() { return random_; }
+  Input& input() { return input_; }
+  ScreenInfo& screen() { return screen_; }
+  AppInfo& app() { return app_; }
+  Host* host() const { return host_; }
+  void SetHost(Host* h) { host_ = h; }
+  PrefsStore* prefs() const { return prefs_; }
+  void SetPrefs(PrefsStore* p) { prefs_ = p; }
+
+  /// The system of type S, created on first use.
+  template <class S>
+  S& System() {
+    auto it = systems_.find(std::type_index(typeid(S)));
+    if (it != systems_.end()) return *static_cast<S*>(it->second.get());
+    auto s = std::make_unique<S>(*this);
+    S& ref = *s;
+    AddSystem(std::type_index(typeid(S)), std::move(s));
+    return ref;
+  }
+  template <class S>
+  S* FindSystem() const {
+    auto it = systems_.find(std::type_index(typeid(S)));
+    return it == systems_.end() ? nullptr : static_cast<S*>(it->second.get());
+  }
+
+  // --- the frame ---
+  /// One frame of realDelta seconds (clamped to 1/3 s): input, first frames, fixed steps,
+  /// OnFrame, after-frame systems, animators, OnAfterFrame, render, destruction.
+  void Frame(float realDelta);
+  /// Tells every OnPauseChanged hook.
+  void SetPaused(bool paused);
+  /// Queues a host message for the nodes named nodeName; delivered at the start of the next frame.
+  void PostHostMessage(const std::string& nodeName, const std::string& method, const std::string& msg);
+
+  // --- internal, used by Node and Component ---
+  void OnComponentEnabled(Component* c);
+  bool tearingDown() const { return tearingDown_; }
+
+ private:
+  friend class Node;
+  void AddSystem(std::type_index t, std::unique_ptr<SceneSystem> s);
+  void RunHook(uint32_t bit);
+  void RunFirstFrames();
+  void DeliverHostMessages();
+  void DestroyNow(Node* n);
+
+  std::vector<std::unique_ptr<Node>> roots_;
+  std::map<std::string, std::unique_ptr<Node>> templates_;
+  std::map<std::type_index, std::unique_ptr<SceneSystem>> systems_;
+  std::vector<SceneSystem*> systemOrder_;
+  // Components per hook, in the order they were enabled; stale entries are skipped and dropped.
+  std::vector<Handle> hookLists_[5];
+  std::vector<Handle> pendingFirstFrame_;
+  std::vector<Handle> pendingDestroy_;
+  struct HostMessage {
+    std::string node, method, msg;
+  };
+  std::vector<HostMessage> hostMessages_;
+  Time time_;
+  Random random_;
+  Input input_;
+  ScreenInfo screen_;
+  AppInfo app_;
+  Host* host_ = nullptr;
+  PrefsStore* prefs_ = nullptr;
+  float fixedAccumulator_ = 0;
+  bool tearingDown_ = false;
+  Scene* previous_ = nullptr;
+};
+
+}  // namespace morvane

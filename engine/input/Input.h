@@ -1,0 +1,65 @@
+// Input: the primary pointer (first touch or left mouse button), the secondary pointer
+// (right mouse button), touches and keys. Backends and tests inject events; the scene applies
+// them at the start of each frame.
+#pragma once
+
+#include <set>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace morvane {
+
+enum class Key {
+  None, Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
+  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+  Equals, Minus, Escape, Space, Return, Backspace, Tab, Left, Right, Up, Down,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+};
+
+class Input {
+ public:
+  static constexpr int kPrimary = 0;
+  static constexpr int kSecondary = 1;
+
+  // --- injection (backends, tests); takes effect at the next BeginFrame ---
+  void InjectPointerDown(int button, Vec2 screenPos);
+  void InjectPointerMove(Vec2 screenPos);
+  void InjectPointerUp(int button, Vec2 screenPos);
+  void InjectKeyDown(Key k);
+  void InjectKeyUp(Key k);
+  /// A stick or pad direction in [-1, 1]^2 (game controllers); zero when released.
+  void InjectStick(Vec2 v) { pendingStick_ = v; }
+  void SetHasKeyboard(bool k) { hasKeyboard_ = k; }
+
+  // --- reading (game code) ---
+  /// The pointer button went down / is held / went up during this frame.
+  bool GetPointerDown(int button) const { return down_[button]; }
+  bool GetPointer(int button) const { return held_[button]; }
+  bool GetPointerUp(int button) const { return up_[button]; }
+  /// Screen position in pixels, origin bottom-left.
+  Vec2 pointerPosition() const { return position_; }
+  bool GetKeyDown(Key k) const { return keysDown_.count(k) > 0; }
+  bool GetKey(Key k) const { return keysHeld_.count(k) > 0; }
+  bool hasKeyboard() const { return hasKeyboard_; }
+  Vec2 stick() const { return stick_; }
+
+  /// Applies the injected events as this frame's input.
+  void BeginFrame();
+
+ private:
+  struct Event {
+    enum Kind { Down, Move, Up, KeyDown, KeyUp } kind;
+    int button;
+    Vec2 pos;
+    Key key;
+  };
+  std::vector<Event> queue_;
+  bool down_[2] = {}, held_[2] = {}, up_[2] = {};
+  Vec2 position_;
+  std::set<Key> keysDown_, keysHeld_;
+  bool hasKeyboard_ = false;
+  Vec2 stick_, pendingStick_;
+};
+
+}  // namespace morvane

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Reflect.h"
+#include "engine/core/Scene.h"
+#include "engine/scene_data/ComponentRegistry.h"
+#include "engine/scene_data/SceneLoader.h"
+
+namespace morvane {
+namespace {
+
+// A probe that records the hooks it receives, in order.
+class Probe : public Component {
+  MORVANE_COMPONENT(Probe)
+ public:
+  static std::vector<std::string>& Calls() {
+    static std::vector<std::string> c;
+    return c;
+  }
+  std::string tag = "p";
+  NodeRef other;
+  Ref<Probe> peer;
+  int frames = 0;
+  void OnCreated() override { Calls().push_back(tag + ":created"); }
+  void OnEnabled() override { Calls().push_back(tag + ":enabled"); }
+  void OnDisabled() override { Calls().push_back(tag + ":disabled"); }
+  void OnFirstFrame() override { Calls().push_back(tag + ":first"); }
+  void OnFrame() override {
+    ++frames;
+    Calls().push_back(tag + ":frame");
+  }
+  void OnDestroyed() override { Calls().push_back(tag + ":destroyed"); }
+  void Reflect(Reflector& r) override {
+    r.Field("tag", tag);
+    r.Field("other", other);
+    r.Field("peer", peer);
+  }
+};
+MORVANE_REGISTER_COMPONENT(Probe);
+
+TEST(Handles, ReadNullOnceTheTargetIsDestroyedAtTheEndOfTheFrame) {
+  Scene scene;
+  Node* a = scene.CreateNode("A");
+  NodeRef ref = a;
+  scene.Destroy(a);
+  EXPECT_TRUE(ref);  // deferred: still there during the frame
+  scene.Frame(1 / 60.f);
+  EXPECT_FALSE(ref);
+}
+
+TEST(Hooks, RunInLifecycleOrderAndNotOnInactiveNodes) {
+  Probe::Calls().clear();
+  Scene scene;
+  Node* a = scene.CreateNode("A");
+  a->AddComponent<Probe>()->tag = "a";
+  Node* b = scene.CreateNode("B");
+  b->SetActive(false);
+  b->AddComponent<Probe>()->tag = "b";
+  scene.Frame(1 / 60.f);
+  scene.Frame(1 / 60.f);
+  b->SetActive(true);
+  scene.Frame(1 / 60.f);
+  std::vector<std::string> want = {"p:created", "p:enabled", "a:first", "a:frame", "a:frame",
+                                   "b:created", "b:enabled", "b:first", "a:frame", "b:frame"};
+  EXPECT_EQ(Probe::Calls(), want);
+}
+
+TEST(Templates, CopiesRemapReferencesInsideTheTreeAndKeepOutsideOnes) {
+  Scene scene;
+  Node* outside = scene.CreateNode("Outside");
+  auto root = scene.NewTemplateRoot("T");
+  Node* child = root->AddChild(std::make_unique<Node>("Child"));
+  auto* p = root->AddComponent<Probe>();
+  auto* q = child->AddComponent<Probe>();
+  p->other = child;
+  p->peer = q;
+  q->other = outside;
+  Node* t = scene.AddTemplate("T", std::move(root));
+  Node* copy = scene.Instantiate(t);
+  auto* cp = copy->GetComponent<Probe>();
+  auto* cq = copy->Find("Child")->GetComponent<Probe>();
+  EXPECT_EQ(cp->other.Get(), copy->Find("Child"));
+  EXPECT_EQ(cp->peer.Get(), cq);
+  EXPECT_EQ(cq->other.Get(), outside);
+  EXPECT_TRUE(copy->activeInHierarchy());
+  EXPECT_FALSE(t->activeInHierarchy());
+}
+
+TEST(Transform, EulerOrderIsZThenXThenY) {
+  Quat q = Quat::Euler(90, 90, 0);
+  // x turns forward down onto -y... then y turns it: forward (0,0,1) -> x90 -> (0,-1,0) -> y90 -> (0,-1,0).
+  Vec3 f = q * Vec3::Forward();
+  EXPECT_NEAR(f.y, -1, 1e-5);
+  Vec3 r = Quat::Euler(0, 90, 0) * Vec3::Forward();
+  EXPECT_NEAR(r.x, 1, 1e-5);
+  Vec3 e = Quat::Euler(30, 120, 45).EulerAngles();
+  EXPECT_NEAR(e.x, 30, 1e-3);
+  EXPECT_NEAR(e.y, 120, 1e-3);
+  EXPECT_NEAR(e.z, 45, 1e-3);
+}
+
+TEST(Transform, SetParentKeepsWorldPlacement) {
+  Scene scene;
+  Node* p = scene.CreateNode("P");
+  p->SetPosition({1, 2, 3});
+  p->SetLocalScale({2, 2, 2});
+  p->SetRotation(Quat::Euler(0, 90, 0));
+  Node* c = scene.CreateNode("C");
+  c->SetPosition({5, 0, 0});
+  c->SetParent(p, true);
+  EXPECT_NEAR(c->position().x, 5, 1e-4);
+  EXPECT_NEAR(c->position().y, 0, 1e-4);
+  EXPECT_NEAR(c->lossyScale().x, 1, 1e-4);
+}
+
+TEST(Loader, BuildsTreesResolvesPathsAndCopiesTemplates) {
+  Probe::Calls().clear();
+  Scene scene;
+  SceneLoader loader(scene);
+  loader.AddTemplateJson(R"({"name":"Row","children":[{"name":"Text","components":[{"type":"Probe","tag":"row"}]}]})",
+                         "row.json");
+  loader.AddSceneJson(R"({"nodes":[
+    {"name":"Root","components":[{"type":"Probe","tag":"root","other":"Root/Rows/R1/Text","peer":"#Leaf"}],
+     "children":[{"name":"Rows","children":[{"template":"Row","name":"R1","set":{"Text":{"Probe":{"tag":"r1"}}}}]},
+                 {"name":"Leaf","active":false,"components":[{"type":"Probe","tag":"leaf"}]}]}]})",
+                      "scene.json");
+  ASSERT_TRUE(loader.Finish()) << (loader.errors().empty() ? "" : loader.errors()[0]);
+  Node* root = scene.FindRoot("Root");
+  ASSERT_TRUE(root);
+  auto* p = root->GetComponent<Probe>();
+  ASSERT_TRUE(p->other);
+  EXPECT_EQ(p->other->name(), "Text");
+  EXPECT_EQ(p->other->GetComponent<Probe>()->tag, "r1");
+  EXPECT_EQ(p->peer->tag, "leaf");
+  EXPECT_FALSE(p->peer->node()->activeInHierarchy());
+}
+
+TEST(Loader, ReportsUnknownTypesAndFields) {
+  Scene scene;
+  SceneLoader loader(scene);
+  loader.AddSceneJson(R"({"nodes":[{"name":"A","components":[{"type":"Nope"},{"type":"Probe","tagg":"x"}]}]})", "s");
+  EXPECT_FALSE(loader.Finish());
+  ASSERT_EQ(loader.errors().size(), 2u);
+}
+
+}  // namespace
+}  // namespace morvane
