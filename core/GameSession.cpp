@@ -1,0 +1,48 @@
+#include "core/GameSession.h"
+
+#include "core/_2_GameManager.h"
+#include "engine/core/Log.h"
+#include "engine/host/DesktopHost.h"
+#include "engine/host/NullHost.h"
+#include "engine/io/Paths.h"
+#include "engine/io/PrefsStore.h"
+#include "engine/io/Resources.h"
+#include "engine/scene_data/SceneLoader.h"
+
+namespace morvane {
+
+GameSession::GameSession(const GameOptions& options, Host* host) {
+  prefs_ = std::make_unique<PrefsStore>();
+  if (!options.dataDir.empty()) {
+    Paths::SetWritableFolder(options.dataDir);
+    Paths::EnsureDir(options.dataDir);
+    prefs_->Open(options.dataDir + "/prefs.json");
+  }
+  if (!host) {
+    if (options.hostSettings.empty())
+      ownHost_ = std::make_unique<NullHost>();
+    else
+      ownHost_ = std::make_unique<DesktopHost>(options.hostSettings);
+    host = ownHost_.get();
+  }
+  scene_ = std::make_unique<Scene>();
+  scene_->random().InitState(options.seed);
+  scene_->SetHost(host);
+  scene_->SetPrefs(prefs_.get());
+  _2_GameManager::devKeysEnabled = options.devKeys;
+}
+
+GameSession::~GameSession() {
+  scene_.reset();  // components may still write preferences while they go
+}
+
+bool GameSession::Load(std::string* error) {
+  SceneLoader loader(*scene_);
+  loader.AddTemplateDir(Resources::Root() + "/prefabs");
+  loader.AddSceneFile(Resources::Root() + "/scenes/Main.json");
+  bool ok = loader.Finish();
+  if (!ok && error) *error = loader.errors().empty() ? "load failed" : loader.errors().front();
+  return ok;
+}
+
+}  // namespace morvane

@@ -1,0 +1,44 @@
+// One running game: the scene loaded from the shipped content, with its preference store and host.
+// The command line, the tests and the benchmarks all start the game through this.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/Scene.h"
+
+namespace morvane {
+
+class Host;
+class PrefsStore;
+
+struct GameOptions {
+  uint64_t seed = 1;
+  /// The writable folder; empty keeps the preference store in memory.
+  std::string dataDir;
+  bool devKeys = false;
+  /// Host settings file for the desktop host; empty: the null host answers everything with "".
+  std::string hostSettings;
+};
+
+class GameSession {
+ public:
+  /// host: an outside host (tests); null makes one from the options.
+  explicit GameSession(const GameOptions& options, Host* host = nullptr);
+  ~GameSession();
+  /// Loads the templates and the main scene. False (with the reasons logged) on errors.
+  bool Load(std::string* error = nullptr);
+  Scene& scene() { return *scene_; }
+  /// One frame of dt seconds (headless runs use a fixed 1/60 s).
+  void Frame(float dt = 1.0f / 60.0f) { scene_->Frame(dt); }
+  int64_t frame() const { return frames_; }
+
+ private:
+  std::unique_ptr<PrefsStore> prefs_;
+  std::unique_ptr<Host> ownHost_;
+  std::unique_ptr<Scene> scene_;
+  int64_t frames_ = 0;
+};
+
+}  // namespace morvane

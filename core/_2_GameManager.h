@@ -1,0 +1,95 @@
+// The game's manager. One class, declared here once; each subsystem defines its own methods in its
+// own folder (state machine in core/, maps and scenery in world/, coins and skins in progression/,
+// HUD and menus in ui/), one file per concern.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/GameManager.h"
+#include "engine/audio/Audio.h"
+#include "framework/Sundries.h"
+#include "progression/Goods.h"
+#include "progression/SignInGroup.h"
+#include "services/AdData.h"
+#include "world/ThingTeam.h"
+
+namespace morvane {
+
+class _2_UnitController;
+class _2_EnemyAiData;
+class _2_UnitUiData;
+
+class _2_GameManager : public GameManager {
+  MORVANE_COMPONENT(_2_GameManager)
+ public:
+  static _2_GameManager* Instance;
+  /// Developer keys (a run switch, off by default).
+  static bool devKeysEnabled;
+
+  // --- scene content ---
+  ObjectDatas UnitDatas;
+  ObjectDatas WeaponDatas;
+  ThingTeam thingTeam;
+  Ref<AudioSource> BgmSource;
+  std::vector<AudioClipRef> Bgms;
+  Shop shop;
+  VoiceTeam VoiceEffects;
+  std::vector<SignInGroup> signInGroups;
+  AdData adData;
+
+  // --- round state ---
+  int32_t ThingsCount = 0;
+  std::vector<Ref<_2_UnitController>> Units;
+  std::vector<Ref<_2_EnemyAiData>> Enemys;
+  std::vector<Ref<_2_UnitUiData>> Ranks;
+  std::vector<float> BonusScores;
+  std::vector<NodeRef> BonuseScoreTransforms;
+  bool isNewGame = false;
+  bool isRealEnd = false;
+  int32_t FpsNumber = 0;
+  float FpsTime = 0;
+  std::function<void()> PerformanceAction = [] {};
+
+  // --- state machine ---
+  void ChangeGameState(GameState gameState, const std::string& Msg) override;
+  void StartGame();
+  void TurnToMenu();
+  void ReLife();
+  void JudgeEndGameState(const std::string& Msg);
+  void OpenReLifePanel();
+  void SettlementGame(const std::string& Msg);
+  void WorkingGameState() override;
+  void ChangeGameCommon();
+  void ClearScene();
+  void SetCameraStand(float Distance);
+  /// The scene-object lookup installed on the hub.
+  Node* Event(const std::string& Class, const std::string& Name);
+  /// The game-event handler (effects of each event).
+  void Event(const std::string& EventName, UnitBase* TargetUnit, UnitBase* SourceUnit, BoxedValue _Object) override;
+
+  // --- maps ---
+  void ChangeMap(const std::string& Name) override;
+  void ChangeMap(const MapData& mapData) override;
+
+  // --- hooks ---
+  void OnCreated() override;
+  void OnDestroyed() override;
+  void OnFirstFrame() override;
+  void OnFrame() override;
+  void OnAfterFrame() override;
+  void OnPauseChanged(bool paused) override;
+  void Reflect(Reflector& r) override;
+
+ private:
+  void EnterMenu();
+  void EnterGaming();
+  void EnterEnd(const std::string& Msg);
+  void DeveloperKeys();
+  int eventToken_ = 0;
+  int lookupToken_ = 0;
+  int modeToken_ = 0;  // the applied map's mode on the event channel
+};
+
+}  // namespace morvane

@@ -1,0 +1,351 @@
+// The game manager's life cycle and state machine: start-up, Menu, Gaming, End, the continue offer
+// and the settlement.
+#include <cstdio>
+
+#include "core/ModeBase.h"
+#include "core/_2_GameManager.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/scene_data/ComponentRegistry.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "framework/FileDataBase.h"
+#include "framework/Public.h"
+#include "framework/ZorevevBase.h"
+#include "progression/_2_PlayerData.h"
+#include "services/AdsController.h"
+#include "ui/_2_UiController.h"
+
+namespace morvane {
+
+GameManager* GameManager::Instance = nullptr;
+_2_GameManager* _2_GameManager::Instance = nullptr;
+bool _2_GameManager::devKeysEnabled = false;
+
+MORVANE_REGISTER_COMPONENT(_2_GameManager);
+
+namespace {
+
+const bool kMethods = [] {
+  auto& r = ComponentRegistry::Get();
+  r.AddMethod<_2_GameManager>("StartGame", &_2_GameManager::StartGame);
+  r.AddMethod<_2_GameManager>("TurnToMenu", &_2_GameManager::TurnToMenu);
+  r.AddMethod<_2_GameManager>("ReLife", &_2_GameManager::ReLife);
+  return true;
+}();
+
+Node* UiRoot() { return _2_UiController::Instance ? _2_UiController::Instance->node() : nullptr; }
+
+void ShowOnlyPanels(std::vector<std::string> names) {
+  if (Node* root = UiRoot()) Public::OpenOnlyChilds(root, names);
+}
+
+bool RewardedReady() { return AdsController::Instance && AdsController::Instance->isAvAdsReady; }
+
+bool IsEditorPlatform() {
+  return ZorevevBase::Instance && ZorevevBase::Instance->_platform() == ZorevevBase::Platform::Editor;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- base
+
+void GameManager::OnCreated() { Instance = this; }
+void GameManager::OnDestroyed() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void GameManager::Reflect(Reflector& r) {
+  r.Field("sundries", sundries);
+  r.Field("Map", Map);
+  r.Field("steper", steper);
+  r.Field("isShake", isShake);
+}
+
+// ---------------------------------------------------------------- hooks
+
+void _2_GameManager::OnCreated() {
+  GameManager::OnCreated();
+  Instance = this;
+  scene().time().SetTimeScale(1);
+}
+
+void _2_GameManager::OnDestroyed() {
+  if (Public::Instance) {
+    Public::Instance->RemoveUnitAndUnitListener(eventToken_);
+    Public::Instance->RemoveGetSundriesListener(lookupToken_);
+  }
+  if (Instance == this) Instance = nullptr;
+  GameManager::OnDestroyed();
+}
+
+void _2_GameManager::OnFirstFrame() {
+  // 1. Interface scaling by device shape.
+  if (Node* root = UiRoot()) {
+    if (auto* scaler = root->GetComponent<CanvasScaler>()) {
+      auto shape = ZorevevBase::Instance ? ZorevevBase::Instance->_aspectRatio() : ZorevevBase::AspectRatio::Auto;
+      if (shape == ZorevevBase::AspectRatio::Pad) scaler->matchWidthOrHeight = 1;
+      if (shape == ZorevevBase::AspectRatio::Phone) scaler->matchWidthOrHeight = 0;
+    }
+  }
+  // 2. Phone shake is on by default on iPhones only.
+  isShake = ZorevevBase::Instance && ZorevevBase::Instance->_platform() == ZorevevBase::Platform::IOS;
+  // 3. The manager's handler runs before the mode's, which the map change adds later.
+  if (Public::Instance) {
+    eventToken_ = Public::Instance->AddUnitAndUnitListener(
+        [this](const std::string& name, UnitBase* t, UnitBase* s, BoxedValue v) { Event(name, t, s, v); });
+    lookupToken_ = Public::Instance->AddGetSundriesListener(
+        [this](const std::string& c, const std::string& n) -> Node* { return Event(c, n); });
+  }
+  // 4, 5.
+  FileDataBase::LoadUserNames();
+  if (_2_PlayerData::Instance) _2_PlayerData::Instance->Load();
+  // 11.
+  ChangeGameState(GameState::Menu, "");
+  // 13. Tall screens move the coin box and the rank board down.
+  const ScreenInfo& screen = scene().screen();
+  if (screen.width > 0 && screen.height / screen.width >= 2 && _2_UiController::Instance) {
+    auto moveDown = [](Node* panel, const char* name) {
+      if (!panel) return;
+      if (Node* n = Public::GetChild(panel, name)) {
+        if (auto* rt = n->GetComponent<RectTransform>()) {
+          Vec2 p = rt->anchoredPosition();
+          rt->SetAnchoredPosition({p.x, p.y - 96});
+        }
+      }
+    };
+    moveDown(_2_UiController::Instance->uiPanels.Get("PublicPanel") ?
+                 _2_UiController::Instance->uiPanels.Get("PublicPanel")->gameObject.Get() : nullptr,
+             "MoneyData_Case");
+    moveDown(_2_UiController::Instance->uiPanels.Get("GamingPanel") ?
+                 _2_UiController::Instance->uiPanels.Get("GamingPanel")->gameObject.Get() : nullptr,
+             "Rank_Case");
+  }
+}
+
+void _2_GameManager::OnFrame() {
+  // Frame counter.
+  ++FpsNumber;
+  FpsTime += scene().time().deltaTime();
+  if (FpsTime > 1.0f) {
+    if (auto* t = sundries.Get<Text>("Temporary", "Fps_Text")) t->SetText(std::to_string(FpsNumber));
+    FpsNumber = 0;
+    FpsTime = 0;
+  }
+  if (devKeysEnabled) DeveloperKeys();
+  WorkingGameState();
+}
+
+void _2_GameManager::OnAfterFrame() {}
+
+void _2_GameManager::OnPauseChanged(bool paused) {
+  if (!paused && AdsController::Instance) AdsController::Instance->JudgeAvAdsReady();
+}
+
+void _2_GameManager::DeveloperKeys() {
+  Input& in = scene().input();
+  if (!in.hasKeyboard()) return;
+  if (in.GetKeyDown(Key::F1)) PlayerDataBase::ResetData();
+}
+
+// ---------------------------------------------------------------- state machine
+
+void _2_GameManager::ChangeGameState(GameState next, const std::string& Msg) {
+  if (next == gameState) return;
+  ChangeGameCommon();
+  switch (next) {
+    case GameState::Menu: EnterMenu(); break;
+    case GameState::Gaming: EnterGaming(); break;
+    case GameState::End: EnterEnd(Msg); break;
+    default: break;
+  }
+  gameState = next;
+}
+
+void _2_GameManager::StartGame() { ChangeGameState(GameState::Gaming, ""); }
+void _2_GameManager::TurnToMenu() { ChangeGameState(GameState::Menu, ""); }
+
+void _2_GameManager::ChangeGameCommon() {
+  if (!_2_UiController::Instance) return;
+  for (auto& p : _2_UiController::Instance->uiPanels.objectPacks)
+    if (Node* n = p.gameObject.Get()) n->SetActive(false);
+}
+
+void _2_GameManager::ClearScene() {
+  if (!Public::Instance) return;
+  Public::Instance->DestroyClass("Flagment");
+  Public::Instance->ClearClass("Thing");
+}
+
+void _2_GameManager::SetCameraStand(float Distance) { (void)Distance; }
+
+Node* _2_GameManager::Event(const std::string& Class, const std::string& Name) { return sundries.Get(Class, Name); }
+
+void _2_GameManager::Event(const std::string& EventName, UnitBase* TargetUnit, UnitBase* SourceUnit,
+                           BoxedValue _Object) {
+  (void)EventName;
+  (void)TargetUnit;
+  (void)SourceUnit;
+  (void)_Object;
+}
+
+void _2_GameManager::EnterEnd(const std::string& Msg) {
+  if (AdsController::Instance) {
+    if (AdsController::Instance->TAinstance) AdsController::Instance->TAinstance->SwitchBanner(false);
+    AdsController::Instance->JudgeAvAdsReady();
+  }
+  if (ModeBase* mode = Map.mode()) mode->EndGame([] {});
+  std::string reason = Msg;
+  Public::Instance->WaitTimeToDo(2.0f, "RealEnd", [this, reason] { JudgeEndGameState(reason); });
+}
+
+void _2_GameManager::EnterGaming() {
+  steper.AddSteper("Round", 1, true);
+  ShowOnlyPanels({"GamingPanel", "BasePanel"});
+  if (Node* cam = sundries.Get("SceneObject", "Goods_Camera"))
+    if (auto* c = cam->GetComponent<Camera>()) c->SetEnabled(false);
+  if (isNewGame) {
+    if (Public::Instance) Public::Instance->ClearGroup("UiObject", "RankStrip_Case");
+    Ranks.clear();
+    if (ModeBase* mode = Map.mode()) mode->StartGame();
+    isNewGame = false;
+  } else {
+    if (ModeBase* mode = Map.mode()) mode->ContinueGame();
+  }
+  if (ModeBase* mode = Map.mode()) mode->InGame();
+}
+
+void _2_GameManager::EnterMenu() {
+  Random& rnd = scene().random();
+  if (Node* cam = sundries.Get("SceneObject", "Goods_Camera"))
+    if (auto* c = cam->GetComponent<Camera>()) c->SetEnabled(true);
+  steper.AddSteper("ShowAdsNow", rnd.Range(0, 3), false);
+  if (AdsController::Instance) AdsController::Instance->JudgeAvAdsReady();
+  ThingsCount = 0;
+  ClearScene();
+  isRealEnd = false;
+  canRelife = true;
+  isNewGame = true;
+  SetCameraStand(1);
+  // Music: a random track from the start.
+  if (!Bgms.empty()) {
+    if (AudioSource* bgm = BgmSource.Get()) {
+      bgm->clip = Bgms[rnd.Range(0, static_cast<int>(Bgms.size()))];
+      bgm->Play();
+    }
+  }
+  ShowOnlyPanels({"MenuPanel", "PublicPanel", "BasePanel"});
+  if (Node* panel = sundries.Get("SceneObject", "UiModelPanel")) panel->SetActive(true);
+  // Hint pointers: at most one, on one Menu entry in five.
+  if (_2_UiController::Instance) {
+    Node* hand0 = _2_UiController::Instance->sundries.Get("SceneObject", "Hand_0");
+    Node* hand1 = _2_UiController::Instance->sundries.Get("SceneObject", "Hand_1");
+    if (hand0) hand0->SetActive(false);
+    if (hand1) hand1->SetActive(false);
+    bool ready = RewardedReady();
+    int64_t money = PlayerDataBase::Instance ? PlayerDataBase::Instance->Data->Money : 0;
+    if ((ready || money >= _2_PlayerData::AttributeTimeNeedPay()) && rnd.Range(0, 5) == 0) {
+      int d = ready ? rnd.Range(0, 2) : 1;
+      if (Node* h = d == 0 ? hand0 : hand1) h->SetActive(true);
+    }
+  }
+  // The map and its mode.
+  if (MapData* m = Map.GetActiveMap()) {
+    MapData chosen = *m;
+    ChangeMap(chosen);
+  }
+  if (ModeBase* mode = Map.mode()) mode->InitGame();
+  if (Public::Instance) Public::Instance->ClearClass("Unit");
+  Units.clear();
+  Ranks.clear();
+  Enemys.clear();
+}
+
+// ---------------------------------------------------------------- end of a round
+
+void _2_GameManager::JudgeEndGameState(const std::string& Msg) {
+  if (!canRelife || isRealEnd || (!RewardedReady() && !IsEditorPlatform())) {
+    SettlementGame(Msg);
+    return;
+  }
+  steper.AddSteper("isTurnToSettlement", 0, false);
+  OpenReLifePanel();
+}
+
+void _2_GameManager::OpenReLifePanel() {
+  canRelife = false;
+  ShowOnlyPanels({"EndPanel", "BasePanel"});
+  Node* endPanel = UiRoot() ? UiRoot()->Find("EndPanel") : nullptr;
+  if (!endPanel) return;
+  Node* relife = Public::OpenOnlyChilds(endPanel, {"Relife_Case", "Background_Image"});
+  if (!relife) relife = endPanel->Find("Relife_Case");
+  if (!relife) return;
+  Ref<Image> strip = Public::GetChild<Image>(relife, "ProgressStrip_Image");
+  NodeRef button = Public::GetChild(relife, "Continue_Button");
+  Ref<Text> text = Public::GetChild<Text>(relife, "CountDownTime_Text");
+  if (Node* b = button.Get()) b->SetActive(false);
+  Public::Instance->keepTimeDoing(
+      10.0f, "ReLifeCountDown",
+      [strip, text](float r) {
+        if (Image* s = strip.Get()) s->SetFillAmount(r / 10.0f);
+        if (Text* t = text.Get()) t->SetText(std::to_string(static_cast<int>(r)));
+      },
+      [this, text] {
+        if (steper.GetSteper("isTurnToSettlement", 0) == 0)
+          if (ModeBase* mode = Map.mode()) mode->SettlementGame("");
+        if (Text* t = text.Get()) t->SetText("0");
+      });
+  Public::Instance->WaitTimeToDo(1.5f, "", [button] {
+    if (Node* b = button.Get()) b->SetActive(true);
+  });
+}
+
+void _2_GameManager::ReLife() {
+  steper.AddSteper("isTurnToSettlement", 1, false);
+  AdsController* ads = AdsController::Instance;
+  if (!ads) return;
+  ads->AdsRewardCallBack = [this] { ChangeGameState(GameState::Gaming, ""); };
+  ads->AdsStopCallBack = [this] {
+    if (ModeBase* mode = Map.mode()) mode->SettlementGame("");
+  };
+  ads->SetGift("");
+}
+
+void _2_GameManager::SettlementGame(const std::string& Msg) {
+  if (Public::Instance) Public::Instance->ClearClass("UiObject");
+  if (ModeBase* mode = Map.mode()) mode->SettlementGame(Msg);
+  if (Public::Instance) Public::Instance->StopIE("ReLifeCountDown", ToDoType::KeepTimeToDO);
+}
+
+// ---------------------------------------------------------------- per frame
+
+void _2_GameManager::WorkingGameState() {
+  if (gameState == GameState::Menu) {
+    if (scene().input().GetPointerUp(Input::kPrimary) && _2_UiController::Instance) {
+      for (const char* h : {"Hand_0", "Hand_1"})
+        if (Node* n = _2_UiController::Instance->sundries.Get("SceneObject", h)) n->SetActive(false);
+    }
+  }
+  if (ModeBase* mode = Map.mode()) mode->LifeGame();
+}
+
+// ---------------------------------------------------------------- scene data
+
+void _2_GameManager::Reflect(Reflector& r) {
+  GameManager::Reflect(r);
+  r.Field("UnitDatas", UnitDatas);
+  r.Field("WeaponDatas", WeaponDatas);
+  r.Field("thingTeam", thingTeam);
+  r.Field("BgmSource", BgmSource);
+  r.Field("Bgms", Bgms);
+  r.Field("shop", shop);
+  r.Field("VoiceEffects", VoiceEffects);
+  r.Field("signInGroups", signInGroups);
+  r.Field("adData", adData);
+}
+
+}  // namespace morvane
