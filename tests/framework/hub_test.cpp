@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene_data/SceneLoader.h"
+#include "framework/Timer.h"
 #include "hub_fixture.h"
 #include "units/UnitBase.h"
 
@@ -31,6 +33,25 @@ TEST(HubLifecycle, PublishesItselfAndRequestsItsFrameRate) {
   scene.Destroy(n);
   scene.Frame(0.02f);
   EXPECT_EQ(Public::Instance, nullptr);
+}
+
+TEST(HubLifecycle, SceneDataSetsTheFrameRateAndTheSoundChannels) {
+  Scene scene;
+  SceneLoader loader(scene);
+  loader.AddSceneJson(R"({"nodes":[
+    {"name":"Voices","children":[{"name":"V0","components":[{"type":"AudioSource"}]},
+                                 {"name":"V1","components":[{"type":"AudioSource"}]}]},
+    {"name":"Public","components":[{"type":"Public","Fps":45,"VoiceSources":["Voices/V0","Voices/V1"]},
+                                   {"type":"Timer","timer":{"numberPacks":[{"Name":"T","floatNumber":2}]}}]}]})",
+                      "scene.json");
+  ASSERT_TRUE(loader.Finish()) << (loader.errors().empty() ? "" : loader.errors()[0]);
+  ASSERT_NE(Public::Instance, nullptr);
+  EXPECT_EQ(scene.time().targetFrameRate(), 45);
+  ASSERT_EQ(Public::Instance->VoiceSources.size(), 2u);
+  EXPECT_EQ(Public::Instance->VoiceSources[1].Get(),
+            scene.FindPath("Voices/V1")->GetComponent<AudioSource>());
+  ASSERT_NE(Timer::Instance, nullptr);
+  EXPECT_EQ(Timer::Instance->GetTimer("T"), 2);
 }
 
 // --- game events ---
