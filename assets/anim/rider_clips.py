@@ -124,6 +124,10 @@ DANCE_R = pose(STAND, pos=(0.05, 0.85, 0), Hips=(0, -8, -6), Spine=(0, 6, 4), Ch
 
 CLIPS = {
     "Defence": dict(length=2.0, loop=True, keys=[(0, GUARD), (1.0, GUARD_IN), (2.0, GUARD)]),
+    # The guard's other end on the blend axis: a swing from standing chops from here into the guard.
+    "Defence_Raised": dict(length=2.0, loop=True,
+                           keys=[(0, pose(GUARD, **ARM_RAISED)), (1.0, pose(GUARD_IN, **ARM_RAISED)),
+                                 (2.0, pose(GUARD, **ARM_RAISED))]),
     "Walk_Raised": dict(length=0.8, loop=True, keys=walk(ARM_RAISED, Chest=-6)),
     "Walk_Lowered": dict(length=0.8, loop=True, keys=walk(ARM_STRUCK, Spine=8, Chest=8)),
     "Climb": dict(length=0.9, loop=True,

@@ -90,7 +90,8 @@ TEST_F(RiderTest, EveryStatePosesTheBodyAndTheLoopingOnesMove) {
 }
 
 TEST_F(RiderTest, SingleClipStatesReportAClipNamedLikeTheState) {
-  // A swapped body plays the state named like the old body's clip.
+  // A swapped body plays the state named like the old body's clip ("Defence" at rest, where its
+  // blend is all guard).
   for (const char* s : {"Defence", "Climb", "Idle_Climb", "Fall", "Dance"}) {
     anim->Play(s);
     auto clips = anim->GetCurrentAnimatorClipInfo(0);
@@ -99,10 +100,13 @@ TEST_F(RiderTest, SingleClipStatesReportAClipNamedLikeTheState) {
   }
 }
 
-TEST_F(RiderTest, GuardHoldsTheWeaponUp) {
+TEST_F(RiderTest, GuardHoldsTheWeaponUpAndAStandingSwingStartsBehindTheHead) {
   Pose("Defence", 0.3f);
   EXPECT_GT(J("Head")->position().y, 1.4f);
   EXPECT_GT(Blade().y, 0.7f);
+  Pose("Defence", 0.3f, 0);
+  EXPECT_GT(J("HandR")->position().y, J("Head")->position().y);
+  EXPECT_LT(Blade().z, -0.5f);
 }
 
 TEST_F(RiderTest, WalkToAttackRaisesTheWeaponAtZeroAndStrikesDownAtOne) {
