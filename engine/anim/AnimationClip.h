@@ -17,10 +17,12 @@ enum class KeyInterpolation {
   Smooth,  ///< eases out of and into every key (keys sit at the turning points of a motion)
 };
 
+/// A position or scale at a time.
 struct Vec3Key {
   float time = 0;
   Vec3 value;
 };
+/// A rotation at a time.
 struct QuatKey {
   float time = 0;
   Quat value;
@@ -61,6 +63,7 @@ class AnimationClip : public Asset {
   /// The length defaults to the last key's time. Null and a message in error when malformed.
   static std::shared_ptr<AnimationClip> FromJson(const nlohmann::json& j, std::string* error);
 };
+/// The handle kept of a clip.
 using AnimationClipRef = std::shared_ptr<AnimationClip>;
 
 }  // namespace morvane

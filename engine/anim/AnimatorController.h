@@ -13,8 +13,10 @@
 
 namespace morvane {
 
+/// What a parameter holds.
 enum class AnimatorParameterType { Float, Bool };
 
+/// A named parameter and the value it starts with.
 struct AnimatorParameter {
   std::string name;
   AnimatorParameterType type = AnimatorParameterType::Float;
@@ -32,6 +34,7 @@ struct AnimatorMotion {
   std::vector<int> trackPaths;
 };
 
+/// A named state: what it plays and how fast.
 struct AnimatorState {
   std::string name;
   /// One motion, or several sorted by threshold and blended by blendParameter.
@@ -49,6 +52,7 @@ struct AnimatorTransition {
   float duration = 0.1f;
 };
 
+/// Parameters, states and the bool transitions between them (one layer).
 class AnimatorController : public Asset {
  public:
   static constexpr const char* kKind = "AnimatorController";
@@ -82,6 +86,7 @@ class AnimatorController : public Asset {
  private:
   mutable std::set<std::string> missesLogged_;
 };
+/// The handle kept of a controller.
 using AnimatorControllerRef = std::shared_ptr<AnimatorController>;
 
 }  // namespace morvane
