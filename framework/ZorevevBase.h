@@ -54,6 +54,7 @@ class ZorevevBase : public Component {
   static bool RunningOnAndroid();
   static bool RunningInEditor();
 
+  ~ZorevevBase() override;
   void OnCreated() override;
   void OnDestroyed() override;
   void Reflect(Reflector& r) override;

@@ -52,6 +52,7 @@ class PlayerDataBase : public Component {
   void SetPlayerName(const std::string& Name);
   virtual void Save() = 0;
 
+  ~PlayerDataBase() override;
   void OnCreated() override;
   void OnDestroyed() override;
 

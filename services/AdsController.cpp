@@ -37,6 +37,10 @@ std::string NewGuidText() {
 
 }  // namespace
 
+AdsController::~AdsController() {
+  if (Instance == this) Instance = nullptr;
+}
+
 void AdsController::OnCreated() {
   Instance = this;
   TNinstance = FindInScene<TesselNativeInstance>(scene());

@@ -11,6 +11,16 @@ MORVANE_REGISTER_COMPONENT(TesselAdsInstance);
 
 bool TesselAdsInstance::alreadyCreate = false;
 
+TesselAdsInstance* TesselAdsInstance::owner_ = nullptr;
+
+// The destructor covers a scene torn down whole, which runs no OnDestroyed hooks.
+TesselAdsInstance::~TesselAdsInstance() {
+  if (owner_ == this) {
+    owner_ = nullptr;
+    alreadyCreate = false;
+  }
+}
+
 void TesselAdsInstance::OnCreated() {
   if (alreadyCreate) {
     duplicate_ = true;
@@ -18,11 +28,15 @@ void TesselAdsInstance::OnCreated() {
     return;
   }
   alreadyCreate = true;
+  owner_ = this;
 }
 
 void TesselAdsInstance::OnDestroyed() {
   // A later scene must be able to make its own bridge.
-  if (!duplicate_) alreadyCreate = false;
+  if (owner_ == this) {
+    owner_ = nullptr;
+    alreadyCreate = false;
+  }
 }
 
 void TesselAdsInstance::OnHostMessage(const std::string& method, const std::string& msg) {

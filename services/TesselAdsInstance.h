@@ -35,13 +35,15 @@ class TesselAdsInstance : public TesselAds {
   /// Hiding sends TA_HIDE_BANNER; showing does nothing.
   void SwitchBanner(bool isShow);
 
+  ~TesselAdsInstance() override;
   void OnCreated() override;
   void OnDestroyed() override;
   void OnFrame() override;
   void OnHostMessage(const std::string& method, const std::string& msg) override;
 
  private:
-  bool duplicate_ = false;  // a second bridge: destroyed at the end of the frame, does nothing
+  static TesselAdsInstance* owner_;  // the bridge that set alreadyCreate
+  bool duplicate_ = false;           // a second bridge: destroyed at the end of the frame, does nothing
 };
 
 }  // namespace morvane

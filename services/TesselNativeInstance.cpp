@@ -27,6 +27,16 @@ void TesselNativeInstance::SetCaptureHook(CaptureFn capture) {
   CaptureHook() = std::move(capture);
 }
 
+TesselNativeInstance* TesselNativeInstance::owner_ = nullptr;
+
+// The destructor covers a scene torn down whole, which runs no OnDestroyed hooks.
+TesselNativeInstance::~TesselNativeInstance() {
+  if (owner_ == this) {
+    owner_ = nullptr;
+    alreadyCreate = false;
+  }
+}
+
 void TesselNativeInstance::OnCreated() {
   if (alreadyCreate) {
     duplicate_ = true;
@@ -34,10 +44,15 @@ void TesselNativeInstance::OnCreated() {
     return;
   }
   alreadyCreate = true;
+  owner_ = this;
 }
 
 void TesselNativeInstance::OnDestroyed() {
-  if (!duplicate_) alreadyCreate = false;
+  // A later scene must be able to make its own bridge.
+  if (owner_ == this) {
+    owner_ = nullptr;
+    alreadyCreate = false;
+  }
 }
 
 void TesselNativeInstance::OnHostMessage(const std::string& method, const std::string& msg) {

@@ -40,6 +40,7 @@ class TesselNativeInstance : public TesselNative {
   /// The folder the snapshot goes to.
   static std::string SnapshotFolder();
 
+  ~TesselNativeInstance() override;
   void OnCreated() override;
   void OnDestroyed() override;
   void OnFrame() override;
@@ -51,6 +52,7 @@ class TesselNativeInstance : public TesselNative {
   void Capture();
   static CaptureFn& CaptureHook();
 
+  static TesselNativeInstance* owner_;  // the bridge that set alreadyCreate
   bool duplicate_ = false;
   Phase phase_ = Phase::Idle;
   float waited_ = 0;

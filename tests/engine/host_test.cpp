@@ -47,8 +47,8 @@ TEST(DesktopHost, LanguageComesFromTheLocale) {
     const char* lang;
     const char* code;
   } cases[] = {
-      {nullptr, "zh_CN.UTF-8", "zh_CN"}, {nullptr, "pt_BR", "pt_BR"},     {"de_DE.UTF-8@euro", "en_US", "de_DE"},
-      {"", "fr_FR.UTF-8", "fr_FR"},      {nullptr, nullptr, "en"},        {"C", "zh_CN", "en"},
+      {nullptr, "zh_CN.UTF-8", "zh_CN"}, {nullptr, "pt_BR", "pt_BR"}, {"de_DE.UTF-8@euro", "en_US", "de_DE"},
+      {"", "fr_FR.UTF-8", "fr_FR"},      {nullptr, nullptr, "en"},    {"C", "zh_CN", "en"},
       {nullptr, "POSIX", "en"},          {"C.UTF-8", nullptr, "en"},
   };
   DesktopHost host;
@@ -104,10 +104,11 @@ TEST(NullHost, AnswersEmpty) {
 TEST(ScriptedHost, RecordsCallsAndAnswersFromResponderThenTable) {
   ScriptedHost h;
   h.SetAnswer(ScriptedHost::Channel::Native, 119, "zh_CN");
-  h.SetResponder([](ScriptedHost::Channel ch, int code, const std::string& msg) -> std::optional<std::string> {
-    if (ch == ScriptedHost::Channel::Ads && code == 113) return msg == "mvn_data" ? "{}" : "";
-    return std::nullopt;
-  });
+  h.SetResponder(
+      [](ScriptedHost::Channel ch, int code, const std::string& msg) -> std::optional<std::string> {
+        if (ch == ScriptedHost::Channel::Ads && code == 113) return msg == "mvn_data" ? "{}" : "";
+        return std::nullopt;
+      });
   EXPECT_EQ(h.InvokeNative(119, ""), "zh_CN");
   EXPECT_EQ(h.InvokeAds(119, ""), "");  // same code, other channel
   EXPECT_EQ(h.InvokeAds(113, "mvn_data"), "{}");
@@ -122,7 +123,9 @@ class Listener : public Component {
   MORVANE_COMPONENT(Listener)
  public:
   std::vector<std::string> got;
-  void OnHostMessage(const std::string& method, const std::string& msg) override { got.push_back(method + "=" + msg); }
+  void OnHostMessage(const std::string& method, const std::string& msg) override {
+    got.push_back(method + "=" + msg);
+  }
 };
 MORVANE_REGISTER_COMPONENT(Listener);
 

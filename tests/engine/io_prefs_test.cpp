@@ -36,7 +36,8 @@ class PrefsFile : public ::testing::Test {
   std::vector<std::string> CorruptCopies() {
     std::vector<std::string> out;
     for (auto& e : fs::directory_iterator(dir))
-      if (e.path().filename().string().find(".corrupt-") != std::string::npos) out.push_back(e.path().string());
+      if (e.path().filename().string().find(".corrupt-") != std::string::npos)
+        out.push_back(e.path().string());
     return out;
   }
   std::string dir, path;

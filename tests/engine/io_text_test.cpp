@@ -52,7 +52,9 @@ TEST(JsonEscape, EscapesWhatWouldBreakAStringLiteral) {
 }
 
 TEST(JsonEscape, MalformedUtf8BecomesAReplacementCharacterInTheAsciiForm) {
-  EXPECT_EQ(JsonEscapeAscii("a\xff" "b"), "a\\ufffdb");
+  EXPECT_EQ(JsonEscapeAscii("a\xff"
+                            "b"),
+            "a\\ufffdb");
   EXPECT_EQ(JsonEscapeAscii("\xe4\xb8"), "\\ufffd\\ufffd");  // cut-off sequence
 }
 
@@ -144,8 +146,14 @@ TEST(Paths, OverrideThenXdgThenHome) {
   EXPECT_EQ(Paths::PrefsFile(), "/tmp/cli-dir/prefs.json");
   Paths::SetDataDir("");
 
-  if (oldXdg) setenv("XDG_DATA_HOME", savedXdg.c_str(), 1); else unsetenv("XDG_DATA_HOME");
-  if (oldHome) setenv("HOME", savedHome.c_str(), 1); else unsetenv("HOME");
+  if (oldXdg)
+    setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
+  if (oldHome)
+    setenv("HOME", savedHome.c_str(), 1);
+  else
+    unsetenv("HOME");
 }
 
 TEST(Paths, EnsureDirMakesNestedFolders) {

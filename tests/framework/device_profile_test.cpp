@@ -62,7 +62,7 @@ TEST_F(Profile, AutoPerformanceFromTheLargestTextureSize) {
   struct Case {
     int size;
     Performance want;
-  } cases[] = {{4096, Performance::Low},    {4999, Performance::Low},     {5000, Performance::Middle},
+  } cases[] = {{4096, Performance::Low},    {4999, Performance::Low},    {5000, Performance::Middle},
                {8192, Performance::Middle}, {8999, Performance::Middle}, {9000, Performance::Height},
                {16384, Performance::Height}};
   for (auto& c : cases) {

@@ -39,16 +39,17 @@ TEST(LanguageIndex, DeviceCodesPickTheirColumn) {
     bool iPhone;
     int index;
   } cases[] = {
-      {"zh-Hans-CN", true, 8}, {"zh-Hans", true, 8},  {"zh-Hant-TW", true, 9}, {"zh-HK", true, 9},
-      {"en-US", true, 0},      {"fr-CA", true, 1},    {"id-ID", true, 11},     {"in-ID", true, 0},
+      {"zh-Hans-CN", true, 8}, {"zh-Hans", true, 8}, {"zh-Hant-TW", true, 9}, {"zh-HK", true, 9},
+      {"en-US", true, 0},      {"fr-CA", true, 1},   {"id-ID", true, 11},     {"in-ID", true, 0},
       {"zh_CN", true, 0},  // an Android code on an iPhone matches nothing
-      {"zh_CN", false, 8},     {"zh_CH", false, 8},   {"zh_TW", false, 9},     {"zh_HK", false, 9},
-      {"pt_BR", false, 5},     {"ja_JP", false, 6},   {"ko", false, 7},        {"ru_RU", false, 10},
-      {"in_ID", false, 11},    {"id_ID", false, 0},   {"de", false, 2},        {"it_IT", false, 3},
-      {"es_ES", false, 4},     {"", false, 0},        {"xx_YY", false, 0},     {"zh-Hans-CN", false, 0},
+      {"zh_CN", false, 8},     {"zh_CH", false, 8},  {"zh_TW", false, 9},     {"zh_HK", false, 9},
+      {"pt_BR", false, 5},     {"ja_JP", false, 6},  {"ko", false, 7},        {"ru_RU", false, 10},
+      {"in_ID", false, 11},    {"id_ID", false, 0},  {"de", false, 2},        {"it_IT", false, 3},
+      {"es_ES", false, 4},     {"", false, 0},       {"xx_YY", false, 0},     {"zh-Hans-CN", false, 0},
   };
   for (auto& c : cases)
-    EXPECT_EQ(Localization::LanguageIndexOf(c.code, c.iPhone), c.index) << c.code << (c.iPhone ? " iPhone" : "");
+    EXPECT_EQ(Localization::LanguageIndexOf(c.code, c.iPhone), c.index)
+        << c.code << (c.iPhone ? " iPhone" : "");
 }
 
 class Tables : public DeviceScene {
@@ -150,7 +151,8 @@ TEST_F(Tables, OpponentNamesFollowTheTextLanguage) {
   for (auto& n : en)
     for (unsigned char c : n) EXPECT_LT(c, 0x80) << n;
   for (auto& n : cn)
-    EXPECT_TRUE(std::any_of(n.begin(), n.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) << n;
+    EXPECT_TRUE(std::any_of(n.begin(), n.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        << n;
 }
 
 TEST_F(Tables, OpponentNamesFromAFileInOrderAndNothingFromABrokenOne) {
@@ -186,7 +188,8 @@ TEST_F(Settings, AValueChangedOutsideTheGameReadsAsTheDefault) {
   Storage::WriteConfig("sound", "on");
   EXPECT_EQ(Storage::ReadConfig("sound", "off"), "on");
   EXPECT_EQ(prefs.GetString("key_sound"), "on");
-  EXPECT_EQ(prefs.GetString("key_sound_s"), Md5Hex(std::string(Storage::kBuildSalt) + "on" + Storage::kBuildSalt));
+  EXPECT_EQ(prefs.GetString("key_sound_s"),
+            Md5Hex(std::string(Storage::kBuildSalt) + "on" + Storage::kBuildSalt));
   prefs.SetString("key_sound", "off!");
   EXPECT_EQ(Storage::ReadConfig("sound", "off"), "off");
   prefs.SetString("key_sound", "on");

@@ -92,7 +92,7 @@ TEST_F(PlayerData, StoredRecordsReadMemberByMember) {
   EXPECT_EQ(Rec().AttributeSpeed, 1);  // missing: the initial value
   EXPECT_EQ(Rec().AttributeTime, 3);
   EXPECT_EQ(Rec().Name, "Zed");
-  EXPECT_EQ(_2_PlayerData::PlayerSelectUnitName(), "DefaultUnit");    // null
+  EXPECT_EQ(_2_PlayerData::PlayerSelectUnitName(), "DefaultUnit");      // null
   EXPECT_EQ(_2_PlayerData::PlayerSelectWeaponName(), "DefaultWeapon");  // empty
 }
 
