@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -141,6 +142,19 @@ bool ParseValue(const std::string& v, long& i) {
 }
 
 TEST_F(PrefsFile, AKilledWriterAlwaysLeavesTheOldOrTheNewValue) {
+  // Kill times scale with how long one write takes in this build (sanitizers are slow).
+  long writeMicros = 0;
+  {
+    PrefsStore probe;
+    probe.Open(dir + "/probe.json");
+    auto t0 = std::chrono::steady_clock::now();
+    for (int k = 0; k < 5; ++k) probe.SetString("k", Value(k));
+    writeMicros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count() /
+        5;
+    fs::remove(dir + "/probe.json");
+  }
+  std::uniform_int_distribution<long> killAfter(writeMicros / 2, writeMicros * 6 + 200);
   std::mt19937 rng(12345);
   long lastSeen = -1;
   int distinct = 0;
@@ -155,7 +169,7 @@ TEST_F(PrefsFile, AKilledWriterAlwaysLeavesTheOldOrTheNewValue) {
       ParseValue(s.GetString("k", ""), i);
       for (;;) s.SetString("k", Value(++i));
     }
-    usleep(std::uniform_int_distribution<int>(200, 8000)(rng));
+    usleep(static_cast<useconds_t>(killAfter(rng)));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
