@@ -81,7 +81,7 @@ std::optional<nlohmann::json> PlayerDataBase::GetJsonGameData() {
   std::string text = Storage::Prefs().GetString(kGameDataKey, "");
   if (text.empty()) return std::nullopt;
   nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded()) return std::nullopt;
+  if (j.is_discarded() || !j.is_object()) return std::nullopt;
   return j;
 }
 
@@ -127,6 +127,7 @@ std::optional<nlohmann::json> PlayerDataBase::Load() {
     Log::Warning("player data: starting as a new player. The stored record was: " + text);
     return std::nullopt;
   }
+  if (!Data) Data = std::make_unique<DataBase>();
   static_cast<DataBase&>(*Data) = fields;
   return j;
 }

@@ -215,6 +215,8 @@ TEST_F(PlayerData, ResetDataDropsTheStoredRecordButNotTheLiveOne) {
   EXPECT_EQ(PlayerDataBase::Money(), 50);
   p->Save();
   EXPECT_EQ((*PlayerDataBase::GetJsonGameData())["Money"], 50);
+  prefs.SetString("GameData", "[1, 2]");
+  EXPECT_FALSE(PlayerDataBase::GetJsonGameData().has_value());  // not an object
 }
 
 TEST_F(PlayerData, OwnedSkinsByExactNameAndType) {
