@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "engine/core/HandlerList.h"
+#include "framework/HandlerList.h"
 #include "progression/DataBase.h"
 
 namespace morvane {
@@ -25,7 +25,7 @@ class PlayerDataBase : public Component {
 
   static PlayerDataBase* Instance;
   /// Raised on every change of Money; handlers run in subscription order.
-  using ChangeMoney = HandlerList<>;
+  using ChangeMoney = HandlerList<std::function<void()>>;
   static ChangeMoney changeMoney;
 
   /// The current record; replaced whole by Load.

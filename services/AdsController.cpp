@@ -55,7 +55,7 @@ void AdsController::OnEnabled() {
 }
 
 void AdsController::OnDestroyed() {
-  if (noticeHandler_ && TNinstance) TNinstance->mCallBack.Remove(noticeHandler_);
+  if (noticeHandler_ && TNinstance) TNinstance->mCallBack.Unsubscribe(noticeHandler_);
   noticeHandler_ = 0;
   if (Instance == this) Instance = nullptr;
 }
@@ -86,7 +86,7 @@ void AdsController::RequestLocalNotice() {
   }
   if (TNinstance && !noticeHandler_)
     noticeHandler_ =
-        TNinstance->mCallBack.Add([self = Ref<AdsController>(this)](int type, const std::string& msg) {
+        TNinstance->mCallBack.Subscribe([self = Ref<AdsController>(this)](int type, const std::string& msg) {
           if (self) self->OnRequestLocalNotice(type, msg);
         });
   TesselNative::invokeNative(TesselNative::TN_REQUEST_LOCALNOTICE, "");
@@ -98,7 +98,7 @@ void AdsController::OnRequestLocalNotice(int type, const std::string& msg) {
     AddNotification();
   else
     Storage::WriteConfig(Storage::TypeRefuseNotification, "true");
-  if (noticeHandler_ && TNinstance) TNinstance->mCallBack.Remove(noticeHandler_);
+  if (noticeHandler_ && TNinstance) TNinstance->mCallBack.Unsubscribe(noticeHandler_);
   noticeHandler_ = 0;
 }
 

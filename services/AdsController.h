@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "engine/core/HandlerList.h"
+#include "framework/HandlerList.h"
 #include "engine/core/Reflect.h"
 #include "services/TesselAdsInstance.h"
 #include "services/TesselNativeInstance.h"
@@ -63,7 +63,7 @@ class AdsController : public Component {
   void Reflect(Reflector& r) override;
 
  private:
-  HandlerList<int, const std::string&>::Id noticeHandler_ = 0;  // 0: not subscribed
+  HandlerToken noticeHandler_ = 0;  // 0: not subscribed
 };
 
 }  // namespace morvane

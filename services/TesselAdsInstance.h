@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/core/HandlerList.h"
+#include "framework/HandlerList.h"
 #include "engine/core/Reflect.h"
 #include "services/AdData.h"
 #include "services/TesselAds.h"
@@ -21,7 +21,7 @@ class TesselAdsInstance : public TesselAds {
   /// A bridge component of this kind exists.
   static bool alreadyCreate;
   /// Listeners of inbound results (type, msg).
-  HandlerList<int, const std::string&> mCallBack;
+  HandlerList<std::function<void(int, const std::string&)>> mCallBack;
   /// Time left before the next configuration poll.
   float checkTime = 0;
   /// The remote configuration has arrived; polling stops.

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/core/HandlerList.h"
+#include "framework/HandlerList.h"
 #include "services/TesselNative.h"
 
 namespace morvane {
@@ -21,7 +21,7 @@ class TesselNativeInstance : public TesselNative {
   /// A bridge component of this kind exists.
   static bool alreadyCreate;
   /// Listeners of inbound results (type, msg).
-  HandlerList<int, const std::string&> mCallBack;
+  HandlerList<std::function<void(int, const std::string&)>> mCallBack;
 
   /// Writes the screen into file (a bare name lands in the phone's writable folder); false when
   /// it could not. Supplied by the renderer.

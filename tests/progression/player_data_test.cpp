@@ -124,17 +124,17 @@ TEST_F(PlayerData, AnUnreadableRecordIsANewPlayerAndIsLogged) {
 TEST_F(PlayerData, MoneyTellsTheHandlersInOrderThenSaves) {
   MakePlayer();
   std::vector<std::string> calls;
-  PlayerDataBase::changeMoney.Add([&] {
+  PlayerDataBase::changeMoney.Subscribe([&] {
     calls.push_back("shop:" + std::to_string(PlayerDataBase::Money()));
     // Not saved yet when the handlers run.
     EXPECT_EQ(prefs.GetString("GameData").find("\"Money\":" + std::to_string(PlayerDataBase::Money())),
               std::string::npos);
   });
-  auto id = PlayerDataBase::changeMoney.Add([&] { calls.push_back("attr"); });
+  auto id = PlayerDataBase::changeMoney.Subscribe([&] { calls.push_back("attr"); });
   PlayerDataBase::Money(300);
   EXPECT_EQ(calls, (Strings{"shop:300", "attr"}));
   EXPECT_NE(prefs.GetString("GameData").find("\"Money\":300"), std::string::npos);
-  PlayerDataBase::changeMoney.Remove(id);
+  PlayerDataBase::changeMoney.Unsubscribe(id);
   PlayerDataBase::Money(4294967296LL);
   EXPECT_EQ(calls.back(), "shop:4294967296");
   EXPECT_EQ(calls.size(), 3u);

@@ -45,12 +45,12 @@ class Bridge : public ServicesScene {};
 
 TEST_F(Bridge, InboundResultsReachEveryHandlerBetweenFrames) {
   std::vector<std::string> got;
-  native->mCallBack.Add(
+  native->mCallBack.Subscribe(
       [&](int t, const std::string& m) { got.push_back("a" + std::to_string(t) + ":" + m); });
-  native->mCallBack.Add(
+  native->mCallBack.Subscribe(
       [&](int t, const std::string& m) { got.push_back("b" + std::to_string(t) + ":" + m); });
   std::vector<std::string> adsGot;
-  ads->mCallBack.Add([&](int t, const std::string& m) { adsGot.push_back(std::to_string(t) + ":" + m); });
+  ads->mCallBack.Subscribe([&](int t, const std::string& m) { adsGot.push_back(std::to_string(t) + ":" + m); });
 
   ScriptedHost::Queue(*scene, "TesselNativeInstance", "invokeNativeCallback", "4,true");
   ScriptedHost::Queue(*scene, "TesselNativeInstance", "invokeNativeCallback", "3,x,y,z");
