@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/mesh/JsonRead.h"
 #include "engine/mesh/Primitives.h"
 
 namespace morvane {
@@ -25,38 +26,6 @@ std::string& Root() {
 
 // Nested mesh references deeper than this are taken for a cycle.
 constexpr int kMaxDepth = 8;
-
-bool ReadVec3(const json& j, Vec3& out) {
-  if (!j.is_array() || j.size() != 3) return false;
-  for (int i = 0; i < 3; ++i) {
-    if (!j[i].is_number()) return false;
-    out[i] = j[i].get<float>();
-  }
-  return true;
-}
-
-bool ReadColor(const json& j, Rgba& out) {
-  if (j.is_string()) {
-    std::string s = j.get<std::string>();
-    if (s.size() != 7 && s.size() != 9) return false;
-    if (s[0] != '#') return false;
-    char* end = nullptr;
-    unsigned long v = std::strtoul(s.c_str() + 1, &end, 16);
-    if (*end != '\0') return false;
-    if (s.size() == 7) v = (v << 8) | 0xff;
-    out = {((v >> 24) & 0xff) / 255.0f, ((v >> 16) & 0xff) / 255.0f, ((v >> 8) & 0xff) / 255.0f,
-           (v & 0xff) / 255.0f};
-    return true;
-  }
-  if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return false;
-  float c[4] = {0, 0, 0, 1};
-  for (size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_number()) return false;
-    c[i] = j[i].get<float>();
-  }
-  out = {c[0], c[1], c[2], c[3]};
-  return true;
-}
 
 MeshRef LoadDepth(const std::string& name, int depth, std::vector<std::string>& errors);
 
@@ -122,16 +91,16 @@ MeshRef FromJsonDepth(const std::string& text, const std::string& source, int de
     part.mesh = PartMesh(pj, where, depth, errors);
     if (!part.mesh) continue;
     Vec3 pos, rot, scale{1, 1, 1};
-    if (auto it = pj.find("position"); it != pj.end() && !ReadVec3(*it, pos))
+    if (auto it = pj.find("position"); it != pj.end() && !ReadJsonVec3(*it, pos))
       errors.push_back(where + ".position: [x,y,z]");
-    if (auto it = pj.find("rotation"); it != pj.end() && !ReadVec3(*it, rot))
+    if (auto it = pj.find("rotation"); it != pj.end() && !ReadJsonVec3(*it, rot))
       errors.push_back(where + ".rotation: [x,y,z]");
-    if (auto it = pj.find("scale"); it != pj.end() && !ReadVec3(*it, scale))
+    if (auto it = pj.find("scale"); it != pj.end() && !ReadJsonVec3(*it, scale))
       errors.push_back(where + ".scale: [x,y,z]");
     part.transform = Mat4::TRS(pos, Quat::Euler(rot), scale);
     if (auto it = pj.find("color"); it != pj.end()) {
       Rgba c;
-      if (ReadColor(*it, c))
+      if (ReadJsonColor(*it, c))
         part.color = c;
       else
         errors.push_back(where + ".color: [r,g,b(,a)] or \"#rrggbb\"");

@@ -17,7 +17,7 @@ namespace morvane {
 
 class MeshLoader {
  public:
-  /// The folder that holds meshes/<name>.json (the assets folder).
+  /// The assets folder: meshes/<name>.json and materials/<name>.json are read below it.
   static void SetAssetsRoot(const std::string& dir);
   static const std::string& AssetsRoot();
   /// A primitive spec, else the mesh file of that name; null (and an error logged) when neither.
