@@ -35,7 +35,8 @@ inline bool ReadJsonColor(const nlohmann::json& j, Rgba& out) {
     unsigned long v = std::strtoul(s.c_str() + 1, &end, 16);
     if (*end != '\0') return false;
     if (s.size() == 7) v = (v << 8) | 0xff;
-    out = {((v >> 24) & 0xff) / 255.0f, ((v >> 16) & 0xff) / 255.0f, ((v >> 8) & 0xff) / 255.0f, (v & 0xff) / 255.0f};
+    out = {((v >> 24) & 0xff) / 255.0f, ((v >> 16) & 0xff) / 255.0f, ((v >> 8) & 0xff) / 255.0f,
+           (v & 0xff) / 255.0f};
     return true;
   }
   if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return false;

@@ -40,8 +40,12 @@ RectF Camera::pixelRect() const {
   return {x0 * w, y0 * h, (x1 - x0) * w, (y1 - y0) * h};
 }
 
-int Camera::pixelWidth() const { return static_cast<int>(pixelRect().width + 0.5f); }
-int Camera::pixelHeight() const { return static_cast<int>(pixelRect().height + 0.5f); }
+int Camera::pixelWidth() const {
+  return static_cast<int>(pixelRect().width + 0.5f);
+}
+int Camera::pixelHeight() const {
+  return static_cast<int>(pixelRect().height + 0.5f);
+}
 
 float Camera::aspect() const {
   RectF r = pixelRect();
@@ -85,8 +89,12 @@ Vec3 Camera::ScreenToViewportPoint(Vec3 s) const {
   return {r.width != 0 ? (s.x - r.x) / r.width : 0.0f, r.height != 0 ? (s.y - r.y) / r.height : 0.0f, s.z};
 }
 
-Vec3 Camera::WorldToScreenPoint(Vec3 world) const { return ViewportToScreenPoint(WorldToViewportPoint(world)); }
-Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const { return ViewportToWorldPoint(ScreenToViewportPoint(screen)); }
+Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
+  return ViewportToScreenPoint(WorldToViewportPoint(world));
+}
+Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
+  return ViewportToWorldPoint(ScreenToViewportPoint(screen));
+}
 
 Mat4 Camera::worldToCameraMatrix() const {
   // Our eye space looks along +Z; GL's along -Z: flip z after the inverse placement.
@@ -110,7 +118,9 @@ void Camera::OnCreated() {
   }
 }
 
-void Camera::OnEnabled() { scene().System<RenderSystem>().Register(this); }
+void Camera::OnEnabled() {
+  scene().System<RenderSystem>().Register(this);
+}
 void Camera::OnDisabled() {
   if (auto* s = scene().FindSystem<RenderSystem>()) s->Unregister(this);
 }

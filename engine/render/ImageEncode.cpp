@@ -48,7 +48,8 @@ std::vector<uint8_t> EncodeTexturePNG(const Texture& tex) {
   std::vector<uint8_t> out;
   if (!Readable(tex)) return out;
   std::vector<uint8_t> rows = TopDown(tex, 4);
-  if (!stbi_write_png_to_func(Append, &out, tex.width, tex.height, 4, rows.data(), tex.width * 4)) out.clear();
+  if (!stbi_write_png_to_func(Append, &out, tex.width, tex.height, 4, rows.data(), tex.width * 4))
+    out.clear();
   return out;
 }
 

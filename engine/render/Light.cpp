@@ -21,7 +21,9 @@ LightInfo Light::Info() const {
   return i;
 }
 
-void Light::OnEnabled() { scene().System<RenderSystem>().Register(this); }
+void Light::OnEnabled() {
+  scene().System<RenderSystem>().Register(this);
+}
 void Light::OnDisabled() {
   if (auto* s = scene().FindSystem<RenderSystem>()) s->Unregister(this);
 }

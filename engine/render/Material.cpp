@@ -10,7 +10,9 @@ bool IsTransparentShader(const std::string& s) {
 }
 }  // namespace
 
-Material::Material(const std::string& shaderName) { SetShader(shaderName); }
+Material::Material(const std::string& shaderName) {
+  SetShader(shaderName);
+}
 
 std::shared_ptr<Material> Material::Default(const std::string& shaderName) {
   static std::map<std::string, std::shared_ptr<Material>> defaults;
@@ -35,7 +37,9 @@ BlendMode Material::ShaderBlend(const std::string& s) {
 }
 
 // Flat effects (sprites, particles, trails, interface) are seen from both sides.
-CullMode Material::ShaderCull(const std::string& s) { return IsTransparentShader(s) ? CullMode::Off : CullMode::Back; }
+CullMode Material::ShaderCull(const std::string& s) {
+  return IsTransparentShader(s) ? CullMode::Off : CullMode::Back;
+}
 
 void Material::SetShader(const std::string& shaderName) {
   shader_ = shaderName;
@@ -111,24 +115,34 @@ TextureRef Material::GetTexture(const std::string& name) const {
   auto* t = FindTexture(name);
   return t ? t->texture : nullptr;
 }
-void Material::SetTexture(const std::string& name, TextureRef tex) { TextureSlot(name).texture = std::move(tex); }
+void Material::SetTexture(const std::string& name, TextureRef tex) {
+  TextureSlot(name).texture = std::move(tex);
+}
 Vec2 Material::GetTextureScale(const std::string& name) const {
   auto* t = FindTexture(name);
   return t ? t->scale : Vec2{1, 1};
 }
-void Material::SetTextureScale(const std::string& name, Vec2 s) { TextureSlot(name).scale = s; }
+void Material::SetTextureScale(const std::string& name, Vec2 s) {
+  TextureSlot(name).scale = s;
+}
 Vec2 Material::GetTextureOffset(const std::string& name) const {
   auto* t = FindTexture(name);
   return t ? t->offset : Vec2{};
 }
-void Material::SetTextureOffset(const std::string& name, Vec2 o) { TextureSlot(name).offset = o; }
-bool Material::HasTexture(const std::string& name) const { return FindTexture(name) != nullptr; }
+void Material::SetTextureOffset(const std::string& name, Vec2 o) {
+  TextureSlot(name).offset = o;
+}
+bool Material::HasTexture(const std::string& name) const {
+  return FindTexture(name) != nullptr;
+}
 
 bool Material::HasProperty(const std::string& name) const {
   return HasColor(name) || HasFloat(name) || HasTexture(name);
 }
 
-int Material::renderQueue() const { return renderQueue_ >= 0 ? renderQueue_ : ShaderQueue(shader_); }
+int Material::renderQueue() const {
+  return renderQueue_ >= 0 ? renderQueue_ : ShaderQueue(shader_);
+}
 void Material::SetRenderQueue(int q) {
   renderQueue_ = q;
   ++version_;

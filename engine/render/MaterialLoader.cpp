@@ -36,7 +36,9 @@ MaterialRef MaterialLoader::FromJson(const std::string& text, const std::string&
   }
   const size_t before = errors.size();
   auto m = std::make_shared<Material>("Standard");
-  auto Bad = [&](const std::string& key, const char* what) { errors.push_back(source + "." + key + ": " + what); };
+  auto Bad = [&](const std::string& key, const char* what) {
+    errors.push_back(source + "." + key + ": " + what);
+  };
   for (auto it = doc.begin(); it != doc.end(); ++it) {
     const std::string& key = it.key();
     const json& v = it.value();
@@ -82,8 +84,10 @@ MaterialRef MaterialLoader::FromJson(const std::string& text, const std::string&
               else if (!t->is_null())
                 Bad(where + ".texture", "a texture name");
             }
-            if (auto s = pv.find("scale"); s != pv.end() && !ReadJsonVec2(*s, scale)) Bad(where + ".scale", "[x,y]");
-            if (auto o = pv.find("offset"); o != pv.end() && !ReadJsonVec2(*o, offset)) Bad(where + ".offset", "[x,y]");
+            if (auto s = pv.find("scale"); s != pv.end() && !ReadJsonVec2(*s, scale))
+              Bad(where + ".scale", "[x,y]");
+            if (auto o = pv.find("offset"); o != pv.end() && !ReadJsonVec2(*o, offset))
+              Bad(where + ".offset", "[x,y]");
           } else if (!pv.is_null()) {
             Bad(where, "a texture name or {\"texture\", \"scale\", \"offset\"}");
             continue;

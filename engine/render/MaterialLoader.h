@@ -20,8 +20,8 @@ class MaterialLoader {
   /// The material file of that name; null (and an error logged) when missing or malformed.
   static MaterialRef Load(const std::string& name);
   /// A material from JSON text; null on errors. Missing textures are warnings.
-  static MaterialRef FromJson(const std::string& text, const std::string& source, std::vector<std::string>& errors,
-                              std::vector<std::string>& warnings);
+  static MaterialRef FromJson(const std::string& text, const std::string& source,
+                              std::vector<std::string>& errors, std::vector<std::string>& warnings);
   /// Registers Load as the asset library's "Material" loader.
   static void Install();
 };

@@ -17,7 +17,8 @@ void NullRenderBackend::DrawOverlay(const FrameInfo&, const UiDrawList& ui) {
   stats_.uiBatches += static_cast<int>(ui.batches.size());
 }
 
-TextureRef NullRenderBackend::CaptureScreenshot(const FrameInfo& frame, const std::vector<const CameraView*>& views,
+TextureRef NullRenderBackend::CaptureScreenshot(const FrameInfo& frame,
+                                                const std::vector<const CameraView*>& views,
                                                 const UiDrawList* ui, int width, int height) {
   if (width <= 0 || height <= 0) return nullptr;
   auto tex = Texture::Solid(width, height, {0, 0, 0, 1});

@@ -15,7 +15,9 @@ MORVANE_REGISTER_COMPONENT(ParticleSystem);
 namespace {
 constexpr float kGravity = 9.81f;
 
-float MaxAbs(Vec3 v) { return std::max(std::fabs(v.x), std::max(std::fabs(v.y), std::fabs(v.z))); }
+float MaxAbs(Vec3 v) {
+  return std::max(std::fabs(v.x), std::max(std::fabs(v.y), std::fabs(v.z)));
+}
 }  // namespace
 
 void ParticleMain::Reflect(Reflector& r) {
@@ -129,7 +131,9 @@ void ParticleSystem::Pause() {
   if (playing_ || !particles_.empty()) paused_ = true;
 }
 
-void ParticleSystem::Clear() { particles_.clear(); }
+void ParticleSystem::Clear() {
+  particles_.clear();
+}
 
 void ParticleSystem::Emit(int count) {
   for (int i = 0; i < count; ++i) EmitOne();
@@ -143,9 +147,12 @@ Vec3 ParticleSystem::ShapeScale() const {
 Vec3 ParticleSystem::MoveScale() const {
   if (!node()) return Vec3::One();
   switch (main.scalingMode) {
-    case ParticleScalingMode::Hierarchy: return node()->lossyScale();
-    case ParticleScalingMode::Local: return node()->localScale();
-    case ParticleScalingMode::Shape: break;
+    case ParticleScalingMode::Hierarchy:
+      return node()->lossyScale();
+    case ParticleScalingMode::Local:
+      return node()->localScale();
+    case ParticleScalingMode::Shape:
+      break;
   }
   return Vec3::One();
 }
@@ -233,7 +240,8 @@ void ParticleSystem::EmitInterval(float t0, float t1) {
     Emit(n);
   }
   if (!emission.enabled) return;
-  for (int cycle = static_cast<int>(std::floor(t0 / d)); cycle <= static_cast<int>(std::floor(t1 / d)); ++cycle) {
+  for (int cycle = static_cast<int>(std::floor(t0 / d)); cycle <= static_cast<int>(std::floor(t1 / d));
+       ++cycle) {
     float base = cycle * d;
     float lo = std::max(t0, base) - base, hi = std::min(t1, base + d) - base;
     if (lo >= hi) continue;
@@ -309,7 +317,8 @@ void ParticleSystem::Collect(RenderCollector& out) const {
   std::vector<uint32_t> order(particles_.size());
   std::iota(order.begin(), order.end(), 0u);
   std::vector<float> depth(particles_.size());
-  for (size_t i = 0; i < particles_.size(); ++i) depth[i] = Vec3::Dot(WorldPosition(particles_[i]) - v.position, v.forward);
+  for (size_t i = 0; i < particles_.size(); ++i)
+    depth[i] = Vec3::Dot(WorldPosition(particles_[i]) - v.position, v.forward);
   // Far ones first, so blending reads right.
   std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return depth[a] > depth[b]; });
   m.vertices.reserve(order.size() * 4);
@@ -325,8 +334,9 @@ void ParticleSystem::Collect(RenderCollector& out) const {
       u = {0, 0, 1};
       n = {0, 1, 0};
     } else if (renderMode == ParticleRenderMode::StretchedBillboard && p.velocity.SqrMagnitude() > 1e-8f) {
-      Vec3 vel = main.simulationSpace == ParticleSimulationSpace::World || !node() ? p.velocity
-                                                                                     : node()->rotation() * p.velocity;
+      Vec3 vel = main.simulationSpace == ParticleSimulationSpace::World || !node()
+                     ? p.velocity
+                     : node()->rotation() * p.velocity;
       u = vel.Normalized();
       r = Vec3::Cross(u, c - v.position).Normalized();
       if (r.SqrMagnitude() == 0) r = v.right;

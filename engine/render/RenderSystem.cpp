@@ -16,7 +16,9 @@ RenderSystem::RenderSystem(Scene& scene)
 
 RenderSystem::~RenderSystem() = default;
 
-void RenderSystem::SetBackend(RenderBackend* backend) { backend_ = backend ? backend : null_.get(); }
+void RenderSystem::SetBackend(RenderBackend* backend) {
+  backend_ = backend ? backend : null_.get();
+}
 
 template <class T>
 void RenderSystem::Compact(std::vector<Ref<T>>& v) {
@@ -44,17 +46,28 @@ void RenderSystem::Register(Camera* c) {
   c->enableSerial = ++enableSerial_;
   AddOnce(cameras_, c);
 }
-void RenderSystem::Unregister(Camera* c) { RemoveFrom(cameras_, c); }
-void RenderSystem::Register(Renderer* r) { AddOnce(renderers_, r); }
-void RenderSystem::Unregister(Renderer* r) { RemoveFrom(renderers_, r); }
-void RenderSystem::Register(Light* l) { AddOnce(lights_, l); }
-void RenderSystem::Unregister(Light* l) { RemoveFrom(lights_, l); }
+void RenderSystem::Unregister(Camera* c) {
+  RemoveFrom(cameras_, c);
+}
+void RenderSystem::Register(Renderer* r) {
+  AddOnce(renderers_, r);
+}
+void RenderSystem::Unregister(Renderer* r) {
+  RemoveFrom(renderers_, r);
+}
+void RenderSystem::Register(Light* l) {
+  AddOnce(lights_, l);
+}
+void RenderSystem::Unregister(Light* l) {
+  RemoveFrom(lights_, l);
+}
 
 std::vector<Camera*> RenderSystem::CamerasInDepthOrder() const {
   std::vector<Camera*> out;
   for (auto& c : cameras_)
     if (c && c->isActiveAndEnabled()) out.push_back(c.Get());
-  std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   return out;
 }
 
@@ -84,8 +97,9 @@ int RenderSystem::AddOverlay(std::function<void(UiDrawList&, int, int)> hook) {
 }
 
 void RenderSystem::RemoveOverlay(int id) {
-  overlays_.erase(std::remove_if(overlays_.begin(), overlays_.end(), [id](const Overlay& o) { return o.id == id; }),
-                  overlays_.end());
+  overlays_.erase(
+      std::remove_if(overlays_.begin(), overlays_.end(), [id](const Overlay& o) { return o.id == id; }),
+      overlays_.end());
 }
 
 void RenderSystem::BuildOverlay(UiDrawList& out, int width, int height) {

@@ -121,8 +121,8 @@ struct UiDrawList {
   /// A rectangle with a texture rectangle and a colour; joins the last batch when texture and clip match.
   void AddQuad(RectF rect, RectF uv, Rgba color, const Texture* texture, const RectF* clip = nullptr);
   /// Any triangles; each run of three indices is relative to the vertices added with them.
-  void AddTriangles(const std::vector<UiVertex>& verts, const std::vector<uint32_t>& idx, const Texture* texture,
-                    const RectF* clip = nullptr);
+  void AddTriangles(const std::vector<UiVertex>& verts, const std::vector<uint32_t>& idx,
+                    const Texture* texture, const RectF* clip = nullptr);
 };
 
 /// What the last frame cost.

@@ -77,7 +77,9 @@ std::vector<MaterialRef> Renderer::materials() {
   return out;
 }
 
-void Renderer::OnEnabled() { scene().System<RenderSystem>().Register(this); }
+void Renderer::OnEnabled() {
+  scene().System<RenderSystem>().Register(this);
+}
 void Renderer::OnDisabled() {
   if (auto* s = scene().FindSystem<RenderSystem>()) s->Unregister(this);
 }

@@ -26,8 +26,8 @@ class RenderCollector {
       : view_(view), scratch_(scratch), scratchUsed_(scratchUsed) {}
   const CameraView& view() const { return view_; }
   /// One draw per submesh that has a material in the same slot.
-  void AddMesh(const Mesh& mesh, const Mat4& model, const std::vector<MaterialRef>& materials, int sortingOrder,
-               const DrawOptions& options = {});
+  void AddMesh(const Mesh& mesh, const Mat4& model, const std::vector<MaterialRef>& materials,
+               int sortingOrder, const DrawOptions& options = {});
   /// Appends a bone palette; returns its offset for DrawOptions::boneOffset.
   uint32_t AddBones(const std::vector<Mat4>& palette);
   /// A cleared dynamic mesh that lives until the frame's views are drawn.

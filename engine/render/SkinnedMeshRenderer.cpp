@@ -12,7 +12,9 @@ bool SkinnedMeshRenderer::skinned() const {
   return sharedMesh && !bones.empty() && sharedMesh->boneIndices.size() == sharedMesh->vertices.size();
 }
 
-void SkinnedMeshRenderer::CaptureBindPose() { Capture(); }
+void SkinnedMeshRenderer::CaptureBindPose() {
+  Capture();
+}
 
 void SkinnedMeshRenderer::Capture() const {
   captured_.clear();

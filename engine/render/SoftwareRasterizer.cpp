@@ -35,9 +35,13 @@ ClipVertex LerpVertex(const ClipVertex& a, const ClipVertex& b, float t) {
   return r;
 }
 
-Rgba Mul(Rgba a, Rgba b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Rgba Mul(Rgba a, Rgba b) {
+  return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
-bool IsLit(const std::string& shader) { return shader == "Standard" || shader == "Diffuse" || shader == "Cutout"; }
+bool IsLit(const std::string& shader) {
+  return shader == "Standard" || shader == "Diffuse" || shader == "Cutout";
+}
 
 Rgba Sample(const Texture* t, Vec2 uv) {
   if (!t || t->pixels.empty() || t->width <= 0 || t->height <= 0) return Rgba::White();
@@ -76,8 +80,8 @@ struct Raster {
   Raster(Texture& t, std::vector<float>* d, RectF a, RectF s) : target(t), depth(d), area(a), scissor(s) {}
   Texture& target;
   std::vector<float>* depth;  // null: no depth test
-  RectF area;     // where clip space [-1, 1] lands, in pixels
-  RectF scissor;  // pixels that may be touched
+  RectF area;                 // where clip space [-1, 1] lands, in pixels
+  RectF scissor;              // pixels that may be touched
   BlendMode blend = BlendMode::Opaque;
   bool zTest = true, zWrite = true;
   CullMode cull = CullMode::Off;
@@ -99,10 +103,12 @@ struct Raster {
     // Front faces are clockwise on screen: negative area.
     if (cull == CullMode::Back && area2 > 0) return;
     if (cull == CullMode::Front && area2 < 0) return;
-    int x0 = std::max(static_cast<int>(std::floor(std::min({sx[0], sx[1], sx[2]}))), static_cast<int>(scissor.x));
+    int x0 =
+        std::max(static_cast<int>(std::floor(std::min({sx[0], sx[1], sx[2]}))), static_cast<int>(scissor.x));
     int x1 = std::min(static_cast<int>(std::ceil(std::max({sx[0], sx[1], sx[2]}))),
                       static_cast<int>(scissor.xMax() + 0.5f) - 1);
-    int y0 = std::max(static_cast<int>(std::floor(std::min({sy[0], sy[1], sy[2]}))), static_cast<int>(scissor.y));
+    int y0 =
+        std::max(static_cast<int>(std::floor(std::min({sy[0], sy[1], sy[2]}))), static_cast<int>(scissor.y));
     int y1 = std::min(static_cast<int>(std::ceil(std::max({sy[0], sy[1], sy[2]}))),
                       static_cast<int>(scissor.yMax() + 0.5f) - 1);
     x0 = std::max(x0, 0);
@@ -127,9 +133,12 @@ struct Raster {
         p1 /= s;
         p2 /= s;
         Vec2 uv = a.uv * p0 + b.uv * p1 + c.uv * p2;
-        Rgba col{a.color.r * p0 + b.color.r * p1 + c.color.r * p2, a.color.g * p0 + b.color.g * p1 + c.color.g * p2,
-                 a.color.b * p0 + b.color.b * p1 + c.color.b * p2, a.color.a * p0 + b.color.a * p1 + c.color.a * p2};
-        if (texture) col = Mul(col, Sample(texture, {uv.x * tiling.x + offset.x, uv.y * tiling.y + offset.y}));
+        Rgba col{a.color.r * p0 + b.color.r * p1 + c.color.r * p2,
+                 a.color.g * p0 + b.color.g * p1 + c.color.g * p2,
+                 a.color.b * p0 + b.color.b * p1 + c.color.b * p2,
+                 a.color.a * p0 + b.color.a * p1 + c.color.a * p2};
+        if (texture)
+          col = Mul(col, Sample(texture, {uv.x * tiling.x + offset.x, uv.y * tiling.y + offset.y}));
         Blend(&target.pixels[di * 4], col, blend);
         if (depth && zWrite) (*depth)[di] = z;
       }
@@ -160,7 +169,7 @@ void SoftwareRasterizer::DrawView(const FrameInfo& frame, const CameraView& view
   if (view.clearFlags != CameraClearFlags::Nothing) {
     bool colour = view.clearFlags != CameraClearFlags::Depth;
     Rgba c = view.clearFlags == CameraClearFlags::Skybox ? SkyColor(view.sky, view.backgroundColor)
-                                                          : view.backgroundColor;
+                                                         : view.backgroundColor;
     for (int y = ay0; y < ay1; ++y)
       for (int x = ax0; x < ax1; ++x) {
         size_t i = static_cast<size_t>(y) * target.width + x;
@@ -178,8 +187,9 @@ void SoftwareRasterizer::DrawView(const FrameInfo& frame, const CameraView& view
     const bool skinned = item.boneCount > 0 && m.boneIndices.size() == m.vertices.size();
     verts.resize(m.vertices.size());
     for (size_t i = 0; i < m.vertices.size(); ++i) {
-      const Mat4& model = skinned && m.boneIndices[i] < item.boneCount ? view.bones[item.boneOffset + m.boneIndices[i]]
-                                                                       : item.model;
+      const Mat4& model = skinned && m.boneIndices[i] < item.boneCount
+                              ? view.bones[item.boneOffset + m.boneIndices[i]]
+                              : item.model;
       Vec3 world = model.MultiplyPoint3x4(m.vertices[i]);
       ClipVertex& v = verts[i];
       Vec4 c = Mul(view.viewProjection, world);

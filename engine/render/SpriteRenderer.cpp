@@ -30,8 +30,10 @@ void SpriteRenderer::Collect(RenderCollector& out) const {
   if (!sprite) return;
   RectF r = localRect();
   RectF px = sprite->pixelRect();
-  float tw = sprite->texture && sprite->texture->width > 0 ? static_cast<float>(sprite->texture->width) : 1.0f;
-  float th = sprite->texture && sprite->texture->height > 0 ? static_cast<float>(sprite->texture->height) : 1.0f;
+  float tw =
+      sprite->texture && sprite->texture->width > 0 ? static_cast<float>(sprite->texture->width) : 1.0f;
+  float th =
+      sprite->texture && sprite->texture->height > 0 ? static_cast<float>(sprite->texture->height) : 1.0f;
   float u0 = px.x / tw, u1 = px.xMax() / tw, v0 = px.y / th, v1 = px.yMax() / th;
   if (flipX) std::swap(u0, u1);
   if (flipY) std::swap(v0, v1);
@@ -46,7 +48,8 @@ void SpriteRenderer::Collect(RenderCollector& out) const {
   DrawOptions o;
   o.tint = color;
   o.mainTexture = sprite->texture.get();
-  out.AddMesh(m, node()->localToWorld(), sharedMaterials.empty() ? kDefault : sharedMaterials, sortingOrder, o);
+  out.AddMesh(m, node()->localToWorld(), sharedMaterials.empty() ? kDefault : sharedMaterials, sortingOrder,
+              o);
 }
 
 void SpriteRenderer::Reflect(Reflector& r) {

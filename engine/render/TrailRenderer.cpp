@@ -25,12 +25,8 @@ void TrailRenderer::Advance() {
   points_.erase(points_.begin(), points_.begin() + static_cast<long>(drop));
   if (!emitting) return;
   Vec3 p = node()->position();
-  if (points_.empty() || Vec3::Distance(points_.back().position, p) >= minVertexDistance) {
+  if (points_.empty() || Vec3::Distance(points_.back().position, p) >= minVertexDistance)
     points_.push_back({p, now});
-  } else if (points_.size() >= 2) {
-    // Too close to add: the newest point follows the node so the head does not lag.
-    points_.back() = {p, now};
-  }
 }
 
 Bounds TrailRenderer::bounds() const {
@@ -45,18 +41,23 @@ Bounds TrailRenderer::bounds() const {
 }
 
 void TrailRenderer::Collect(RenderCollector& out) const {
-  if (points_.size() < 2 || time <= 0) return;
+  if (points_.empty() || time <= 0) return;
   const CameraView& v = out.view();
   const float now = scene().time().time();
+  // The recorded points, then the node itself as the head so the streak never lags behind it.
+  std::vector<Point> pts = points_;
+  if (emitting && Vec3::Distance(pts.back().position, node()->position()) > 1e-4f)
+    pts.push_back({node()->position(), now});
+  if (pts.size() < 2) return;
   Mesh& m = out.Scratch();
-  const size_t n = points_.size();
+  const size_t n = pts.size();
   for (size_t i = 0; i < n; ++i) {
-    Vec3 p = points_[i].position;
-    Vec3 along = i + 1 < n ? points_[i + 1].position - p : p - points_[i - 1].position;
+    Vec3 p = pts[i].position;
+    Vec3 along = i + 1 < n ? pts[i + 1].position - p : p - pts[i - 1].position;
     Vec3 side = Vec3::Cross(along, v.position - p).Normalized();
     if (side.SqrMagnitude() == 0) side = v.right;
     // 0 at the head (newest), 1 at the tail.
-    float age = Clamp01((now - points_[i].time) / time);
+    float age = Clamp01((now - pts[i].time) / time);
     float w = Lerp(startWidth, endWidth, age) * 0.5f;
     Rgba c = Rgba::Lerp(startColor, endColor, age);
     Vec3 nrm = (v.position - p).Normalized();

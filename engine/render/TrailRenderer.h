@@ -26,8 +26,9 @@ class TrailRenderer : public Renderer {
     float time = 0;
   };
 
-  /// Removes every point.
+  /// Removes every recorded point.
   void Clear() { points_.clear(); }
+  /// Recorded points; the drawn streak also reaches the node's current position.
   int positionCount() const { return static_cast<int>(points_.size()); }
   const std::vector<Point>& points() const { return points_; }
   /// Records the node's position and drops expired points (the render system calls it each frame).
