@@ -41,8 +41,7 @@ void Texture::SetPixel(int x, int y, Rgba c) {
 
 RectF Sprite::pixelRect() const {
   if (rect.width > 0) return rect;
-  return texture ? RectF{0, 0, static_cast<float>(texture->width), static_cast<float>(texture->height)}
-                 : RectF{};
+  return texture ? RectF{0, 0, static_cast<float>(texture->width), static_cast<float>(texture->height)} : RectF{};
 }
 
 }  // namespace morvane
