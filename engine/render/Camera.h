@@ -74,9 +74,6 @@ class Camera : public Component {
   void OnDisabled() override;
   void Reflect(Reflector& r) override;
 
-  /// Enable order, for stable sorting among equal depths (kept by the render system).
-  uint64_t enableSerial = 0;
-
  private:
   // Half extents of the view at distance 1 (perspective) or in units (orthographic).
   Vec2 HalfExtents(float aspectValue) const;

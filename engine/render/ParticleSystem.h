@@ -9,7 +9,7 @@
 
 namespace morvane {
 
-/// A value drawn uniformly between min and max (equal for a constant).
+/// A value drawn uniformly between min and max (equal for a constant); in data {"min": a, "max": b}.
 struct MinMax {
   float min = 0, max = 0;
   MinMax() = default;

@@ -42,10 +42,7 @@ void RemoveFrom(std::vector<Ref<T>>& v, T* x) {
 }
 }  // namespace
 
-void RenderSystem::Register(Camera* c) {
-  c->enableSerial = ++enableSerial_;
-  AddOnce(cameras_, c);
-}
+void RenderSystem::Register(Camera* c) { AddOnce(cameras_, c); }
 void RenderSystem::Unregister(Camera* c) {
   RemoveFrom(cameras_, c);
 }

@@ -93,7 +93,6 @@ class RenderSystem : public SceneSystem {
   };
   std::vector<Overlay> overlays_;
   int nextOverlayId_ = 1;
-  uint64_t enableSerial_ = 0;
   Random effectsRandom_{0x5eed};
   // Reused every frame so that steady frames allocate nothing.
   std::vector<std::unique_ptr<CameraView>> views_;
