@@ -33,18 +33,18 @@ MeshRef PartMesh(const json& part, const std::string& where, int depth, std::vec
   auto prim = part.find("primitive");
   auto mesh = part.find("mesh");
   if (prim != part.end() && prim->is_string()) {
-    std::string spec = prim->get<std::string>();
-    if (spec.find('(') != std::string::npos) {
-      MeshRef m = MeshLoader::FromSpec(spec);
-      if (!m) errors.push_back(where + ": bad primitive \"" + spec + "\"");
+    std::string text = prim->get<std::string>();
+    if (text.find('(') != std::string::npos) {
+      MeshRef m = MeshLoader::FromPrimitiveText(text);
+      if (!m) errors.push_back(where + ": bad primitive \"" + text + "\"");
       return m;
     }
-    const auto& names = Primitives::ParamNames(spec);
+    const auto& names = Primitives::ParamNames(text);
     if (names.empty()) {
-      errors.push_back(where + ": unknown primitive \"" + spec + "\"");
+      errors.push_back(where + ": unknown primitive \"" + text + "\"");
       return nullptr;
     }
-    std::vector<float> params = Primitives::ParamDefaults(spec);
+    std::vector<float> params = Primitives::ParamDefaults(text);
     for (size_t i = 0; i < names.size(); ++i) {
       auto it = part.find(names[i]);
       if (it == part.end()) continue;
@@ -54,7 +54,7 @@ MeshRef PartMesh(const json& part, const std::string& where, int depth, std::vec
       }
       params[i] = it->get<float>();
     }
-    return Primitives::Build(spec, params);
+    return Primitives::Build(text, params);
   }
   if (mesh != part.end() && mesh->is_string()) return LoadDepth(mesh->get<std::string>(), depth + 1, errors);
   errors.push_back(where + ": a part needs \"primitive\" or \"mesh\"");
@@ -131,7 +131,7 @@ MeshRef LoadDepth(const std::string& name, int depth, std::vector<std::string>& 
     errors.push_back("mesh \"" + name + "\": nested too deep (a cycle?)");
     return nullptr;
   }
-  if (MeshRef m = MeshLoader::FromSpec(name)) return m;
+  if (MeshRef m = MeshLoader::FromPrimitiveText(name)) return m;
   std::string path = Root() + "/meshes/" + name + ".json";
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -152,14 +152,14 @@ const std::string& MeshLoader::AssetsRoot() {
   return Root();
 }
 
-MeshRef MeshLoader::FromSpec(const std::string& spec) {
-  size_t open = spec.find('(');
-  std::string name = spec.substr(0, open);
+MeshRef MeshLoader::FromPrimitiveText(const std::string& text) {
+  size_t open = text.find('(');
+  std::string name = text.substr(0, open);
   if (Primitives::ParamNames(name).empty()) return nullptr;
   std::vector<float> params;
   if (open != std::string::npos) {
-    if (spec.back() != ')') return nullptr;
-    std::string inner = spec.substr(open + 1, spec.size() - open - 2);
+    if (text.back() != ')') return nullptr;
+    std::string inner = text.substr(open + 1, text.size() - open - 2);
     size_t start = 0;
     while (start <= inner.size() && !inner.empty()) {
       size_t comma = inner.find(',', start);

@@ -20,10 +20,11 @@ class MeshLoader {
   /// The assets folder: meshes/<name>.json and materials/<name>.json are read below it.
   static void SetAssetsRoot(const std::string& dir);
   static const std::string& AssetsRoot();
-  /// A primitive spec, else the mesh file of that name; null (and an error logged) when neither.
+  /// A primitive by name (with parameters), else the mesh file of that name; null (and an error logged) when
+  /// neither.
   static MeshRef Load(const std::string& name);
   /// A primitive from "Name" or "Name(a,b,...)"; null when the text is not one.
-  static MeshRef FromSpec(const std::string& spec);
+  static MeshRef FromPrimitiveText(const std::string& text);
   /// A mesh from the JSON text of a mesh file; null on errors, which are appended to errors.
   static MeshRef FromJson(const std::string& text, const std::string& source,
                           std::vector<std::string>& errors);

@@ -12,9 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(MeshLoader, BuildsPrimitivesFromTheirSpecText) {
+TEST(MeshLoader, BuildsPrimitivesFromTheirNameAndParameters) {
   struct Case {
-    const char* spec;
+    const char* text;
     bool ok;
     float volume;
   };
@@ -23,8 +23,8 @@ TEST(MeshLoader, BuildsPrimitivesFromTheirSpecText) {
       {"Box(2,x)", false, 0}, {"Box(1,1,1,1)", false, 0}, {"Box(2", false, 0},       {"Teapot", false, 0},
   };
   for (auto& c : cases) {
-    SCOPED_TRACE(c.spec);
-    MeshRef m = MeshLoader::FromSpec(c.spec);
+    SCOPED_TRACE(c.text);
+    MeshRef m = MeshLoader::FromPrimitiveText(c.text);
     ASSERT_EQ(static_cast<bool>(m), c.ok);
     if (m) {
       EXPECT_NEAR(m->SignedVolume(), c.volume, 1e-4f);
