@@ -199,7 +199,7 @@ void Image::Filled(UiMesh& m, RectF r, RectF uv) const {
 void Image::Reflect(Reflector& r) {
   Graphic::Reflect(r);
   r.Field("sprite", sprite_);
-  r.Field("type", type_);
+  r.Field("imageType", type_);  // "type" names the component in scene data
   r.Field("fillMethod", fillMethod_);
   r.Field("fillAmount", fillAmount_);
   r.Field("fillOrigin", fillOrigin_);

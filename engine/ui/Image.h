@@ -1,6 +1,6 @@
 // A sprite drawn in the rectangle: whole, nine-sliced, or partly filled (bars, radial timers).
 //
-// Scene fields: Graphic's, "sprite" (Sprite asset name), "type" (Simple | Sliced | Tiled | Filled),
+// Scene fields: Graphic's, "sprite" (Sprite asset name), "imageType" (Simple | Sliced | Tiled | Filled),
 // "fillMethod" (Horizontal | Vertical | Radial90 | Radial180 | Radial360), "fillAmount" (0..1,
 // clamped), "fillOrigin" (int: Horizontal 0 left 1 right; Vertical 0 bottom 1 top; Radial90 0..3
 // bottom-left, top-left, top-right, bottom-right; Radial180 0..3 bottom, left, top, right;

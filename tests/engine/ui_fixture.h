@@ -16,7 +16,9 @@ inline void ExpectVec(Vec2 got, Vec2 want, float eps = 1e-3f) {
   EXPECT_NEAR(got.x, want.x, eps);
   EXPECT_NEAR(got.y, want.y, eps);
 }
-inline void ExpectVec(Vec3 got, Vec2 want, float eps = 1e-3f) { ExpectVec(Vec2{got.x, got.y}, want, eps); }
+inline void ExpectVec(Vec3 got, Vec2 want, float eps = 1e-3f) {
+  ExpectVec(Vec2{got.x, got.y}, want, eps);
+}
 
 class UiFixture : public ::testing::Test {
  protected:

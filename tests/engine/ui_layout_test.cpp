@@ -20,11 +20,32 @@ TEST_F(LayoutTest, AnchorsAndPivotPlaceTheRectangleInScreenPixels) {
     RectF rect;  // local rectangle
   };
   const Case cases[] = {
-      {"centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 20}, {100, 50}, {280, 500}, {-50, -25, 100, 50}},
+      {"centre",
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {10, 20},
+       {100, 50},
+       {280, 500},
+       {-50, -25, 100, 50}},
       {"top-right corner", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {100, 80}, {530, 950}, {-100, -80, 100, 80}},
       {"bottom-left pivot", {0, 0}, {0, 0}, {0, 0}, {123, 456}, {10, 10}, {123, 456}, {0, 0, 10, 10}},
-      {"stretch with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -40}, {270, 480}, {-260, -460, 520, 920}},
-      {"stretch, top pivot", {0, 0}, {1, 1}, {0.5f, 1}, {0, -5}, {0, -100}, {270, 955}, {-270, -860, 540, 860}},
+      {"stretch with margins",
+       {0, 0},
+       {1, 1},
+       {0.5f, 0.5f},
+       {0, 0},
+       {-20, -40},
+       {270, 480},
+       {-260, -460, 520, 920}},
+      {"stretch, top pivot",
+       {0, 0},
+       {1, 1},
+       {0.5f, 1},
+       {0, -5},
+       {0, -100},
+       {270, 955},
+       {-270, -860, 540, 860}},
       {"top strip", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 96}, {270, 960}, {-270, -96, 540, 96}},
   };
   for (const Case& c : cases) {
@@ -182,11 +203,17 @@ TEST_F(GridTest, PlacesActiveChildrenInCellsForEachCornerAndAxis) {
   };
   const float x0 = 5, x1 = 115, x2 = 225, y0 = -3, y1 = -58;
   const Case cases[] = {
-      {"rows from the upper left", GridCorner::UpperLeft, GridAxis::Horizontal,
+      {"rows from the upper left",
+       GridCorner::UpperLeft,
+       GridAxis::Horizontal,
        {{x0, y0}, {x1, y0}, {x2, y0}, {x0, y1}, {x1, y1}, {x2, y1}}},
-      {"rows from the upper right", GridCorner::UpperRight, GridAxis::Horizontal,
+      {"rows from the upper right",
+       GridCorner::UpperRight,
+       GridAxis::Horizontal,
        {{x2, y0}, {x1, y0}, {x0, y0}, {x2, y1}, {x1, y1}, {x0, y1}}},
-      {"columns from the upper left", GridCorner::UpperLeft, GridAxis::Vertical,
+      {"columns from the upper left",
+       GridCorner::UpperLeft,
+       GridAxis::Vertical,
        {{x0, y0}, {x0, y1}, {x1, y0}, {x1, y1}, {x2, y0}, {x2, y1}}},
   };
   grid->SetConstraint(GridConstraint::FixedColumnCount);
@@ -196,7 +223,8 @@ TEST_F(GridTest, PlacesActiveChildrenInCellsForEachCornerAndAxis) {
     SCOPED_TRACE(c.name);
     grid->SetStartCorner(c.corner);
     grid->SetStartAxis(c.axis);
-    if (c.axis == GridAxis::Vertical) grid->SetConstraint(GridConstraint::FixedRowCount), grid->SetConstraintCount(2);
+    if (c.axis == GridAxis::Vertical)
+      grid->SetConstraint(GridConstraint::FixedRowCount), grid->SetConstraintCount(2);
     LayoutRebuilder::ForceRebuildLayoutImmediate(Rt(gridNode));
     for (int i = 0; i < 6; ++i) ExpectVec(CellOf(active[i]), c.cell[i]);
     EXPECT_EQ(Rt(gridNode->GetChild(0))->sizeDelta(), (Vec2{100, 50}));
