@@ -32,12 +32,6 @@ std::vector<Ref<Component>> HandlersOn(Node* n, uint32_t bit) {
   return out;
 }
 
-Node* FindHandlerNode(Node* start, uint32_t bit) {
-  for (Node* n = start; n; n = n->parent())
-    if (!HandlersOn(n, bit).empty()) return n;
-  return nullptr;
-}
-
 template <class F>
 void Execute(Node* n, uint32_t bit, F&& call) {
   for (Ref<Component>& r : HandlersOn(n, bit)) {
@@ -46,6 +40,39 @@ void Execute(Node* n, uint32_t bit, F&& call) {
     auto* h = dynamic_cast<PointerHandler*>(c);
     if (h && (h->PointerEvents() & bit)) call(h);
   }
+}
+
+bool Keeps(Node* n, uint32_t bit) {
+  for (Ref<Component>& r : HandlersOn(n, bit))
+    if (!dynamic_cast<PointerHandler*>(r.Get())->PassesEventsThrough()) return true;
+  return false;
+}
+
+// The first node from start upwards with a taker of the event that keeps it.
+Node* FindHandlerNode(Node* start, uint32_t bit) {
+  for (Node* n = start; n; n = n->parent())
+    if (Keeps(n, bit)) return n;
+  return nullptr;
+}
+
+// Sends the event up from start, to the takers that pass it on and to the first node that keeps it,
+// which is returned. Every node that got it is added to reached.
+template <class F>
+Node* ExecuteHierarchy(Node* start, uint32_t bit, F&& call, std::vector<NodeRef>& reached) {
+  for (Node* n = start; n; n = n->parent()) {
+    if (HandlersOn(n, bit).empty()) continue;
+    bool keeps = Keeps(n, bit);
+    Execute(n, bit, call);
+    reached.emplace_back(n);
+    if (keeps) return n;
+  }
+  return nullptr;
+}
+
+bool Contains(const std::vector<NodeRef>& v, const Node* n) {
+  for (const NodeRef& r : v)
+    if (r.Get() == n) return true;
+  return false;
 }
 
 }  // namespace
@@ -125,15 +152,27 @@ void EventSystem::Press(Vec2 pos) {
   Node* hit = HitNode(pos);
   data_.pointerCurrentRaycast = hit;
   data_.rawPointerPress = hit;
+  pressChain_.clear();
+  for (Node* n = hit; n; n = n->parent()) pressChain_.emplace_back(n);
   if (FindHandlerNode(hit, kSelect) != currentSelectedGameObject()) SetSelectedGameObject(nullptr);
   UpdateHover(hit);
-  Node* press = FindHandlerNode(hit, kPointerDown);
-  if (press) Execute(press, kPointerDown, [this](PointerHandler* h) { h->OnPointerDown(data_); });
+  downReceivers_.clear();
+  Node* press = ExecuteHierarchy(
+      hit, kPointerDown, [this](PointerHandler* h) { h->OnPointerDown(data_); }, downReceivers_);
   if (!press) press = FindHandlerNode(hit, kPointerClick);
   data_.pointerPress = press;
   Node* drag = FindHandlerNode(hit, kPointerDrag);
   data_.pointerDrag = drag;
   if (drag) Execute(drag, kPointerDrag, [this](PointerHandler* h) { h->OnInitializePotentialDrag(data_); });
+}
+
+void EventSystem::SendUp(const Node* except) {
+  std::vector<NodeRef> targets;
+  targets.swap(downReceivers_);
+  if (Node* p = data_.pointerPress.Get(); p && !Contains(targets, p)) targets.emplace_back(p);
+  for (NodeRef& r : targets)
+    if (Node* n = r.Get(); n && n != except)
+      Execute(n, kPointerUp, [this](PointerHandler* h) { h->OnPointerUp(data_); });
 }
 
 void EventSystem::MoveAndDrag(Vec2 pos) {
@@ -151,9 +190,9 @@ void EventSystem::MoveAndDrag(Vec2 pos) {
     data_.dragging = true;
     Execute(drag, kPointerDrag, [this](PointerHandler* h) { h->OnBeginDrag(data_); });
   }
-  if (Node* p = data_.pointerPress.Get(); p != drag) {
-    // The drag takes over: the pressed control lets go and will not click.
-    if (p) Execute(p, kPointerUp, [this](PointerHandler* h) { h->OnPointerUp(data_); });
+  if (data_.eligibleForClick || data_.pointerPress.Get()) {
+    // The drag takes over: what was pressed lets go and will not click.
+    SendUp(drag);
     data_.eligibleForClick = false;
     data_.pointerPress = nullptr;
   }
@@ -165,10 +204,16 @@ void EventSystem::Release(Vec2 pos) {
   Node* hit = HitNode(pos);
   data_.pointerCurrentRaycast = hit;
   Node* press = data_.pointerPress.Get();
-  if (press) Execute(press, kPointerUp, [this](PointerHandler* h) { h->OnPointerUp(data_); });
-  Node* click = FindHandlerNode(hit, kPointerClick);
-  if (press && press == click && data_.eligibleForClick)
-    Execute(click, kPointerClick, [this](PointerHandler* h) { h->OnPointerClick(data_); });
+  SendUp(nullptr);
+  if (data_.eligibleForClick) {
+    // Released over what was pressed: triggers on the way up click, then the control itself.
+    Node* click = FindHandlerNode(hit, kPointerClick);
+    for (Node* n = hit; n && n != click; n = n->parent())
+      if (Contains(pressChain_, n))
+        Execute(n, kPointerClick, [this](PointerHandler* h) { h->OnPointerClick(data_); });
+    if (click && click == press)
+      Execute(click, kPointerClick, [this](PointerHandler* h) { h->OnPointerClick(data_); });
+  }
   if (Node* drag = data_.pointerDrag.Get(); drag && data_.dragging)
     Execute(drag, kPointerDrag, [this](PointerHandler* h) { h->OnEndDrag(data_); });
   data_.pointerPress = nullptr;
@@ -176,6 +221,7 @@ void EventSystem::Release(Vec2 pos) {
   data_.pointerDrag = nullptr;
   data_.dragging = false;
   data_.eligibleForClick = false;
+  pressChain_.clear();
   pressActive_ = false;
   UpdateHover(nullptr);
 }

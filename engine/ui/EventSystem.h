@@ -4,14 +4,15 @@
 // BeforeFrameHooks), so game code in OnFrame sees this frame's clicks already handled:
 // - press: the topmost raycast-target graphic under the pointer (canvases by sortingOrder, then
 //   hierarchy order; later siblings are on top) is the hit; the selection is cleared unless the
-//   hit belongs to the selected node; pointer down goes to the nearest handler in the hit's
-//   ancestry (an interactable Selectable selects itself there); the nearest drag handler is told
-//   a drag may follow;
+//   hit belongs to the selected node; pointer down goes up the hit's ancestry to the nearest
+//   handler that keeps it (an interactable Selectable selects itself there), passing through
+//   triggers on the way; the nearest drag handler is told a drag may follow;
 // - while held: enter/exit follow the pointer; once it has moved pixelDragThreshold pixels from the
-//   press, the drag handler gets begin drag and drags, and a press on another node is cancelled
-//   (pointer up, no click);
-// - release: pointer up to the pressed node, then a click when the release is over the same
-//   handler; end drag; every hovered node gets exit (touch semantics: no hover without a press).
+//   press, the drag handler gets begin drag and drags, and the press is cancelled (pointer up to
+//   what got it, no click);
+// - release: pointer up to what got the press, then a click when the release is over the same
+//   control (and to triggers under both); end drag; every hovered node gets exit (touch
+//   semantics: no hover without a press).
 //
 // Scene fields: "pixelDragThreshold" (int, default 10).
 #pragma once
@@ -57,12 +58,16 @@ class EventSystem : public Component {
   void Press(Vec2 pos);
   void MoveAndDrag(Vec2 pos);
   void Release(Vec2 pos);
+  /// Pointer up to every node that got the press, but except.
+  void SendUp(const Node* except);
   void UpdateHover(Node* hit);
   Node* HitNode(Vec2 pos) const;
 
   NodeRef selected_;
   PointerEventData data_;
   std::vector<NodeRef> hovered_;
+  std::vector<NodeRef> downReceivers_;  ///< nodes that got this press's pointer down
+  std::vector<NodeRef> pressChain_;     ///< the pressed hit and its ancestors
   Vec2 lastPos_;
   bool pressActive_ = false;
   bool selecting_ = false;

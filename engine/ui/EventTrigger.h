@@ -1,6 +1,6 @@
-// Bound calls per pointer event (press effects of menu buttons). It takes only the events it has
-// entries for, so a trigger with press and release entries on a button's child leaves the click
-// to the button, and drags always pass through to a scroll view.
+// Bound calls per pointer event (press effects of menu buttons). It observes: the events it has
+// entries for run its calls and then go on to the control above, so a trigger on a button's child
+// leaves press, selection and click to the button, and drags always reach a scroll view.
 //
 // Scene fields: "triggers": [{"eventID": PointerDown | PointerUp | PointerClick | PointerEnter |
 // PointerExit, "callback": {"calls": [...]}}].
@@ -34,6 +34,7 @@ class EventTrigger : public Component, public PointerHandler {
   ActionEvent& Get(EventTriggerType type);
 
   uint32_t PointerEvents() const override;
+  bool PassesEventsThrough() const override { return true; }
   void OnPointerDown(PointerEventData&) override { Fire(EventTriggerType::PointerDown); }
   void OnPointerUp(PointerEventData&) override { Fire(EventTriggerType::PointerUp); }
   void OnPointerClick(PointerEventData&) override { Fire(EventTriggerType::PointerClick); }

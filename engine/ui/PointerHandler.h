@@ -1,6 +1,7 @@
 // What the event system sends to interface components. A component takes part by also deriving
 // from PointerHandler and saying which events it takes; the event system gives each event to the
-// nearest taker on the hit node or its ancestors (active and enabled components only).
+// nearest taker on the hit node or its ancestors (active and enabled components only). A taker
+// that passes events through (EventTrigger) gets them and lets them go on to the next one above.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,8 @@ class PointerHandler {
   virtual ~PointerHandler() = default;
   /// The events this handler takes (PointerEventBits).
   virtual uint32_t PointerEvents() const = 0;
+  /// True when events go on to the next taker above after this one (observers such as triggers).
+  virtual bool PassesEventsThrough() const { return false; }
   virtual void OnPointerDown(PointerEventData& e) { (void)e; }
   virtual void OnPointerUp(PointerEventData& e) { (void)e; }
   virtual void OnPointerClick(PointerEventData& e) { (void)e; }
