@@ -172,29 +172,84 @@ std::vector<TextRun> Text::Runs() const {
 }
 
 std::vector<TextLine> Text::Lines() const {
+  float width = 0;
+  if (horizontalOverflow_ == HorizontalWrapMode::Wrap)
+    if (RectTransform* rt = rectTransform()) width = rt->rect().width;
+  return Lines(width);
+}
+
+namespace {
+
+struct Glyph {
+  uint32_t cp;
+  size_t run;
+  float advance;
+};
+
+bool IsSpace(uint32_t cp) {
+  return cp == ' ' || cp == '\t' || cp == 0x3000;
+}
+
+}  // namespace
+
+std::vector<TextLine> Text::Lines(float maxWidth) const {
   const FontMetrics& fm = FontMetrics::Current();
-  std::vector<TextLine> lines(1);
-  auto addPiece = [&](const TextRun& run, std::string piece) {
-    TextLine& line = lines.back();
-    float w = 0;
-    for (uint32_t cp : DecodeUtf8(piece)) w += fm.Advance(cp, run.size, run.style, font_);
-    line.runX.push_back(line.width);
-    line.width += w;
-    line.maxSize = std::max(line.maxSize, run.size);
-    TextRun r = run;
-    r.text = std::move(piece);
-    line.runs.push_back(std::move(r));
+  std::vector<TextRun> runs = Runs();
+  // Glyphs of each hard line.
+  std::vector<std::vector<Glyph>> hard(1);
+  for (size_t r = 0; r < runs.size(); ++r)
+    for (uint32_t cp : DecodeUtf8(runs[r].text)) {
+      if (cp == '\n') {
+        hard.emplace_back();
+        continue;
+      }
+      hard.back().push_back({cp, r, fm.Advance(cp, runs[r].size, runs[r].style, font_)});
+    }
+  std::vector<TextLine> lines;
+  auto emit = [&](const std::vector<Glyph>& g, size_t from, size_t to) {
+    TextLine line;
+    while (to > from && IsSpace(g[to - 1].cp)) --to;  // trailing spaces take no room
+    for (size_t i = from; i < to; ++i) {
+      const TextRun& src = runs[g[i].run];
+      if (line.runs.empty() || !(i > from && g[i - 1].run == g[i].run)) {
+        TextRun piece = src;
+        piece.text.clear();
+        line.runs.push_back(piece);
+        line.runX.push_back(line.width);
+      }
+      AppendUtf8(line.runs.back().text, g[i].cp);
+      line.width += g[i].advance;
+      line.maxSize = std::max(line.maxSize, src.size);
+    }
+    lines.push_back(std::move(line));
   };
-  for (const TextRun& run : Runs()) {
+  for (const std::vector<Glyph>& g : hard) {
     size_t start = 0;
     while (true) {
-      size_t nl = run.text.find('\n', start);
-      std::string piece = run.text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-      if (!piece.empty()) addPiece(run, std::move(piece));
-      if (nl == std::string::npos) break;
-      if (lines.back().maxSize == 0) lines.back().maxSize = run.size;  // an empty line keeps its height
-      lines.emplace_back();
-      start = nl + 1;
+      if (maxWidth <= 0) {
+        emit(g, 0, g.size());
+        break;
+      }
+      // Take glyphs while they fit; break at the last chance to break, or before the glyph
+      // that does not fit when a word alone is too long.
+      float w = 0;
+      size_t i = start, lastBreak = start;
+      for (; i < g.size(); ++i) {
+        bool wide = ApproximateFontMetrics::IsWide(g[i].cp);
+        if (i > start && (IsSpace(g[i - 1].cp) || wide || ApproximateFontMetrics::IsWide(g[i - 1].cp)))
+          lastBreak = i;
+        if (!IsSpace(g[i].cp) && w + g[i].advance > maxWidth + 1e-4f && i > start) break;
+        w += g[i].advance;
+      }
+      if (i >= g.size()) {
+        emit(g, start, g.size());
+        break;
+      }
+      size_t cut = lastBreak > start ? lastBreak : i;
+      emit(g, start, cut);
+      start = cut;
+      while (start < g.size() && IsSpace(g[start].cp)) ++start;  // the break eats its spaces
+      if (start >= g.size()) break;
     }
   }
   for (TextLine& l : lines) {
@@ -206,13 +261,13 @@ std::vector<TextLine> Text::Lines() const {
 
 float Text::preferredWidth() const {
   float w = 0;
-  for (const TextLine& l : Lines()) w = std::max(w, l.width);
+  for (const TextLine& l : Lines(0)) w = std::max(w, l.width);
   return w;
 }
 
 float Text::preferredHeight() const {
   float h = 0;
-  for (const TextLine& l : Lines()) h += l.height;
+  for (const TextLine& l : Lines(0)) h += l.height;
   return h;
 }
 
@@ -235,6 +290,7 @@ void Text::Reflect(Reflector& r) {
   r.Field("alignment", alignment_);
   r.Field("richText", richText_);
   r.Field("lineSpacing", lineSpacing_);
+  r.Field("horizontalOverflow", horizontalOverflow_);
 }
 
 }  // namespace morvane

@@ -1,11 +1,14 @@
 // A text element. With rich text on, <color=#RRGGBB>, <color=#RRGGBBAA>, <color=name>, <size=N>,
 // <b> and <i> (each closed by its </tag>) split the text into runs of one style; a tag that does
-// not parse, or a closing tag with nothing open, is shown as written. Lines break at '\n' only.
+// not parse, or a closing tag with nothing open, is shown as written. Lines break at '\n' and,
+// with horizontalOverflow Wrap, where the rectangle's width is reached (after spaces and around
+// wide characters, or anywhere in a word longer than the width).
 //
 // Scene fields: Graphic's, "text", "font" (a font name; the renderer maps it to a face),
 // "fontSize" (int), "fontStyle" (Normal | Bold | Italic | BoldAndItalic), "alignment"
 // (UpperLeft | UpperCenter | UpperRight | MiddleLeft | MiddleCenter | MiddleRight | LowerLeft |
-// LowerCenter | LowerRight), "richText" (bool, default true), "lineSpacing" (default 1).
+// LowerCenter | LowerRight), "richText" (bool, default true), "lineSpacing" (default 1),
+// "horizontalOverflow" (Wrap | Overflow, default Wrap).
 #pragma once
 
 #include <string>
@@ -30,6 +33,9 @@ enum class TextAnchor {
 };
 MORVANE_ENUM_NAMES(TextAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
                    "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight")
+
+enum class HorizontalWrapMode { Wrap, Overflow };
+MORVANE_ENUM_NAMES(HorizontalWrapMode, "Wrap", "Overflow")
 
 /// A stretch of text drawn in one colour, size and style.
 struct TextRun {
@@ -66,12 +72,17 @@ class Text : public Graphic {
   void SetRichText(bool r) { richText_ = r; }
   float lineSpacing() const { return lineSpacing_; }
   void SetLineSpacing(float s) { lineSpacing_ = s; }
+  HorizontalWrapMode horizontalOverflow() const { return horizontalOverflow_; }
+  void SetHorizontalOverflow(HorizontalWrapMode m) { horizontalOverflow_ = m; }
 
   /// The text's runs (one run when rich text is off), coloured with the drawn colour.
   std::vector<TextRun> Runs() const;
-  /// The runs split into lines and measured with the installed font metrics.
+  /// The runs split into lines and measured with the installed font metrics, wrapped to the
+  /// rectangle's width when wrapping is on.
   std::vector<TextLine> Lines() const;
-  /// Width of the widest line, tags excluded.
+  /// The same, wrapped to maxWidth (no wrapping when maxWidth <= 0).
+  std::vector<TextLine> Lines(float maxWidth) const;
+  /// Width of the widest line without wrapping, tags excluded.
   float preferredWidth() const;
   /// Height of all lines.
   float preferredHeight() const;
@@ -96,6 +107,7 @@ class Text : public Graphic {
   TextAnchor alignment_ = TextAnchor::UpperLeft;
   bool richText_ = true;
   float lineSpacing_ = 1;
+  HorizontalWrapMode horizontalOverflow_ = HorizontalWrapMode::Wrap;
 };
 
 }  // namespace morvane

@@ -4,6 +4,7 @@
 #include "engine/scene_data/SceneLoader.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui_fixture.h"
 
@@ -78,6 +79,52 @@ TEST(TextMetrics, PreferredWidthMeasuresTheWidestLineWithoutTags) {
   EXPECT_EQ(t->preferredWidth(), 40);
   FontMetrics::Set(nullptr);
   EXPECT_NEAR(t->preferredWidth(), 44, 1e-3f);
+}
+
+std::vector<std::string> LineTexts(const std::vector<TextLine>& lines) {
+  std::vector<std::string> out;
+  for (const TextLine& l : lines) {
+    std::string t;
+    for (const TextRun& r : l.runs) t += r.text;
+    out.push_back(t);
+  }
+  return out;
+}
+
+TEST(TextMetrics, WrapsAtSpacesAndWideCharactersWithinTheWidth) {
+  Scene scene;
+  Node* n = scene.CreateNode("Text");
+  auto* rt = n->AddComponent<RectTransform>();
+  auto* t = n->AddComponent<Text>();
+  t->SetFontSize(20);  // 11 per Latin character, 20 per CJK character
+  struct Case {
+    const char* text;
+    float width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"hello world foo", 70, {"hello", "world", "foo"}}, {"hello world foo", 200, {"hello world foo"}},
+      {"abcdefghij", 50, {"abcd", "efgh", "ij"}},         {"签到奖励", 50, {"签到", "奖励"}},
+      {"one\ntwo three", 60, {"one", "two", "three"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    t->SetText(c.text);
+    rt->SetSizeDelta({c.width, 100});
+    EXPECT_EQ(LineTexts(t->Lines()), c.lines);
+  }
+  // Runs keep their style across the break, and Overflow never wraps.
+  t->SetText("ab<color=red>cd ef</color>");
+  rt->SetSizeDelta({50, 100});
+  std::vector<TextLine> lines = t->Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines[0].runs.size(), 2u);
+  EXPECT_EQ(lines[0].runs[1].text, "cd");
+  EXPECT_NEAR(lines[0].runX[1], 22, 1e-4f);
+  EXPECT_EQ(lines[1].runs[0].text, "ef");
+  EXPECT_EQ(lines[1].runs[0].color, (Rgba{1, 0, 0, 1}));
+  t->SetHorizontalOverflow(HorizontalWrapMode::Overflow);
+  EXPECT_EQ(t->Lines().size(), 1u);
 }
 
 TEST(ImageFill, AmountIsClampedFromCodeAndFromSceneData) {
