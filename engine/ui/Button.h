@@ -8,6 +8,7 @@
 
 namespace morvane {
 
+/// A pressable control with click actions.
 class Button : public Selectable {
   MORVANE_COMPONENT(Button)
  public:

@@ -19,6 +19,7 @@ MORVANE_ENUM_NAMES(RenderMode, "ScreenSpaceOverlay", "ScreenSpaceCamera", "World
 
 class RectTransform;
 
+/// The root of an interface tree; screen-space canvases work in screen pixels.
 class Canvas : public Component {
   MORVANE_COMPONENT(Canvas)
  public:

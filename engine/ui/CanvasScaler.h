@@ -17,6 +17,7 @@ MORVANE_ENUM_NAMES(ScaleMode, "ConstantPixelSize", "ScaleWithScreenSize", "Const
 enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
 MORVANE_ENUM_NAMES(ScreenMatchMode, "MatchWidthOrHeight", "Expand", "Shrink")
 
+/// Chooses the scale of a screen-space canvas from the screen size.
 class CanvasScaler : public Component {
   MORVANE_COMPONENT(CanvasScaler)
  public:

@@ -26,6 +26,7 @@ namespace morvane {
 
 class Graphic;
 
+/// Routes the primary pointer and keeps the selected node.
 class EventSystem : public Component {
   MORVANE_COMPONENT(EventSystem)
  public:

@@ -19,6 +19,7 @@ enum class EventTriggerType { PointerDown, PointerUp, PointerClick, PointerEnter
 MORVANE_ENUM_NAMES(EventTriggerType, "PointerDown", "PointerUp", "PointerClick", "PointerEnter",
                    "PointerExit")
 
+/// Bound calls per pointer event, observing the events it has entries for.
 class EventTrigger : public Component, public PointerHandler {
   MORVANE_COMPONENT(EventTrigger)
  public:

@@ -13,6 +13,7 @@ namespace morvane {
 enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
 MORVANE_ENUM_NAMES(FontStyle, "Normal", "Bold", "Italic", "BoldAndItalic")
 
+/// Glyph advances and line heights for text layout.
 class FontMetrics {
  public:
   virtual ~FontMetrics() = default;

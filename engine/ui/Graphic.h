@@ -12,6 +12,7 @@ namespace morvane {
 class Canvas;
 class RectTransform;
 
+/// Base of drawn interface elements.
 class Graphic : public Component {
   MORVANE_ABSTRACT_COMPONENT(Graphic)
  public:

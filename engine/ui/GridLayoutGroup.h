@@ -36,6 +36,7 @@ MORVANE_ENUM_NAMES(GridConstraint, "Flexible", "FixedColumnCount", "FixedRowCoun
 
 class RectTransform;
 
+/// Lays out the active children in equal cells.
 class GridLayoutGroup : public Component {
   MORVANE_COMPONENT(GridLayoutGroup)
  public:

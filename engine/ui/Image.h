@@ -19,6 +19,7 @@ MORVANE_ENUM_NAMES(ImageType, "Simple", "Sliced", "Tiled", "Filled")
 enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
 MORVANE_ENUM_NAMES(FillMethod, "Horizontal", "Vertical", "Radial90", "Radial180", "Radial360")
 
+/// A sprite drawn simple, nine-sliced or filled.
 class Image : public Graphic {
   MORVANE_COMPONENT(Image)
  public:

@@ -17,6 +17,7 @@
 
 namespace morvane {
 
+/// A one-line text entry.
 class InputField : public Selectable {
   MORVANE_COMPONENT(InputField)
  public:

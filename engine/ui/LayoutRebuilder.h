@@ -5,6 +5,7 @@ namespace morvane {
 
 class RectTransform;
 
+/// Immediate layout.
 class LayoutRebuilder {
  public:
   /// Lays out every enabled layout group on the rectangle's node and below it (hidden ones too), now.

@@ -35,6 +35,7 @@ enum PointerEventBits : uint32_t {
   kSelect = 1u << 6,       ///< select and deselect
 };
 
+/// Receiver of pointer events (mixed into components).
 class PointerHandler {
  public:
   virtual ~PointerHandler() = default;

@@ -9,6 +9,7 @@
 
 namespace morvane {
 
+/// A texture drawn through a uv rectangle.
 class RawImage : public Graphic {
   MORVANE_COMPONENT(RawImage)
  public:

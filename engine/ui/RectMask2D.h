@@ -9,10 +9,12 @@
 
 namespace morvane {
 
+/// Clips its subtree to its rectangle.
 class RectMask2D : public Component {
   MORVANE_COMPONENT(RectMask2D)
 };
 
+/// The same clip, optionally hiding its own graphic.
 class Mask : public Component {
   MORVANE_COMPONENT(Mask)
  public:

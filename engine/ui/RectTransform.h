@@ -16,6 +16,7 @@
 
 namespace morvane {
 
+/// The rectangle of an interface node, placed by anchors in its parent's rectangle.
 class RectTransform : public Component {
   MORVANE_COMPONENT(RectTransform)
  public:

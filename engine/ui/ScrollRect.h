@@ -20,6 +20,7 @@ MORVANE_ENUM_NAMES(MovementType, "Unrestricted", "Elastic", "Clamped")
 
 class RectTransform;
 
+/// A dragged, gliding scroll view.
 class ScrollRect : public Component, public PointerHandler {
   MORVANE_COMPONENT(ScrollRect)
  public:

@@ -28,6 +28,7 @@ struct ColorBlock {
   void Reflect(Reflector& r);
 };
 
+/// Base of pressable controls.
 class Selectable : public Component, public PointerHandler {
   MORVANE_COMPONENT(Selectable)
  public:

@@ -55,6 +55,7 @@ struct TextLine {
   float maxSize = 0;
 };
 
+/// A text element with optional rich-text tags.
 class Text : public Graphic {
   MORVANE_COMPONENT(Text)
  public:

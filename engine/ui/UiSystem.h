@@ -27,6 +27,7 @@ struct UiDrawItem {
   RectF clipRect;  ///< in world x, y, when clipped (the rectangle masks above it, intersected)
 };
 
+/// The interface's per-scene state and frame passes.
 class UiSystem : public SceneSystem {
  public:
   explicit UiSystem(Scene& s) : scene_(s) {}
