@@ -372,6 +372,7 @@ void Scene::Frame(float realDelta) {
     RunHook(kHookPhysicsStep);
     for (SceneSystem* s : systemOrder_) s->FixedStep(Time::kFixedDeltaTime);
   }
+  for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->BeforeFrameHooks();
   RunHook(kHookFrame);
   for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->AfterFrameHooks();
   for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->Animate(time_.deltaTime());
