@@ -50,12 +50,6 @@ void AppendUtf8(std::string& out, uint32_t cp) {
   }
 }
 
-size_t Utf16Length(const std::string& s) {
-  size_t n = 0;
-  for (size_t i = 0; i < s.size();) n += Next(s, i) >= 0x10000 ? 2 : 1;
-  return n;
-}
-
 size_t Utf8PrefixForUtf16Units(const std::string& s, size_t maxUnits) {
   size_t units = 0, i = 0;
   while (i < s.size()) {

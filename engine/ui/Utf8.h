@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <string>
+
+#include "engine/io/Utf16.h"  // Utf16Length
 #include <vector>
 
 namespace morvane {
@@ -11,8 +13,6 @@ namespace morvane {
 std::vector<uint32_t> DecodeUtf8(const std::string& s);
 /// Appends the UTF-8 form of a code point.
 void AppendUtf8(std::string& out, uint32_t cp);
-/// Length in UTF-16 units (how text lengths are counted by the game's conventions).
-size_t Utf16Length(const std::string& s);
 /// Byte length of the longest prefix that is at most maxUnits UTF-16 units long.
 size_t Utf8PrefixForUtf16Units(const std::string& s, size_t maxUnits);
 /// Removes the last code point.

@@ -9,7 +9,6 @@
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
