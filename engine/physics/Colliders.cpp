@@ -28,7 +28,7 @@ void Collider::SetTrigger(bool trigger) {
 Rigidbody* Collider::attachedRigidbody() const { return record_ && record_->body ? record_->body->rb : nullptr; }
 
 void Collider::ShapeChanged() {
-  if (record_) record_->dirty = true;
+  if (record_) record_->world->MarkDirty(record_);
 }
 
 void Collider::OnEnabled() { scene().System<PhysicsWorld>().impl().RegisterCollider(this); }

@@ -6,6 +6,7 @@
 
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/internal/BulletMath.h"
+#include "engine/physics/internal/Overlap.h"
 #include "engine/physics/internal/WorldImpl.h"
 
 namespace morvane::physics_internal {
@@ -62,25 +63,11 @@ struct RayCollector : public btCollisionWorld::RayResultCallback {
   }
 };
 
-struct ContactCollector : public btCollisionWorld::ContactResultCallback {
-  const WorldImpl* w;
-  const btCollisionObject* self;
-  uint32_t mask;
-  bool triggers;
-  uint32_t stamp;
-  std::vector<RawHit>* hits;
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    return o != self && w->AcceptObject(o, mask, triggers);
-  }
-  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
-                           const btCollisionObjectWrapper* w1, int, int i1) override {
-    bool selfFirst = w0->getCollisionObject() == self;
-    const btCollisionObject* other = selfFirst ? w1->getCollisionObject() : w0->getCollisionObject();
-    ColliderRecord* r = w->Map(other, selfFirst ? i1 : i0);
-    if (!w->Accept(r, mask, triggers)) return 0;
-    AddHit(*hits, stamp, {r, 0, cp.getPositionWorldOnB(), cp.m_normalWorldOnB});
-    return 0;
+struct AabbCollector : public btBroadphaseAabbCallback {
+  std::vector<const btCollisionObject*>* out;
+  bool process(const btBroadphaseProxy* proxy) override {
+    out->push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    return true;
   }
 };
 
@@ -145,25 +132,47 @@ void WorldImpl::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint3
     out.push_back({h.r->collider, FromBt(h.point), FromBt(h.normal), h.fraction * length});
 }
 
+void WorldImpl::OverlapShape(const btCollisionShape* shape, const btTransform& t, uint32_t mask, bool triggers,
+                             uint32_t stamp, std::vector<ColliderRecord*>& out) {
+  btVector3 mn, mx;
+  shape->getAabb(t, mn, mx);
+  candidates_.clear();
+  AabbCollector cb;
+  cb.out = &candidates_;
+  broadphase_.aabbTest(mn, mx, cb);
+  auto take = [&](ColliderRecord* r) {
+    if (r->queryStamp == stamp) return;
+    r->queryStamp = stamp;
+    out.push_back(r);
+  };
+  for (const btCollisionObject* o : candidates_) {
+    if (!AcceptObject(o, mask, triggers)) continue;
+    if (o->getUserIndex() == kTagCollider) {
+      if (ShapesOverlap(shape, t, o->getCollisionShape(), o->getWorldTransform()))
+        take(static_cast<ColliderRecord*>(o->getUserPointer()));
+      continue;
+    }
+    auto* b = static_cast<const BodyRecord*>(o->getUserPointer());
+    if (!b->compound) continue;
+    for (int i = 0; i < b->compound->getNumChildShapes(); ++i) {
+      ColliderRecord* c = i < static_cast<int>(b->children.size()) ? b->children[i] : nullptr;
+      if (!c || c->queryStamp == stamp || !Accept(c, mask, triggers)) continue;
+      btTransform tc = o->getWorldTransform() * b->compound->getChildTransform(i);
+      if (ShapesOverlap(shape, t, b->compound->getChildShape(i), tc)) take(c);
+    }
+  }
+}
+
 void WorldImpl::OverlapSphere(Vec3 center, float radius, uint32_t mask, bool triggers, std::vector<Collider*>& out) {
   out.clear();
   if (!(radius >= 0)) return;
   Sync(false);
-  std::vector<RawHit> hits;
-  querySphere_.setUnscaledRadius(std::max(radius, 1e-4f));
-  queryObject_.setCollisionShape(&querySphere_);
-  queryObject_.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
-  ContactCollector cb;
-  cb.w = this;
-  cb.self = &queryObject_;
-  cb.mask = mask;
-  cb.triggers = triggers;
-  cb.stamp = ++queryStamp_;
-  cb.hits = &hits;
-  world_.contactTest(&queryObject_, cb);
-  std::sort(hits.begin(), hits.end(), [](const RawHit& x, const RawHit& y) { return x.r->serial < y.r->serial; });
-  out.reserve(hits.size());
-  for (const RawHit& h : hits) out.push_back(h.r->collider);
+  btSphereShape sphere(std::max(radius, 1e-4f));
+  std::vector<ColliderRecord*> found;
+  OverlapShape(&sphere, btTransform(btQuaternion::getIdentity(), ToBt(center)), mask, triggers, ++queryStamp_, found);
+  std::sort(found.begin(), found.end(), [](auto* x, auto* y) { return x->serial < y->serial; });
+  out.reserve(found.size());
+  for (ColliderRecord* r : found) out.push_back(r->collider);
 }
 
 void WorldImpl::BoxCastAll(Vec3 center, Vec3 halfExtents, Vec3 direction, Quat orientation, float maxDistance,
@@ -182,20 +191,11 @@ void WorldImpl::BoxCastAll(Vec3 center, Vec3 halfExtents, Vec3 direction, Quat o
   uint32_t stamp = ++queryStamp_;
 
   // What the box overlaps where it starts: distance 0.
-  queryObject_.setCollisionShape(&box);
-  queryObject_.setWorldTransform(from);
-  ContactCollector start;
-  start.w = this;
-  start.self = &queryObject_;
-  start.mask = mask;
-  start.triggers = triggers;
-  start.stamp = stamp;
-  start.hits = &hits;
-  world_.contactTest(&queryObject_, start);
-  queryObject_.setCollisionShape(&querySphere_);
-  for (RawHit& x : hits) {
-    x.point = btVector3(0, 0, 0);
-    x.normal = -ToBt(dir);
+  std::vector<ColliderRecord*> start;
+  OverlapShape(&box, from, mask, triggers, stamp, start);
+  for (ColliderRecord* r : start) {
+    r->querySlot = hits.size();
+    hits.push_back({r, 0, btVector3(0, 0, 0), -ToBt(dir)});
   }
 
   if (length > 0) {

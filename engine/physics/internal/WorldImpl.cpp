@@ -50,22 +50,29 @@ bool SameBodyFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseP
   return !(ba && ba == bb);
 }
 
+namespace {
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if (WorldImpl::TriggerOf(o0) || WorldImpl::TriggerOf(o1))
+    static_cast<Dispatcher&>(dispatcher).world->TriggerPair(o0, o1);
+  else
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+}  // namespace
+
+Dispatcher::Dispatcher(btCollisionConfiguration* config, WorldImpl* w) : btCollisionDispatcher(config), world(w) {
+  setNearCallback(&NearCallback);
+}
+
 WorldImpl::WorldImpl(Scene& scene)
     : scene_(scene),
-      dispatcher_(&config_),
+      dispatcher_(&config_, this),
       world_(&dispatcher_, &broadphase_, &solver_, &config_) {
-  // Bullet's box-box routine reports penetration only, so two boxes at rest side by side would
-  // touch and part every other step. The general convex routine keeps points until the boxes are
-  // a little apart; a few perturbed samples per step keep flat contacts steady.
-  config_.setConvexConvexMultipointIterations();
-  btCollisionAlgorithmCreateFunc* convex =
-      config_.getCollisionAlgorithmCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE);
-  dispatcher_.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, convex);
   world_.setGravity(btVector3(0, -9.81f, 0));
   // Only what moved gets new bounds; we refresh static and moved objects ourselves.
   world_.setForceUpdateAllAabbs(false);
   world_.getPairCache()->setOverlapFilterCallback(&filter_);
-  queryObject_.setCollisionShape(&querySphere_);
 }
 
 WorldImpl::~WorldImpl() {
@@ -124,7 +131,14 @@ void WorldImpl::SetOwner(ColliderRecord* r, BodyRecord* owner) {
   }
   r->body = owner;
   if (owner) owner->members.push_back(r);
+  MarkDirty(r);
+}
+
+void WorldImpl::MarkDirty(ColliderRecord* r) {
   r->dirty = true;
+  if (r->listedDirty) return;
+  r->listedDirty = true;
+  dirty_.push_back(r);
 }
 
 void WorldImpl::Reresolve(ColliderRecord* r) { SetOwner(r, FindOwner(r)); }
@@ -139,10 +153,13 @@ void WorldImpl::RegisterCollider(Collider* c) {
   r->serial = nextSerial_++;
   r->index = colliders_.size();
   colliders_.push_back(r);
+  watch_.push_back({c->node(), 0});
   c->record_ = r;
+  if (dynamic_cast<MeshCollider*>(c)) meshColliders_.push_back(r);
   BodyRecord* owner = FindOwner(r);
   r->body = owner;
   if (owner) owner->members.push_back(r);
+  MarkDirty(r);
 }
 
 void WorldImpl::UnregisterCollider(Collider* c, bool deliverEnds) {
@@ -162,6 +179,9 @@ void WorldImpl::UnregisterCollider(Collider* c, bool deliverEnds) {
   }
   colliders_[r->index] = nullptr;
   needsCompact_ = true;
+  if (r->listedDirty) dirty_.erase(std::find(dirty_.begin(), dirty_.end(), r));
+  if (auto it = std::find(meshColliders_.begin(), meshColliders_.end(), r); it != meshColliders_.end())
+    meshColliders_.erase(it);
   c->record_ = nullptr;
   delete r;
   if (deliverEnds) Drain();
@@ -219,12 +239,14 @@ void WorldImpl::Compact() {
   if (!needsCompact_) return;
   needsCompact_ = false;
   size_t w = 0;
-  for (ColliderRecord* r : colliders_)
-    if (r) {
+  for (size_t i = 0; i < colliders_.size(); ++i)
+    if (ColliderRecord* r = colliders_[i]) {
       r->index = w;
+      watch_[w] = watch_[i];
       colliders_[w++] = r;
     }
   colliders_.resize(w);
+  watch_.resize(w);
   w = 0;
   for (BodyRecord* b : bodies_)
     if (b) {
@@ -252,9 +274,8 @@ void WorldImpl::DetachFromWorld(ColliderRecord* r) {
     r->shape.reset();
   }
   r->meshData.reset();
-  r->mesh.reset();
   r->built = false;
-  r->dirty = true;
+  MarkDirty(r);
 }
 
 btTransform WorldImpl::ColliderPose(const ColliderRecord* r) const {
@@ -279,14 +300,14 @@ void WorldImpl::Rebuild(ColliderRecord* r) {
   Vec3 scale = n->lossyScale();
   BuiltShape s = BuildShape(desc, mesh, scale, r->body != nullptr, meshes_);
   r->builtScale = scale;
+  r->mesh = mesh;
   r->meshVersion = mesh ? mesh->version : 0;
   r->dirty = false;
   n->localToWorld();
-  r->nodeVersion = n->transformVersion();
+  watch_[r->index].version = n->transformVersion();
   if (!s.shape) return;  // nothing to collide with (a mesh collider without triangles)
   r->shape = std::move(s.shape);
   r->meshData = std::move(s.mesh);
-  r->mesh = mesh;
   r->volume = s.volume;
   r->trigger = c->isTrigger();
   r->built = true;
@@ -321,14 +342,15 @@ void WorldImpl::Rebuild(ColliderRecord* r) {
 void WorldImpl::UpdatePose(ColliderRecord* r) {
   Node* n = r->collider->node();
   btTransform pose = ColliderPose(r);
-  r->nodeVersion = n->transformVersion();
+  watch_[r->index].version = n->transformVersion();
   if (!r->built) return;
   if (r->object) {
     if (SameTransform(pose, r->pose)) return;
     r->pose = pose;
     r->object->setWorldTransform(pose);
     r->object->setInterpolationWorldTransform(pose);
-    world_.updateSingleAabb(r->object.get());
+    // The step refreshes the bounds of active objects (triggers) itself; queries need them now.
+    if (!forStep_ || !r->object->isActive()) world_.updateSingleAabb(r->object.get());
     return;
   }
   r->pose = pose;
@@ -474,17 +496,18 @@ void WorldImpl::PushBodyPose(BodyRecord* b) {
   if (!(b->builtKinematic && b->sweptMove)) body->setInterpolationWorldTransform(t);
   b->sweptMove = false;
   if (!b->builtKinematic) body->activate(true);
-  if (b->inWorld) world_.updateSingleAabb(body);
+  b->aabbDirty = true;
 }
 
 // ---------------------------------------------------------------- the step
 
-void WorldImpl::Sync(bool movesToo) {
+void WorldImpl::Sync(bool forStep) {
+  forStep_ = forStep;
   Compact();
   for (BodyRecord* b : bodies_) {
     Rigidbody* rb = b->rb;
     Node* n = rb->node();
-    if (movesToo && (rb->hasMovePosition_ || rb->hasMoveRotation_)) {
+    if (forStep && (rb->hasMovePosition_ || rb->hasMoveRotation_)) {
       if (rb->hasMoveRotation_) n->SetRotation(rb->moveRotation_);
       if (rb->hasMovePosition_) n->SetPosition(rb->movePosition_);
       rb->hasMovePosition_ = rb->hasMoveRotation_ = false;
@@ -495,21 +518,22 @@ void WorldImpl::Sync(bool movesToo) {
       b->poseDirty = true;
     }
   }
-  for (size_t i = 0; i < colliders_.size(); ++i) {
+  for (size_t i = 0; i < watch_.size(); ++i) {
+    const Watch& w = watch_[i];
+    if (w.node->transformVersion() == w.version) continue;
     ColliderRecord* r = colliders_[i];
-    if (!r) continue;
-    Node* n = r->collider->node();
-    if (n->transformVersion() != r->nodeVersion) {
-      if (!ChainValid(r)) Reresolve(r);
-      if (!(n->lossyScale() == r->builtScale)) r->dirty = true;
-      if (!r->dirty) {
-        UpdatePose(r);
-        continue;
-      }
-    }
-    if (r->mesh && r->mesh->version != r->meshVersion) r->dirty = true;
-    if (r->dirty) Rebuild(r);
+    if (!ChainValid(r)) Reresolve(r);
+    if (!r->dirty && !(w.node->lossyScale() == r->builtScale)) MarkDirty(r);
+    if (!r->dirty) UpdatePose(r);  // a rebuild below places it anyway
   }
+  for (ColliderRecord* r : meshColliders_)
+    if (r->mesh && r->mesh->version != r->meshVersion) MarkDirty(r);
+  for (size_t i = 0; i < dirty_.size(); ++i) {
+    ColliderRecord* r = dirty_[i];
+    if (r->dirty) Rebuild(r);
+    r->listedDirty = false;
+  }
+  dirty_.clear();
   for (BodyRecord* b : bodies_) {
     if (!b) continue;
     if (b->structureDirty) {
@@ -523,8 +547,10 @@ void WorldImpl::Sync(bool movesToo) {
       b->childrenMoved = false;
       b->compound->recalculateLocalAabb();
       if (!b->builtKinematic) b->body->activate(true);
-      world_.updateSingleAabb(b->body.get());
+      b->aabbDirty = true;
     }
+    if (b->aabbDirty && b->inWorld && (!forStep_ || !b->body->isActive())) world_.updateSingleAabb(b->body.get());
+    b->aabbDirty = false;
     b->sweptMove = false;
   }
   retired_.clear();
@@ -532,6 +558,7 @@ void WorldImpl::Sync(bool movesToo) {
 }
 
 void WorldImpl::Step(float dt) {
+  overlaps_.clear();
   // One sub-step of exactly dt: no interpolation, no accumulated remainder.
   world_.stepSimulation(dt, 0);
 }

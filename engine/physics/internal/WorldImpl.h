@@ -62,7 +62,7 @@ struct ColliderRecord {
   int childIndex = -1;                        // solid collider of a body: index in its compound
   btTransform pose = btTransform::getIdentity();  // world pose (standalone) or pose in the body
   Vec3 builtScale;
-  uint32_t nodeVersion = 0;
+  bool listedDirty = false;  // in WorldImpl::dirty_
   uint32_t queryStamp = 0;  // de-duplicates query results
   size_t querySlot = 0;
 };
@@ -82,6 +82,7 @@ struct BodyRecord {
   bool propsDirty = true;      // mass, damping, gravity, locks
   bool poseDirty = false;      // the node moved: push its pose
   bool childrenMoved = false;  // a compound child moved: refresh the bounds
+  bool aabbDirty = false;
   bool builtKinematic = false;
   bool sweptMove = false;      // the pose comes from MovePosition
   Vec3 com;  // centre of mass in the node's frame (without scale)
@@ -89,6 +90,13 @@ struct BodyRecord {
   Quat nodeRot;
   uint32_t nodeVersion = 0;
   btTransform lastSet = btTransform::getIdentity();  // the Bullet pose last written or read
+};
+
+/// Hands pairs with a trigger to the world's own overlap test; the rest go the usual way.
+class Dispatcher : public btCollisionDispatcher {
+ public:
+  Dispatcher(btCollisionConfiguration* config, WorldImpl* world);
+  WorldImpl* world;
 };
 
 /// Rejects pairs of colliders of the same body.
@@ -106,10 +114,13 @@ class WorldImpl {
   void UnregisterCollider(Collider* c, bool deliverEnds);
   void RegisterBody(Rigidbody* rb);
   void UnregisterBody(Rigidbody* rb);
+  /// The collider's shape or placement changed: it is rebuilt at the next sync.
+  void MarkDirty(ColliderRecord* r);
 
   // --- the step ---
-  /// Pushes every change of nodes, colliders and bodies into Bullet. movesToo applies MovePosition.
-  void Sync(bool movesToo);
+  /// Pushes every change of nodes, colliders and bodies into Bullet. Before a step it also applies
+  /// MovePosition and leaves the bounds of active objects to the step.
+  void Sync(bool forStep);
   void Step(float dt);
   void Pull();
   void GatherContacts();
@@ -130,6 +141,10 @@ class WorldImpl {
   bool Accept(const ColliderRecord* r, uint32_t mask, bool triggers) const;
   /// Whether a query looks at a Bullet object at all (a body's children are checked per hit).
   bool AcceptObject(const btCollisionObject* o, uint32_t mask, bool triggers) const;
+
+  /// Records the overlaps of a broadphase pair in which at least one object is a trigger.
+  void TriggerPair(const btCollisionObject* o0, const btCollisionObject* o1);
+  static ColliderRecord* TriggerOf(const btCollisionObject* o);
 
   btDiscreteDynamicsWorld& world() { return world_; }
   Scene& scene() { return scene_; }
@@ -168,12 +183,15 @@ class WorldImpl {
   void RefreshNodePose(BodyRecord* b);
   void Compact();
   void EndPairsOf(ColliderRecord* r);
+  bool StillTouching(const ColliderRecord* a, const ColliderRecord* b);
+  const btCollisionObject* ObjectOf(const ColliderRecord* r) const;
+  btTransform ShapeTransform(const ColliderRecord* r) const;
   void Enqueue(EventType type, ColliderRecord* a, ColliderRecord* b);
   void Deliver(const Event& e);
 
   Scene& scene_;
   btDefaultCollisionConfiguration config_;
-  btCollisionDispatcher dispatcher_;
+  Dispatcher dispatcher_;
   btDbvtBroadphase broadphase_;
   btSequentialImpulseConstraintSolver solver_;
   btDiscreteDynamicsWorld world_;
@@ -181,21 +199,33 @@ class WorldImpl {
   MeshShapeCache meshes_;
 
   std::vector<ColliderRecord*> colliders_;  // registration order; null entries until compacted
+  // The node and transform version of each collider, side by side with colliders_: the per-sync
+  // scan for moved nodes then touches only this array and the nodes.
+  struct Watch {
+    const Node* node;
+    uint32_t version;
+  };
+  std::vector<Watch> watch_;
+  std::vector<ColliderRecord*> dirty_;
+  std::vector<ColliderRecord*> meshColliders_;  // their meshes may change under them
   std::vector<BodyRecord*> bodies_;
   std::unordered_map<const Node*, BodyRecord*> bodyByNode_;
   std::vector<std::unique_ptr<btCollisionShape>> retired_;  // freed once no compound holds them
   std::vector<std::unique_ptr<btCompoundShape>> retiredCompounds_;
   bool needsCompact_ = false;
+  bool forStep_ = false;
   uint32_t nextSerial_ = 1;
 
-  std::vector<Pair> pairs_, scratch_;
+  std::vector<Pair> pairs_, scratch_, kept_;
+  std::vector<std::pair<ColliderRecord*, ColliderRecord*>> overlaps_;  // found during the step
   std::vector<Event> queue_;
   bool delivering_ = false;
 
   // query scratch
   uint32_t queryStamp_ = 0;
-  btSphereShape querySphere_{1.0f};
-  btCollisionObject queryObject_;
+  std::vector<const btCollisionObject*> candidates_;
+  void OverlapShape(const btCollisionShape* shape, const btTransform& t, uint32_t mask, bool triggers, uint32_t stamp,
+                    std::vector<ColliderRecord*>& out);
 };
 
 }  // namespace morvane::physics_internal
