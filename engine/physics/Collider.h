@@ -22,10 +22,10 @@ struct ColliderShape {
   enum Kind : uint8_t { kBox, kSphere, kCapsule, kMesh };
   Kind kind = kBox;
   Vec3 center;
-  Vec3 size{1, 1, 1};     ///< box
-  float radius = 0.5f;    ///< sphere, capsule
-  float height = 2.0f;    ///< capsule, caps included
-  int direction = 1;      ///< capsule axis: 0 x, 1 y, 2 z
+  Vec3 size{1, 1, 1};   ///< box
+  float radius = 0.5f;  ///< sphere, capsule
+  float height = 2.0f;  ///< capsule, caps included
+  int direction = 1;    ///< capsule axis: 0 x, 1 y, 2 z
   const Mesh* mesh = nullptr;
   bool convex = false;
 };

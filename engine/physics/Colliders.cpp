@@ -25,13 +25,17 @@ void Collider::SetTrigger(bool trigger) {
   ShapeChanged();
 }
 
-Rigidbody* Collider::attachedRigidbody() const { return record_ && record_->body ? record_->body->rb : nullptr; }
+Rigidbody* Collider::attachedRigidbody() const {
+  return record_ && record_->body ? record_->body->rb : nullptr;
+}
 
 void Collider::ShapeChanged() {
   if (record_) record_->world->MarkDirty(record_);
 }
 
-void Collider::OnEnabled() { scene().System<PhysicsWorld>().impl().RegisterCollider(this); }
+void Collider::OnEnabled() {
+  scene().System<PhysicsWorld>().impl().RegisterCollider(this);
+}
 
 void Collider::OnDisabled() {
   if (record_) record_->world->UnregisterCollider(this, true);

@@ -117,10 +117,17 @@ void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
   if (isKinematic_) return;
   float m = mass_ > 1e-4f ? mass_ : 1e-4f;
   switch (mode) {
-    case ForceMode::Force: break;
-    case ForceMode::Acceleration: force = force * m; break;
-    case ForceMode::Impulse: SetVelocity(velocity() + force / m); return;
-    case ForceMode::VelocityChange: SetVelocity(velocity() + force); return;
+    case ForceMode::Force:
+      break;
+    case ForceMode::Acceleration:
+      force = force * m;
+      break;
+    case ForceMode::Impulse:
+      SetVelocity(velocity() + force / m);
+      return;
+    case ForceMode::VelocityChange:
+      SetVelocity(velocity() + force);
+      return;
   }
   if (btRigidBody* b = Simulated(record_)) {
     b->applyCentralForce(ToBt(Masked(force, 1)));
@@ -130,7 +137,9 @@ void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
   }
 }
 
-void Rigidbody::OnEnabled() { scene().System<PhysicsWorld>().impl().RegisterBody(this); }
+void Rigidbody::OnEnabled() {
+  scene().System<PhysicsWorld>().impl().RegisterBody(this);
+}
 
 void Rigidbody::OnDisabled() {
   if (record_) record_->world->UnregisterBody(this);

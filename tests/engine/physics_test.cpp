@@ -1,10 +1,11 @@
+#include "engine/physics/Physics.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/core/Scene.h"
-#include "engine/physics/Physics.h"
 #include "engine/scene_data/SceneLoader.h"
 
 namespace morvane {
@@ -16,6 +17,7 @@ class ContactLog : public Component {
  public:
   std::vector<std::string> log;
   std::vector<Collider*> others;
+  std::vector<std::string>* sink = nullptr;  // a copy of the log that outlives the component
   void OnHitBegin(Collider* o) override { Add("hit+", o); }
   void OnHitEnd(Collider* o) override { Add("hit-", o); }
   void OnOverlapBegin(Collider* o) override { Add("in+", o); }
@@ -24,11 +26,23 @@ class ContactLog : public Component {
  private:
   void Add(const char* what, Collider* o) {
     log.push_back(what + o->node()->name());
+    if (sink) sink->push_back(log.back());
     others.push_back(o);
   }
 };
 
 using Log = std::vector<std::string>;
+
+// A closed unit cube with outward faces.
+MeshRef CubeMesh() {
+  auto m = std::make_shared<Mesh>();
+  for (int i = 0; i < 8; ++i)
+    m->vertices.push_back({i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f});
+  m->submeshes = {{0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                   2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5}};
+  m->RecalculateBounds();
+  return m;
+}
 
 class PhysicsTest : public ::testing::Test {
  protected:
@@ -184,6 +198,125 @@ TEST_F(PhysicsTest, CollidersOfOneBodyNeverReportEachOther) {
   EXPECT_EQ(riderLog->log, Log{});
 }
 
+TEST_F(PhysicsTest, TriggersOverlapEachShapeOnlyWhenTheyTouch) {
+  // Trigger shape at the origin, a static shape whose surface is `reach` along x when touching.
+  struct Case {
+    const char* name;
+    void (*trigger)(Node*);
+    void (*other)(Node*);
+    float reach;
+    Quat turn;
+  };
+  auto box = [](Node* n) { n->AddComponent<BoxCollider>(); };
+  auto ball = [](Node* n) { n->AddComponent<SphereCollider>(); };
+  auto rod = [](Node* n) {  // from x = -1 to 1, radius 0.25
+    auto* c = n->AddComponent<CapsuleCollider>();
+    c->SetRadius(0.25f);
+    c->SetDirection(0);
+  };
+  auto post = [](Node* n) { n->AddComponent<CapsuleCollider>()->SetRadius(0.25f); };  // upright
+  auto hull = [](Node* n) {
+    auto* m = n->AddComponent<MeshCollider>();
+    m->SetMesh(CubeMesh());
+    m->SetConvex(true);
+  };
+  auto surface = [](Node* n) { n->AddComponent<MeshCollider>()->SetMesh(CubeMesh()); };
+  const Case cases[] = {
+      {"box-box", box, box, 1.0f, Quat::Identity()},
+      {"box-turned box", box, box, 0.5f + 0.70711f, Quat::Euler(0, 45, 0)},
+      {"box-ball", box, ball, 1.0f, Quat::Identity()},
+      {"ball-ball", ball, ball, 1.0f, Quat::Identity()},
+      {"rod-ball", rod, ball, 1.5f, Quat::Identity()},
+      {"post-post", post, post, 0.5f, Quat::Identity()},
+      {"rod-box", rod, box, 1.5f, Quat::Identity()},
+      {"box-hull", box, hull, 1.0f, Quat::Identity()},
+      {"ball-surface", ball, surface, 1.0f, Quat::Identity()},
+  };
+  for (const Case& c : cases) {
+    for (float gap : {0.03f, -0.03f}) {
+      SCOPED_TRACE(std::string(c.name) + (gap > 0 ? " apart" : " touching"));
+      Scene local;
+      Node* t = local.CreateNode("Trigger");
+      c.trigger(t);
+      t->GetComponent<Collider>()->SetTrigger(true);
+      auto* heard = t->AddComponent<ContactLog>();
+      Node* o = local.CreateNode("Other");
+      o->SetPosition({c.reach + gap, 0, 0});
+      o->SetRotation(c.turn);
+      c.other(o);
+      local.Frame(Time::kFixedDeltaTime);
+      EXPECT_EQ(heard->log, gap > 0 ? Log{} : Log{"in+Other"});
+    }
+  }
+}
+
+TEST_F(PhysicsTest, EndsOfAStepComeBeforeItsBegins) {
+  auto* aLog = Listen(StaticBox("A", {0, 0, 0}, Vec3::One(), true));
+  auto* bLog = Listen(StaticBox("B", {5, 0, 0}, Vec3::One(), true));
+  Node* unit = Node_("Unit", {0, 0, 0});
+  Box(unit, {0.5f, 0.5f, 0.5f});
+  Body(unit, true);
+  auto* unitLog = Listen(unit);
+  Step();
+  unit->SetPosition({5, 0, 0});
+  Step();
+  EXPECT_EQ(unitLog->log, (Log{"in+A", "in-A", "in+B"}));
+  EXPECT_EQ(aLog->log, (Log{"in+Unit", "in-Unit"}));
+  EXPECT_EQ(bLog->log, (Log{"in+Unit"}));
+}
+
+// Deactivates whatever it starts to overlap, as a rule that kills on touch would.
+class Killer : public Component {
+  MORVANE_COMPONENT(Killer)
+ public:
+  Log log;
+  void OnOverlapBegin(Collider* o) override {
+    log.push_back("in+" + o->node()->name());
+    o->node()->SetActive(false);
+  }
+  void OnOverlapEnd(Collider* o) override { log.push_back("in-" + o->node()->name()); }
+};
+
+TEST_F(PhysicsTest, ContactsEndedByAHandlerAreDeliveredAfterTheEventAtHand) {
+  Node* gate = StaticBox("Gate", {0, 0, 0}, {4, 1, 1}, true);
+  auto* killer = gate->AddComponent<Killer>();
+  Node* a = StaticBox("A", {-1, 0, 0}, {0.5f, 0.5f, 0.5f});
+  Node* b = StaticBox("B", {1, 0, 0}, {0.5f, 0.5f, 0.5f});
+  auto* aLog = Listen(a);
+  Step();
+  EXPECT_EQ(killer->log, (Log{"in+A", "in+B", "in-A", "in-B"}));
+  EXPECT_EQ(aLog->log, (Log{"in+Gate", "in-Gate"}));
+  EXPECT_FALSE(a->activeSelf());
+  EXPECT_FALSE(b->activeSelf());
+  Step();
+  EXPECT_EQ(killer->log.size(), 4u);
+}
+
+TEST_F(PhysicsTest, DisabledComponentsStillHearContacts) {
+  // As in the engine the scenes come from: a script can wake itself up on a contact.
+  Node* gate = StaticBox("Gate", {0, 0, 0}, Vec3::One(), true);
+  auto* gateLog = Listen(gate);
+  gateLog->SetEnabled(false);
+  StaticBox("Thing", {0, 0, 0});
+  Step();
+  EXPECT_EQ(gateLog->log, (Log{"in+Thing"}));
+}
+
+TEST_F(PhysicsTest, DeactivatingARiderEndsItsWeaponsOverlapsForWeaponAndRider) {
+  StaticBox("Thing", {0, 0, 1});
+  Node* rider = Node_("Rider", {0, 0, 0});
+  Body(rider);
+  auto* riderLog = Listen(rider);
+  Node* weapon = Node_("Weapon", {0, 0, 1}, rider);
+  Box(weapon, {0.2f, 0.2f, 1}, true);
+  auto* weaponLog = Listen(weapon);
+  Step();
+  ASSERT_EQ(riderLog->log, (Log{"in+Thing"}));
+  rider->SetActive(false);
+  EXPECT_EQ(riderLog->log, (Log{"in+Thing", "in-Thing"}));
+  EXPECT_EQ(weaponLog->log, (Log{"in+Thing", "in-Thing"}));
+}
+
 // ---------------------------------------------------------------- leaving the world
 
 TEST_F(PhysicsTest, DisablingOrDeactivatingAColliderEndsItsContactsAtOnce) {
@@ -227,13 +360,15 @@ TEST_F(PhysicsTest, DestroyingANodeEndsItsContactsForTheOthersOnly) {
   Body(unit, true);
   Node* joint = Node_("Joint", {0, 0, 0}, unit);
   Box(joint, {0.5f, 0.5f, 0.5f});
-  auto* unitLog = Listen(unit);
+  Log unitHeard;
+  Listen(unit)->sink = &unitHeard;
   Step();
   ASSERT_EQ(gateLog->log, (Log{"in+Joint"}));
-  ASSERT_EQ(unitLog->log, (Log{"in+Gate"}));
+  ASSERT_EQ(unitHeard, (Log{"in+Gate"}));
   scene.Destroy(unit);
   Step();  // the destruction happens at the end of this frame
   EXPECT_EQ(gateLog->log, (Log{"in+Joint", "in-Joint"}));
+  EXPECT_EQ(unitHeard, (Log{"in+Gate"}));  // the unit is gone: no end for it
   Step();
   EXPECT_EQ(gateLog->log.size(), 2u);
   EXPECT_TRUE(world().OverlapSphere({}, 2).size() == 1);
@@ -349,6 +484,92 @@ TEST_F(PhysicsTest, ReparentingUnderABodyMakesTheColliderPartOfIt) {
   loose->SetParent(nullptr, true);
   Step();
   EXPECT_EQ(loose->GetComponent<BoxCollider>()->attachedRigidbody(), nullptr);
+}
+
+TEST_F(PhysicsTest, ForcesDragAndVelocityChangesActAsTheirModeSays) {
+  struct Case {
+    ForceMode mode;
+    float expected;  // x velocity after one step, mass 2, vector (10, 0, 0)
+  };
+  const Case cases[] = {
+      {ForceMode::Force, 10 / 2.0f * 0.02f},
+      {ForceMode::Acceleration, 10 * 0.02f},
+      {ForceMode::Impulse, 10 / 2.0f},
+      {ForceMode::VelocityChange, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    Scene local;
+    Node* n = local.CreateNode("Crate");
+    n->AddComponent<SphereCollider>();
+    auto* rb = n->AddComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    rb->SetMass(2);
+    local.Frame(Time::kFixedDeltaTime);
+    rb->AddForce({10, 0, 0}, c.mode);
+    local.Frame(Time::kFixedDeltaTime);
+    EXPECT_NEAR(rb->velocity().x, c.expected, 1e-4f);
+    local.Frame(Time::kFixedDeltaTime);
+    EXPECT_NEAR(rb->velocity().x, c.expected, 1e-4f);  // a force lasts one step
+  }
+  Node* n = Node_("Sled", {0, 0, 0});
+  n->AddComponent<SphereCollider>();
+  Rigidbody* rb = Body(n);
+  rb->SetDrag(1);
+  rb->SetVelocity({1, 0, 0});
+  Step(50);
+  EXPECT_NEAR(rb->velocity().x, std::pow(1 / 1.02f, 50), 1e-3f);
+}
+
+TEST_F(PhysicsTest, AMountedRiderKeepsItsOwnBodyAndFollowsItsMount) {
+  // A rider climbs on: its node goes under the mount's waist, its body turns kinematic and its
+  // joints become triggers; the mount's body keeps only its own colliders.
+  Node* floor = StaticBox("Floor", {0, -0.5f, 0}, {40, 1, 40});
+  floor->SetTag("Floor");
+  Node* mount = Node_("Mount", {0, 0.5f, 0});
+  Rigidbody* mountBody = Body(mount, false, true);
+  mountBody->SetConstraints(RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ);
+  auto* mountBox = Box(mount);
+  Node* waist = Node_("Waist", {0, 1.2f, 0}, mount);
+  Node* rider = Node_("Rider", {3, 0.5f, 0});
+  Rigidbody* riderBody = Body(rider, false, true);
+  auto* joint = Box(rider, {0.5f, 1, 0.5f});
+  Step(10);
+  rider->SetParent(waist, true);
+  rider->SetLocalPosition({});
+  riderBody->SetVelocity({});
+  riderBody->SetKinematic(true);
+  joint->SetTrigger(true);
+  Step();
+  EXPECT_EQ(joint->attachedRigidbody(), riderBody);
+  EXPECT_EQ(mountBox->attachedRigidbody(), mountBody);
+  for (int i = 0; i < 20; ++i) {
+    mount->SetPosition(mount->position() + Vec3{0.1f, 0, 0});
+    Step();
+  }
+  EXPECT_NEAR(rider->position().x, mount->position().x, 1e-4f);
+  EXPECT_NEAR(rider->position().y, mount->position().y + 0.7f, 1e-3f);  // the waist's height
+  auto hits = world().RaycastAll({mount->position().x, 10, 0}, {0, -1, 0});
+  EXPECT_EQ(Names(hits), (std::vector<std::string>{"Rider", "Mount", "Floor"}));
+  // Off again: a dynamic body of its own that falls to the floor.
+  rider->SetParent(nullptr, true);
+  rider->SetPosition({-3, 0.6f, 0});
+  riderBody->SetKinematic(false);
+  joint->SetTrigger(false);
+  Step(50);
+  EXPECT_NEAR(rider->position().y, 0.5f, 0.05f);
+}
+
+TEST_F(PhysicsTest, QueriesSeeATeleportedDynamicBodyBeforeTheStep) {
+  Node* crate = Node_("Crate", {0, 0, 0});
+  Box(crate);
+  Body(crate);
+  Step();
+  crate->SetPosition({0, 0, 8});
+  EXPECT_EQ(Names(world().OverlapSphere({0, 0, 8}, 0.1f)), (std::vector<std::string>{"Crate"}));
+  EXPECT_TRUE(world().OverlapSphere({0, 0, 0}, 0.1f).empty());
+  Step();
+  EXPECT_EQ(crate->position(), (Vec3{0, 0, 8}));
 }
 
 TEST_F(PhysicsTest, IdenticalScenesStepIdentically) {
@@ -535,7 +756,8 @@ TEST_F(PhysicsTest, BoxCastAllOrdersHitsByDistanceWithStartOverlapsFirst) {
   // Turned 45 degrees about y, the box's corner reaches "Second" (faces at z = 5.5) from z = 6.2.
   auto straight = world().BoxCastAll({0.9f, 0, 6.2f}, {0.5f, 0.5f, 0.5f}, {1, 0, 0}, Quat::Identity(), 0.01f);
   EXPECT_EQ(Names(straight), std::vector<std::string>{});
-  auto turned = world().BoxCastAll({0.9f, 0, 6.2f}, {0.5f, 0.5f, 0.5f}, {1, 0, 0}, Quat::Euler(0, 45, 0), 0.01f);
+  auto turned =
+      world().BoxCastAll({0.9f, 0, 6.2f}, {0.5f, 0.5f, 0.5f}, {1, 0, 0}, Quat::Euler(0, 45, 0), 0.01f);
   EXPECT_EQ(Names(turned), (std::vector<std::string>{"Second"}));
 }
 

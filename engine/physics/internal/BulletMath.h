@@ -7,15 +7,25 @@
 
 namespace morvane::physics_internal {
 
-inline btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
-inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
-inline Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
-inline btTransform MakeTransform(Vec3 p, Quat q) { return btTransform(ToBt(q.Normalized()), ToBt(p)); }
+inline btVector3 ToBt(Vec3 v) {
+  return {v.x, v.y, v.z};
+}
+inline Vec3 FromBt(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(Quat q) {
+  return {q.x, q.y, q.z, q.w};
+}
+inline Quat FromBt(const btQuaternion& q) {
+  return {q.x(), q.y(), q.z(), q.w()};
+}
+inline btTransform MakeTransform(Vec3 p, Quat q) {
+  return btTransform(ToBt(q.Normalized()), ToBt(p));
+}
 
 inline bool SameTransform(const btTransform& a, const btTransform& b) {
-  return a.getOrigin() == b.getOrigin() && a.getBasis()[0] == b.getBasis()[0] && a.getBasis()[1] == b.getBasis()[1] &&
-         a.getBasis()[2] == b.getBasis()[2];
+  return a.getOrigin() == b.getOrigin() && a.getBasis()[0] == b.getBasis()[0] &&
+         a.getBasis()[1] == b.getBasis()[1] && a.getBasis()[2] == b.getBasis()[2];
 }
 
 /// Equal up to float noise (poses recomputed through node matrices differ in the last bits).

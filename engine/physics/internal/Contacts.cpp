@@ -186,10 +186,18 @@ void WorldImpl::Deliver(const Event& e) {
       Component* c = n->components()[i].get();
       if (c->IsDestroyPending()) continue;
       switch (e.type) {
-        case kHitBegin: c->OnHitBegin(other); break;
-        case kHitEnd: c->OnHitEnd(other); break;
-        case kOverlapBegin: c->OnOverlapBegin(other); break;
-        case kOverlapEnd: c->OnOverlapEnd(other); break;
+        case kHitBegin:
+          c->OnHitBegin(other);
+          break;
+        case kHitEnd:
+          c->OnHitEnd(other);
+          break;
+        case kOverlapBegin:
+          c->OnOverlapBegin(other);
+          break;
+        case kOverlapEnd:
+          c->OnOverlapEnd(other);
+          break;
       }
     }
   };

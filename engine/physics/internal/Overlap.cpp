@@ -14,7 +14,7 @@ namespace {
 // Separating axes of two oriented boxes (the 15 axes of the classic test).
 bool BoxBox(const btVector3& ea, const btTransform& A, const btVector3& eb, const btTransform& B) {
   const btMatrix3x3& ra = A.getBasis();
-  btMatrix3x3 r = ra.transposeTimes(B.getBasis());  // b's axes in a's frame
+  btMatrix3x3 r = ra.transposeTimes(B.getBasis());     // b's axes in a's frame
   btVector3 t = (B.getOrigin() - A.getOrigin()) * ra;  // the offset in a's frame
   btScalar ar[3][3];
   const btScalar eps = 1e-6f;
@@ -59,7 +59,8 @@ btScalar PointSegmentDistance2(const btVector3& p, const btVector3& a, const btV
   return (a + ab * t - p).length2();
 }
 
-btScalar SegmentSegmentDistance2(const btVector3& p1, const btVector3& q1, const btVector3& p2, const btVector3& q2) {
+btScalar SegmentSegmentDistance2(const btVector3& p1, const btVector3& q1, const btVector3& p2,
+                                 const btVector3& q2) {
   btVector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
   btScalar a = d1.length2(), e = d2.length2(), f = d2.dot(r);
   btScalar s = 0, t = 0;
@@ -96,8 +97,8 @@ Segment CapsuleSegment(const btCapsuleShape* c, const btTransform& t) {
   return {t * -up, t * up, c->getRadius()};
 }
 
-bool ConvexWithin(const btConvexShape* a, const btTransform& ta, const btConvexShape* b, const btTransform& tb,
-                  btScalar gap) {
+bool ConvexWithin(const btConvexShape* a, const btTransform& ta, const btConvexShape* b,
+                  const btTransform& tb, btScalar gap) {
   btGjkEpaSolver2::sResults res;
   btVector3 guess = tb.getOrigin() - ta.getOrigin();
   if (guess.fuzzyZero()) guess = btVector3(1, 0, 0);
@@ -120,8 +121,8 @@ struct TriangleProbe : public btTriangleCallback {
   }
 };
 
-bool SurfaceWithin(const btConcaveShape* surface, const btTransform& ts, const btConvexShape* c, const btTransform& tc,
-                   btScalar gap) {
+bool SurfaceWithin(const btConcaveShape* surface, const btTransform& ts, const btConvexShape* c,
+                   const btTransform& tc, btScalar gap) {
   TriangleProbe probe;
   probe.convex = c;
   probe.convexInSurface = ts.inverse() * tc;
@@ -136,27 +137,34 @@ bool SurfaceWithin(const btConcaveShape* surface, const btTransform& ts, const b
 
 }  // namespace
 
-bool ShapesOverlap(const btCollisionShape* a, const btTransform& ta, const btCollisionShape* b, const btTransform& tb) {
+bool ShapesOverlap(const btCollisionShape* a, const btTransform& ta, const btCollisionShape* b,
+                   const btTransform& tb) {
   return ShapesWithin(a, ta, b, tb, 0);
 }
 
-bool ShapesWithin(const btCollisionShape* a, const btTransform& ta, const btCollisionShape* b, const btTransform& tb,
-                  btScalar gap) {
+bool ShapesWithin(const btCollisionShape* a, const btTransform& ta, const btCollisionShape* b,
+                  const btTransform& tb, btScalar gap) {
   if (a->isConcave() || b->isConcave()) {
     if (a->isConcave() && b->isConvex())
-      return SurfaceWithin(static_cast<const btConcaveShape*>(a), ta, static_cast<const btConvexShape*>(b), tb, gap);
+      return SurfaceWithin(static_cast<const btConcaveShape*>(a), ta, static_cast<const btConvexShape*>(b),
+                           tb, gap);
     if (b->isConcave() && a->isConvex())
-      return SurfaceWithin(static_cast<const btConcaveShape*>(b), tb, static_cast<const btConvexShape*>(a), ta, gap);
+      return SurfaceWithin(static_cast<const btConcaveShape*>(b), tb, static_cast<const btConvexShape*>(a),
+                           ta, gap);
     return false;
   }
   if (!a->isConvex() || !b->isConvex()) return false;
   // Order the pair so that box < sphere < capsule < anything else.
   auto rank = [](const btCollisionShape* s) {
     switch (s->getShapeType()) {
-      case BOX_SHAPE_PROXYTYPE: return 0;
-      case SPHERE_SHAPE_PROXYTYPE: return 1;
-      case CAPSULE_SHAPE_PROXYTYPE: return 2;
-      default: return 3;
+      case BOX_SHAPE_PROXYTYPE:
+        return 0;
+      case SPHERE_SHAPE_PROXYTYPE:
+        return 1;
+      case CAPSULE_SHAPE_PROXYTYPE:
+        return 2;
+      default:
+        return 3;
     }
   };
   const btTransform* pa = &ta;
@@ -167,16 +175,16 @@ bool ShapesWithin(const btCollisionShape* a, const btTransform& ta, const btColl
   }
   const int ra = rank(a), rb = rank(b);
   if (ra == 0 && rb == 0)  // a gap widens one box (a little generous at its corners)
-    return BoxBox(static_cast<const btBoxShape*>(a)->getHalfExtentsWithMargin() + btVector3(gap, gap, gap), *pa,
-                  static_cast<const btBoxShape*>(b)->getHalfExtentsWithMargin(), *pb);
+    return BoxBox(static_cast<const btBoxShape*>(a)->getHalfExtentsWithMargin() + btVector3(gap, gap, gap),
+                  *pa, static_cast<const btBoxShape*>(b)->getHalfExtentsWithMargin(), *pb);
   if (ra == 0 && rb == 1) {
     btScalar r = static_cast<const btSphereShape*>(b)->getRadius() + gap;
-    return PointBoxDistance2(pb->getOrigin(), static_cast<const btBoxShape*>(a)->getHalfExtentsWithMargin(), *pa) <=
-           r * r;
+    return PointBoxDistance2(pb->getOrigin(), static_cast<const btBoxShape*>(a)->getHalfExtentsWithMargin(),
+                             *pa) <= r * r;
   }
   if (ra == 1 && rb == 1) {
-    btScalar r =
-        static_cast<const btSphereShape*>(a)->getRadius() + static_cast<const btSphereShape*>(b)->getRadius() + gap;
+    btScalar r = static_cast<const btSphereShape*>(a)->getRadius() +
+                 static_cast<const btSphereShape*>(b)->getRadius() + gap;
     return (pa->getOrigin() - pb->getOrigin()).length2() <= r * r;
   }
   if (ra == 1 && rb == 2) {
@@ -190,7 +198,8 @@ bool ShapesWithin(const btCollisionShape* a, const btTransform& ta, const btColl
     btScalar r = s.radius + u.radius + gap;
     return SegmentSegmentDistance2(s.a, s.b, u.a, u.b) <= r * r;
   }
-  return ConvexWithin(static_cast<const btConvexShape*>(a), *pa, static_cast<const btConvexShape*>(b), *pb, gap);
+  return ConvexWithin(static_cast<const btConvexShape*>(a), *pa, static_cast<const btConvexShape*>(b), *pb,
+                      gap);
 }
 
 }  // namespace morvane::physics_internal

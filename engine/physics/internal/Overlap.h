@@ -10,10 +10,11 @@ namespace morvane::physics_internal {
 
 /// Whether two shapes overlap or touch. Convex shapes against each other or against a triangle
 /// surface; two surfaces never overlap.
-bool ShapesOverlap(const btCollisionShape* a, const btTransform& ta, const btCollisionShape* b, const btTransform& tb);
+bool ShapesOverlap(const btCollisionShape* a, const btTransform& ta, const btCollisionShape* b,
+                   const btTransform& tb);
 
 /// Whether two shapes are within gap of each other (overlapping counts), with the same pairings.
-bool ShapesWithin(const btCollisionShape* a, const btTransform& ta, const btCollisionShape* b, const btTransform& tb,
-                  btScalar gap);
+bool ShapesWithin(const btCollisionShape* a, const btTransform& ta, const btCollisionShape* b,
+                  const btTransform& tb, btScalar gap);
 
 }  // namespace morvane::physics_internal

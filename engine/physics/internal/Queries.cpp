@@ -1,8 +1,8 @@
 // Ray, sphere and box-sweep queries. Each collider appears once, at its nearest hit.
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/internal/BulletMath.h"
@@ -52,9 +52,11 @@ struct RayCollector : public btCollisionWorld::RayResultCallback {
     return w->AcceptObject(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& rr, bool normalInWorld) override {
-    ColliderRecord* r = w->Map(rr.m_collisionObject, rr.m_localShapeInfo ? rr.m_localShapeInfo->m_triangleIndex : -1);
+    ColliderRecord* r =
+        w->Map(rr.m_collisionObject, rr.m_localShapeInfo ? rr.m_localShapeInfo->m_triangleIndex : -1);
     if (!w->Accept(r, mask, triggers)) return m_closestHitFraction;
-    btVector3 n = normalInWorld ? rr.m_hitNormalLocal : rr.m_collisionObject->getWorldTransform().getBasis() * rr.m_hitNormalLocal;
+    btVector3 n = normalInWorld ? rr.m_hitNormalLocal
+                                : rr.m_collisionObject->getWorldTransform().getBasis() * rr.m_hitNormalLocal;
     btVector3 p;
     p.setInterpolate3(from, to, rr.m_hitFraction);
     AddHit(*hits, stamp, {r, rr.m_hitFraction, p, n.safeNormalize()});
@@ -84,14 +86,17 @@ struct SweepCollector : public btCollisionWorld::ConvexResultCallback {
     ColliderRecord* r =
         w->Map(cr.m_hitCollisionObject, cr.m_localShapeInfo ? cr.m_localShapeInfo->m_triangleIndex : -1);
     if (!w->Accept(r, mask, triggers)) return m_closestHitFraction;
-    btVector3 n = normalInWorld ? cr.m_hitNormalLocal
-                                : cr.m_hitCollisionObject->getWorldTransform().getBasis() * cr.m_hitNormalLocal;
+    btVector3 n = normalInWorld
+                      ? cr.m_hitNormalLocal
+                      : cr.m_hitCollisionObject->getWorldTransform().getBasis() * cr.m_hitNormalLocal;
     AddHit(*hits, stamp, {r, cr.m_hitFraction, cr.m_hitPointLocal, n.safeNormalize()});
     return m_closestHitFraction;  // stays 1: every hit along the sweep is wanted
   }
 };
 
-float Limit(float maxDistance) { return std::isfinite(maxDistance) ? std::min(maxDistance, kFarAway) : kFarAway; }
+float Limit(float maxDistance) {
+  return std::isfinite(maxDistance) ? std::min(maxDistance, kFarAway) : kFarAway;
+}
 
 }  // namespace
 
@@ -103,8 +108,10 @@ bool WorldImpl::Accept(const ColliderRecord* r, uint32_t mask, bool triggers) co
 }
 
 bool WorldImpl::AcceptObject(const btCollisionObject* o, uint32_t mask, bool triggers) const {
-  if (o->getUserIndex() == kTagCollider) return Accept(static_cast<const ColliderRecord*>(o->getUserPointer()), mask, triggers);
-  return o->getUserIndex() == kTagBody && !static_cast<const BodyRecord*>(o->getUserPointer())->children.empty();
+  if (o->getUserIndex() == kTagCollider)
+    return Accept(static_cast<const ColliderRecord*>(o->getUserPointer()), mask, triggers);
+  return o->getUserIndex() == kTagBody &&
+         !static_cast<const BodyRecord*>(o->getUserPointer())->children.empty();
 }
 
 void WorldImpl::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint32_t mask, bool triggers,
@@ -132,8 +139,8 @@ void WorldImpl::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint3
     out.push_back({h.r->collider, FromBt(h.point), FromBt(h.normal), h.fraction * length});
 }
 
-void WorldImpl::OverlapShape(const btCollisionShape* shape, const btTransform& t, uint32_t mask, bool triggers,
-                             uint32_t stamp, std::vector<ColliderRecord*>& out) {
+void WorldImpl::OverlapShape(const btCollisionShape* shape, const btTransform& t, uint32_t mask,
+                             bool triggers, uint32_t stamp, std::vector<ColliderRecord*>& out) {
   btVector3 mn, mx;
   shape->getAabb(t, mn, mx);
   candidates_.clear();
@@ -163,13 +170,15 @@ void WorldImpl::OverlapShape(const btCollisionShape* shape, const btTransform& t
   }
 }
 
-void WorldImpl::OverlapSphere(Vec3 center, float radius, uint32_t mask, bool triggers, std::vector<Collider*>& out) {
+void WorldImpl::OverlapSphere(Vec3 center, float radius, uint32_t mask, bool triggers,
+                              std::vector<Collider*>& out) {
   out.clear();
   if (!(radius >= 0)) return;
   Sync(false);
   btSphereShape sphere(std::max(radius, 1e-4f));
   std::vector<ColliderRecord*> found;
-  OverlapShape(&sphere, btTransform(btQuaternion::getIdentity(), ToBt(center)), mask, triggers, ++queryStamp_, found);
+  OverlapShape(&sphere, btTransform(btQuaternion::getIdentity(), ToBt(center)), mask, triggers, ++queryStamp_,
+               found);
   std::sort(found.begin(), found.end(), [](auto* x, auto* y) { return x->serial < y->serial; });
   out.reserve(found.size());
   for (ColliderRecord* r : found) out.push_back(r->collider);

@@ -13,8 +13,12 @@ namespace {
 constexpr float kMinExtent = 1e-4f;
 constexpr float kHullMargin = 0.01f;
 
-Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
-float MaxOf(float a, float b) { return a > b ? a : b; }
+Vec3 Abs(Vec3 v) {
+  return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
+float MaxOf(float a, float b) {
+  return a > b ? a : b;
+}
 
 std::shared_ptr<MeshShapeData> CopyMesh(const Mesh& mesh, Vec3 bake) {
   auto d = std::make_shared<MeshShapeData>();

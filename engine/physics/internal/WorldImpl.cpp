@@ -18,8 +18,10 @@ constexpr float kMinMass = 1e-4f;
 int MaskOf(int group) {
   switch (group) {
     case kGroupStatic:
-    case kGroupKinematic: return kGroupDynamic | kGroupTrigger;
-    default: return kGroupAll;
+    case kGroupKinematic:
+      return kGroupDynamic | kGroupTrigger;
+    default:
+      return kGroupAll;
   }
 }
 
@@ -43,7 +45,8 @@ btVector3 AngularFactor(int32_t c) {
 }  // namespace
 
 bool SameBodyFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
-  if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+  if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+      !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
     return false;
   BodyRecord* ba = WorldImpl::OwnerOf(static_cast<const btCollisionObject*>(a->m_clientObject));
   BodyRecord* bb = WorldImpl::OwnerOf(static_cast<const btCollisionObject*>(b->m_clientObject));
@@ -61,14 +64,13 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
 }
 }  // namespace
 
-Dispatcher::Dispatcher(btCollisionConfiguration* config, WorldImpl* w) : btCollisionDispatcher(config), world(w) {
+Dispatcher::Dispatcher(btCollisionConfiguration* config, WorldImpl* w)
+    : btCollisionDispatcher(config), world(w) {
   setNearCallback(&NearCallback);
 }
 
 WorldImpl::WorldImpl(Scene& scene)
-    : scene_(scene),
-      dispatcher_(&config_, this),
-      world_(&dispatcher_, &broadphase_, &solver_, &config_) {
+    : scene_(scene), dispatcher_(&config_, this), world_(&dispatcher_, &broadphase_, &solver_, &config_) {
   world_.setGravity(btVector3(0, -9.81f, 0));
   // Only what moved gets new bounds; we refresh static and moved objects ourselves.
   world_.setForceUpdateAllAabbs(false);
@@ -78,6 +80,8 @@ WorldImpl::WorldImpl(Scene& scene)
 WorldImpl::~WorldImpl() {
   // Components outlive nothing here: the scene destroys its nodes before its systems. Whatever is
   // still registered (a world torn down on its own) is unhooked without events.
+  for (BodyRecord* b : bodies_)
+    if (b && b->inWorld) world_.removeRigidBody(b->body.get());
   for (ColliderRecord* r : colliders_) {
     if (!r) continue;
     if (r->object) world_.removeCollisionObject(r->object.get());
@@ -86,7 +90,6 @@ WorldImpl::~WorldImpl() {
   }
   for (BodyRecord* b : bodies_) {
     if (!b) continue;
-    if (b->inWorld) world_.removeRigidBody(b->body.get());
     b->rb->record_ = nullptr;
     delete b;
   }
@@ -124,6 +127,8 @@ bool WorldImpl::ChainValid(const ColliderRecord* r) const {
 
 void WorldImpl::SetOwner(ColliderRecord* r, BodyRecord* owner) {
   if (owner == r->body) return;
+  // Contacts are heard by the collider's body too: a new owner starts them afresh.
+  if (!scene_.tearingDown()) EndPairsOf(r);
   DetachFromWorld(r);
   if (r->body) {
     auto& m = r->body->members;
@@ -141,7 +146,9 @@ void WorldImpl::MarkDirty(ColliderRecord* r) {
   dirty_.push_back(r);
 }
 
-void WorldImpl::Reresolve(ColliderRecord* r) { SetOwner(r, FindOwner(r)); }
+void WorldImpl::Reresolve(ColliderRecord* r) {
+  SetOwner(r, FindOwner(r));
+}
 
 // ---------------------------------------------------------------- registration
 
@@ -169,8 +176,9 @@ void WorldImpl::UnregisterCollider(Collider* c, bool deliverEnds) {
   if (deliverEnds) {
     EndPairsOf(r);
   } else {
-    pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(), [r](const Pair& p) { return p.a == r || p.b == r; }),
-                 pairs_.end());
+    pairs_.erase(
+        std::remove_if(pairs_.begin(), pairs_.end(), [r](const Pair& p) { return p.a == r || p.b == r; }),
+        pairs_.end());
   }
   DetachFromWorld(r);
   if (r->body) {
@@ -191,7 +199,8 @@ void WorldImpl::RegisterBody(Rigidbody* rb) {
   if (rb->record_) return;
   Node* n = rb->node();
   if (bodyByNode_.count(n)) {
-    Log::Warning(Log::Format("%s has two Rigidbody components; the second one takes no part", n->Path().c_str()));
+    Log::Warning(
+        Log::Format("%s has two Rigidbody components; the second one takes no part", n->Path().c_str()));
     return;
   }
   auto* b = new BodyRecord;
@@ -207,6 +216,7 @@ void WorldImpl::RegisterBody(Rigidbody* rb) {
     for (auto& comp : x->components())
       if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->record_) Reresolve(c->record_);
   });
+  Drain();
 }
 
 void WorldImpl::UnregisterBody(Rigidbody* rb) {
@@ -216,6 +226,9 @@ void WorldImpl::UnregisterBody(Rigidbody* rb) {
     rb->velocity_ = FromBt(b->body->getLinearVelocity());
     rb->angularVelocity_ = FromBt(b->body->getAngularVelocity());
   }
+  const bool tearingDown = scene_.tearingDown();
+  if (!tearingDown)
+    for (ColliderRecord* m : b->members) EndPairsOf(m);
   if (b->inWorld) world_.removeRigidBody(b->body.get());
   b->inWorld = false;
   b->body.reset();
@@ -230,9 +243,10 @@ void WorldImpl::UnregisterBody(Rigidbody* rb) {
     m->childIndex = -1;
     m->body = nullptr;
     DetachFromWorld(m);  // triggers too: their pair filter depends on the owner
-    Reresolve(m);
+    if (!tearingDown) Reresolve(m);
   }
   delete b;
+  if (!tearingDown) Drain();
 }
 
 void WorldImpl::Compact() {
@@ -549,7 +563,8 @@ void WorldImpl::Sync(bool forStep) {
       if (!b->builtKinematic) b->body->activate(true);
       b->aabbDirty = true;
     }
-    if (b->aabbDirty && b->inWorld && (!forStep_ || !b->body->isActive())) world_.updateSingleAabb(b->body.get());
+    if (b->aabbDirty && b->inWorld && (!forStep_ || !b->body->isActive()))
+      world_.updateSingleAabb(b->body.get());
     b->aabbDirty = false;
     b->sweptMove = false;
   }

@@ -50,20 +50,20 @@ struct ColliderRecord {
   uint8_t chainLength = 0;
   bool chainOverflow = false;
 
-  bool dirty = true;      // shape or placement to rebuild at the next sync
-  bool built = false;     // has a shape in the world (standalone or as a compound child)
-  bool trigger = false;   // as built
+  bool dirty = true;     // shape or placement to rebuild at the next sync
+  bool built = false;    // has a shape in the world (standalone or as a compound child)
+  bool trigger = false;  // as built
   std::unique_ptr<btCollisionShape> shape;
   std::shared_ptr<MeshShapeData> meshData;
-  MeshRef mesh;           // kept alive while built from it
+  MeshRef mesh;  // kept alive while built from it
   uint32_t meshVersion = 0;
   float volume = 0;
-  std::unique_ptr<btCollisionObject> object;  // standalone: static solids and all triggers
-  int childIndex = -1;                        // solid collider of a body: index in its compound
+  std::unique_ptr<btCollisionObject> object;      // standalone: static solids and all triggers
+  int childIndex = -1;                            // solid collider of a body: index in its compound
   btTransform pose = btTransform::getIdentity();  // world pose (standalone) or pose in the body
   Vec3 builtScale;
   bool listedDirty = false;  // in WorldImpl::dirty_
-  uint32_t queryStamp = 0;  // de-duplicates query results
+  uint32_t queryStamp = 0;   // de-duplicates query results
   size_t querySlot = 0;
 };
 
@@ -84,8 +84,8 @@ struct BodyRecord {
   bool childrenMoved = false;  // a compound child moved: refresh the bounds
   bool aabbDirty = false;
   bool builtKinematic = false;
-  bool sweptMove = false;      // the pose comes from MovePosition
-  Vec3 com;  // centre of mass in the node's frame (without scale)
+  bool sweptMove = false;  // the pose comes from MovePosition
+  Vec3 com;                // centre of mass in the node's frame (without scale)
   Vec3 nodePos;
   Quat nodeRot;
   uint32_t nodeVersion = 0;
@@ -224,8 +224,8 @@ class WorldImpl {
   // query scratch
   uint32_t queryStamp_ = 0;
   std::vector<const btCollisionObject*> candidates_;
-  void OverlapShape(const btCollisionShape* shape, const btTransform& t, uint32_t mask, bool triggers, uint32_t stamp,
-                    std::vector<ColliderRecord*>& out);
+  void OverlapShape(const btCollisionShape* shape, const btTransform& t, uint32_t mask, bool triggers,
+                    uint32_t stamp, std::vector<ColliderRecord*>& out);
 };
 
 }  // namespace morvane::physics_internal
