@@ -2,8 +2,18 @@
 //
 // Each fixed step: the nodes that changed since the last step are pushed (kinematic bodies, moved
 // static colliders and triggers, teleported dynamic bodies, new scales and shapes), the world steps
-// once by the fixed time, dynamic bodies write their pose back to their nodes, then contact and
-// overlap events are delivered: ends first, then begins, each list in a fixed order.
+// once by the fixed time, dynamic bodies write their pose back to their nodes, then the contact and
+// overlap events of the step go out: ends first, then begins, each in the order the colliders were
+// enabled.
+//
+// Events. Two solid colliders give OnHitBegin/OnHitEnd; a pair with a trigger gives
+// OnOverlapBegin/OnOverlapEnd. Solid pairs need a dynamic body on one side (static and kinematic
+// solids ignore each other); triggers overlap everything, static colliders included. Colliders of
+// one body never meet each other. Each event reaches every component on the collider's node and on
+// its body's node (once when that is the same node), enabled or not, with the other collider as
+// argument. Disabling, deactivating or destroying a collider, or moving it to another body, ends
+// its contacts at once (right after the event being delivered, when that happens in a handler);
+// components being destroyed hear nothing more.
 //
 // Queries see every enabled collider on an active node where its node is now, triggers included
 // by default (as in the engine the game's scenes come from).

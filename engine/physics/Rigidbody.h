@@ -62,7 +62,8 @@ class Rigidbody : public Component {
   int32_t constraints() const { return constraints_; }
   void SetConstraints(int32_t c);
 
-  /// Places the body (and its node) at p at the next step.
+  /// Places the body (and its node) at p at the next step. A kinematic body gets there with the
+  /// velocity that carries it, so it pushes what it meets; moving the node instead teleports.
   void MovePosition(Vec3 p);
   /// Turns the body (and its node) to q at the next step.
   void MoveRotation(Quat q);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Scene.h"
+#include "engine/scene_data/ComponentRegistry.h"
 #include "engine/scene_data/SceneLoader.h"
 
 namespace morvane {
@@ -30,6 +31,8 @@ class ContactLog : public Component {
     others.push_back(o);
   }
 };
+
+MORVANE_REGISTER_COMPONENT(ContactLog);
 
 using Log = std::vector<std::string>;
 
@@ -276,6 +279,7 @@ class Killer : public Component {
   }
   void OnOverlapEnd(Collider* o) override { log.push_back("in-" + o->node()->name()); }
 };
+MORVANE_REGISTER_COMPONENT(Killer);
 
 TEST_F(PhysicsTest, ContactsEndedByAHandlerAreDeliveredAfterTheEventAtHand) {
   Node* gate = StaticBox("Gate", {0, 0, 0}, {4, 1, 1}, true);
@@ -406,6 +410,18 @@ TEST_F(PhysicsTest, GravityAndVelocityIntegrateOncePerFixedStep) {
   EXPECT_NEAR(sliding->position().x, 3, 1e-4f);
   EXPECT_NEAR(sliding->position().y, 10, 1e-6f);
   EXPECT_NEAR(world().gravity().y, -9.81f, 1e-6f);
+}
+
+TEST_F(PhysicsTest, ABodyWithOnlyTriggersFallsThroughTheFloor) {
+  // A small fragment: its only collider is a trigger, so nothing holds it up.
+  StaticBox("Floor", {0, -0.5f, 0}, {10, 1, 10});
+  Node* bit = Node_("Bit", {0, 1, 0});
+  Box(bit, {0.2f, 0.2f, 0.2f}, true);
+  Body(bit, false, true);
+  auto* bitLog = Listen(bit);
+  Step(50);
+  EXPECT_LT(bit->position().y, -2);
+  EXPECT_EQ(bitLog->log, (Log{"in+Floor", "in-Floor"}));
 }
 
 TEST_F(PhysicsTest, AFrozenAxisNeitherMovesNorKeepsVelocity) {
@@ -613,6 +629,8 @@ TEST_F(PhysicsTest, CollidersFollowTheirNodesScaleAndSize) {
   EXPECT_NEAR(hitX(), -4.0f, 1e-3f);
   prop->GetComponent<BoxCollider>()->SetCenter({-1, 0, 0});  // in local units: 4 world units
   EXPECT_NEAR(hitX(), -8.0f, 1e-3f);
+  prop->SetLocalScale({-4, 1, 1});  // mirrored: the centre swaps sides, the box keeps its size
+  EXPECT_NEAR(hitX(), 0.0f, 1e-3f);
 }
 
 TEST_F(PhysicsTest, AGrowingWeaponStartsOverlappingAtTheNextStep) {
