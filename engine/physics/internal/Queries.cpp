@@ -1,5 +1,4 @@
 // Ray, sphere and box-sweep queries. Each collider appears once, at its nearest hit.
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
 #include <cmath>
@@ -130,8 +129,7 @@ void WorldImpl::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint3
   cb.from = ToBt(origin);
   cb.to = ToBt(origin + dir * length);
   cb.hits = &hits;
-  // Back faces of triangle surfaces do not stop rays (a ray leaving a mesh from inside passes).
-  cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+  // Both sides of a triangle surface stop rays: the meshes' winding is not the physics' business.
   world_.rayTest(cb.from, cb.to, cb);
   SortHits(hits);
   out.reserve(hits.size());
