@@ -3,9 +3,9 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
-#include <cstdio>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -72,22 +72,38 @@ Key Window::KeyFromSdl(int k) {
   if (k >= SDLK_0 && k <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Alpha0) + (k - SDLK_0));
   if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (k - SDLK_F1));
   switch (k) {
-    case SDLK_EQUALS: return Key::Equals;
-    case SDLK_MINUS: return Key::Minus;
-    case SDLK_KP_PLUS: return Key::Equals;
-    case SDLK_KP_MINUS: return Key::Minus;
-    case SDLK_ESCAPE: return Key::Escape;
-    case SDLK_AC_BACK: return Key::Escape;  // a phone's back button
-    case SDLK_SPACE: return Key::Space;
-    case SDLK_RETURN: return Key::Return;
-    case SDLK_KP_ENTER: return Key::Return;
-    case SDLK_BACKSPACE: return Key::Backspace;
-    case SDLK_TAB: return Key::Tab;
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_UP: return Key::Up;
-    case SDLK_DOWN: return Key::Down;
-    default: return Key::None;
+    case SDLK_EQUALS:
+      return Key::Equals;
+    case SDLK_MINUS:
+      return Key::Minus;
+    case SDLK_KP_PLUS:
+      return Key::Equals;
+    case SDLK_KP_MINUS:
+      return Key::Minus;
+    case SDLK_ESCAPE:
+      return Key::Escape;
+    case SDLK_AC_BACK:
+      return Key::Escape;  // a phone's back button
+    case SDLK_SPACE:
+      return Key::Space;
+    case SDLK_RETURN:
+      return Key::Return;
+    case SDLK_KP_ENTER:
+      return Key::Return;
+    case SDLK_BACKSPACE:
+      return Key::Backspace;
+    case SDLK_TAB:
+      return Key::Tab;
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
+    default:
+      return Key::None;
   }
 }
 
@@ -115,8 +131,8 @@ bool Window::Open(const WindowOptions& o, std::string* error) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                               flags);
+    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                               o.height, flags);
     if (!window_) break;
     context_ = SDL_GL_CreateContext(Sdl(window_));
     if (context_) {
@@ -204,8 +220,10 @@ void Window::Attach(Scene& scene) {
 void Window::Detach() {
   if (!scene_) return;
   overlay_->ui.Detach(*scene_);
-  if (auto* rs = scene_->FindSystem<RenderSystem>(); rs && &rs->backend() == renderer_.get()) rs->SetBackend(nullptr);
-  if (auto* as = scene_->FindSystem<AudioSystem>(); as && as->backend() == audio_.get()) as->SetBackend(nullptr);
+  if (auto* rs = scene_->FindSystem<RenderSystem>(); rs && &rs->backend() == renderer_.get())
+    rs->SetBackend(nullptr);
+  if (auto* as = scene_->FindSystem<AudioSystem>(); as && as->backend() == audio_.get())
+    as->SetBackend(nullptr);
   scene_ = nullptr;
 }
 
@@ -236,7 +254,9 @@ void Window::HandleEvent(const void* p) {
     return Vec2{x * sx, (winH_ - y) * sy};
   };
   switch (e.type) {
-    case SDL_QUIT: quit_ = true; break;
+    case SDL_QUIT:
+      quit_ = true;
+      break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && scene_) scene_->SetPaused(true);
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && scene_) scene_->SetPaused(false);
@@ -259,7 +279,7 @@ void Window::HandleEvent(const void* p) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       if (!in || e.button.which == SDL_TOUCH_MOUSEID) break;
-      int button = e.button.button == SDL_BUTTON_LEFT ? Input::kPrimary
+      int button = e.button.button == SDL_BUTTON_LEFT    ? Input::kPrimary
                    : e.button.button == SDL_BUTTON_RIGHT ? Input::kSecondary
                                                          : -1;
       if (button < 0) break;
@@ -294,25 +314,37 @@ void Window::HandleEvent(const void* p) {
       }
       break;
     }
-    case SDL_CONTROLLERDEVICEADDED: SDL_GameControllerOpen(e.cdevice.which); break;
+    case SDL_CONTROLLERDEVICEADDED:
+      SDL_GameControllerOpen(e.cdevice.which);
+      break;
     case SDL_CONTROLLERDEVICEREMOVED:
-      if (SDL_GameController* c = SDL_GameControllerFromInstanceID(e.cdevice.which)) SDL_GameControllerClose(c);
+      if (SDL_GameController* c = SDL_GameControllerFromInstanceID(e.cdevice.which))
+        SDL_GameControllerClose(c);
       stick_ = dpad_ = {};
       if (in) in->InjectStick({});
       break;
     case SDL_CONTROLLERAXISMOTION:
       if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) stick_.x = Axis(e.caxis.value);
-      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) stick_.y = -Axis(e.caxis.value);  // SDL's y grows downward
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+        stick_.y = -Axis(e.caxis.value);  // SDL's y grows downward
       if (in) in->InjectStick(dpad_.SqrMagnitude() > 0 ? dpad_ : stick_);
       break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
       float v = e.type == SDL_CONTROLLERBUTTONDOWN ? 1.0f : 0.0f;
       switch (e.cbutton.button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: dpad_.x = -v; break;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: dpad_.x = v; break;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: dpad_.y = v; break;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: dpad_.y = -v; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+          dpad_.x = -v;
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+          dpad_.x = v;
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+          dpad_.y = v;
+          break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+          dpad_.y = -v;
+          break;
         case SDL_CONTROLLER_BUTTON_START:
         case SDL_CONTROLLER_BUTTON_BACK:
           if (in) {
@@ -322,12 +354,14 @@ void Window::HandleEvent(const void* p) {
               in->InjectKeyUp(Key::Escape);
           }
           break;
-        default: break;
+        default:
+          break;
       }
       if (in) in->InjectStick(dpad_.SqrMagnitude() > 0 ? dpad_.Normalized() : stick_);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 

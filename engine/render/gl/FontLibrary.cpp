@@ -66,7 +66,8 @@ int FontLibrary::OpenFace(const std::string& pattern, const char* familyMustCont
     if (ok && found < 0 && FT_New_Face(ft_, path.c_str(), index, &face) == 0) {
       if (face->face_flags & FT_FACE_FLAG_SCALABLE) {
         FT_Select_Charmap(face, FT_ENCODING_UNICODE);
-        faces_.push_back({face, path, static_cast<float>(face->units_per_EM > 0 ? face->units_per_EM : 2048)});
+        faces_.push_back(
+            {face, path, static_cast<float>(face->units_per_EM > 0 ? face->units_per_EM : 2048)});
         found = static_cast<int>(faces_.size() - 1);
       } else {
         FT_Done_Face(face);
@@ -100,7 +101,8 @@ bool FontLibrary::Init(std::string* error) {
     if (error) *error = "no font found (install fonts-dejavu-core)";
     return false;
   }
-  if (cjk_ < 0) Log::Warning("fonts: no CJK face found (install fonts-wqy-microhei); Chinese text will be blank");
+  if (cjk_ < 0)
+    Log::Warning("fonts: no CJK face found (install fonts-wqy-microhei); Chinese text will be blank");
   ResetAtlas();
   return true;
 }

@@ -13,7 +13,9 @@ class FreeTypeFontMetrics : public FontMetrics {
   float Advance(uint32_t codepoint, float size, FontStyle style, const std::string& font) const override {
     return fonts_.Advance(codepoint, size, static_cast<GlyphStyle>(style), font);
   }
-  float LineHeight(float size, const std::string& font) const override { return fonts_.LineHeight(size, font); }
+  float LineHeight(float size, const std::string& font) const override {
+    return fonts_.LineHeight(size, font);
+  }
 
  private:
   const FontLibrary& fonts_;

@@ -179,11 +179,13 @@ struct GlRenderBackend::Impl {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, pos)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, color)));
     glEnableVertexAttribArray(4);
     glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, bone)));
     for (GLuint a = 5; a <= 10; ++a) {
@@ -199,8 +201,10 @@ struct GlRenderBackend::Impl {
     const size_t base = static_cast<size_t>(firstInstance) * sizeof(Instance);
     for (GLuint k = 0; k < 4; ++k)
       glVertexAttribPointer(5 + k, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + k * 16));
-    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, tint)));
-    glVertexAttribPointer(10, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, bone)));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(Instance, tint)));
+    glVertexAttribPointer(10, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(Instance, bone)));
   }
 
   static void FillVertex(Vertex& v, const Mesh& m, size_t i, Vec3 pos, Vec3 normal, Rgba tint) {
@@ -244,7 +248,8 @@ struct GlRenderBackend::Impl {
       o.version = m.version;
       std::vector<Vertex> verts(m.vertices.size());
       for (size_t i = 0; i < verts.size(); ++i)
-        FillVertex(verts[i], m, i, m.vertices[i], i < m.normals.size() ? m.normals[i] : Vec3::Up(), Rgba::White());
+        FillVertex(verts[i], m, i, m.vertices[i], i < m.normals.size() ? m.normals[i] : Vec3::Up(),
+                   Rgba::White());
       std::vector<uint32_t> idx;
       o.first.clear();
       o.count.clear();
@@ -259,8 +264,8 @@ struct GlRenderBackend::Impl {
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(),
                    GL_STATIC_DRAW);
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, o.ibo);
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
-                   GL_STATIC_DRAW);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)),
+                   idx.data(), GL_STATIC_DRAW);
     }
     return o;
   }
@@ -409,11 +414,13 @@ struct GlRenderBackend::Impl {
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
     const auto stride = static_cast<GLsizei>(sizeof(UiVertex));
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, position)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(UiVertex, position)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(UiVertex, color)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
     glBindVertexArray(0);
 
@@ -446,7 +453,8 @@ struct GlRenderBackend::Impl {
     glFrontFace(GL_CW);  // front faces are clockwise on screen (left-handed meshes)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (GLenum e = glGetError(); e != GL_NO_ERROR) Log::Warning(Log::Format("gl: error 0x%x while setting up", e));
+    if (GLenum e = glGetError(); e != GL_NO_ERROR)
+      Log::Warning(Log::Format("gl: error 0x%x while setting up", e));
     return true;
   }
 
@@ -559,8 +567,8 @@ struct GlRenderBackend::Impl {
   }
 
   static bool Valid(const DrawItem& d) {
-    return d.mesh && d.material && d.submesh < d.mesh->submeshes.size() && !d.mesh->submeshes[d.submesh].empty() &&
-           !d.mesh->vertices.empty();
+    return d.mesh && d.material && d.submesh < d.mesh->submeshes.size() &&
+           !d.mesh->submeshes[d.submesh].empty() && !d.mesh->vertices.empty();
   }
 
   void EmitOpaqueRun(const CameraView& v, const std::vector<const DrawItem*>& run) {
@@ -573,8 +581,9 @@ struct GlRenderBackend::Impl {
     for (const DrawItem* d : run) {
       Group* g = nullptr;
       for (Group& x : groups)
-        if (x.first->mesh == d->mesh && x.first->submesh == d->submesh && x.first->castShadows == d->castShadows &&
-            x.first->receiveShadows == d->receiveShadows && (x.first->boneCount > 0) == (d->boneCount > 0)) {
+        if (x.first->mesh == d->mesh && x.first->submesh == d->submesh &&
+            x.first->castShadows == d->castShadows && x.first->receiveShadows == d->receiveShadows &&
+            (x.first->boneCount > 0) == (d->boneCount > 0)) {
           g = &x;
           break;
         }
@@ -589,7 +598,8 @@ struct GlRenderBackend::Impl {
     for (Group& g : groups) {
       const Mesh& m = *g.first->mesh;
       const size_t n = m.vertices.size();
-      const bool instance = !m.dynamic && (n > kStreamMaxVertices || (g.items.size() >= kInstanceMinCount && n > 32));
+      const bool instance =
+          !m.dynamic && (n > kStreamMaxVertices || (g.items.size() >= kInstanceMinCount && n > 32));
       if (!instance) {
         streamed.insert(streamed.end(), g.items.begin(), g.items.end());
         continue;
@@ -670,7 +680,8 @@ struct GlRenderBackend::Impl {
       for (; j < n; ++j) {
         const DrawItem& b = v.items[j];
         if (!Valid(b)) continue;
-        if (b.material != a.material || MainTextureOf(b) != tex || (b.queue >= kQueueFirstTransparent) != transparent)
+        if (b.material != a.material || MainTextureOf(b) != tex ||
+            (b.queue >= kQueueFirstTransparent) != transparent)
           break;
         run.push_back(&b);
       }
@@ -685,8 +696,8 @@ struct GlRenderBackend::Impl {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(streamVerts.size() * sizeof(Vertex)),
                  streamVerts.empty() ? nullptr : streamVerts.data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, instVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)), instances.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
+                 instances.data(), GL_STREAM_DRAW);
     glBindVertexArray(0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(streamIdx.size() * sizeof(uint32_t)),
@@ -697,7 +708,8 @@ struct GlRenderBackend::Impl {
       const size_t texels = v.bones.size() * 4;
       const int rows = static_cast<int>((texels + kBoneTexWidth - 1) / kBoneTexWidth);
       std::vector<float> data(static_cast<size_t>(rows) * kBoneTexWidth * 4, 0.0f);
-      for (size_t b = 0; b < v.bones.size(); ++b) std::memcpy(&data[b * 16], v.bones[b].m, sizeof(float) * 16);
+      for (size_t b = 0; b < v.bones.size(); ++b)
+        std::memcpy(&data[b * 16], v.bones[b].m, sizeof(float) * 16);
       glActiveTexture(GL_TEXTURE2);
       glBindTexture(GL_TEXTURE_2D, boneTex);
       if (rows > boneRows) {
@@ -762,7 +774,8 @@ struct GlRenderBackend::Impl {
     for (int z = -1; z <= 1; z += 2)
       for (int y = -1; y <= 1; y += 2)
         for (int x = -1; x <= 1; x += 2)
-          corners[k++] = inv.MultiplyPoint({static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
+          corners[k++] =
+              inv.MultiplyPoint({static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
     for (int c = 0; c < 4; ++c) {
       Vec3 n = corners[c], f = corners[c + 4];
       float dn = Vec3::Dot(n - v.position, v.forward), df = Vec3::Dot(f - v.position, v.forward);
@@ -851,7 +864,8 @@ struct GlRenderBackend::Impl {
     glUseProgram(sky.id);
     SetMat4(sky.invViewProj, v.viewProjection.Inverse());
     Rgba top = m.color();
-    Rgba horizon = m.HasColor("_HorizonColor") ? m.GetColor("_HorizonColor") : Rgba::Lerp(top, Rgba::White(), 0.45f);
+    Rgba horizon =
+        m.HasColor("_HorizonColor") ? m.GetColor("_HorizonColor") : Rgba::Lerp(top, Rgba::White(), 0.45f);
     Rgba ground = m.HasColor("_GroundColor") ? m.GetColor("_GroundColor")
                                              : Rgba{horizon.r * 0.8f, horizon.g * 0.8f, horizon.b * 0.8f, 1};
     Rgba space = m.HasColor("_SpaceColor") ? m.GetColor("_SpaceColor") : Rgba{0.02f, 0.03f, 0.08f, 1};
@@ -904,7 +918,8 @@ struct GlRenderBackend::Impl {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     const RectF r = v.pixelRect;
     const GLint x = static_cast<GLint>(std::lround(r.x)), y = static_cast<GLint>(std::lround(r.y));
-    const GLsizei w = static_cast<GLsizei>(std::lround(r.width)), h = static_cast<GLsizei>(std::lround(r.height));
+    const GLsizei w = static_cast<GLsizei>(std::lround(r.width)),
+                  h = static_cast<GLsizei>(std::lround(r.height));
     if (w <= 0 || h <= 0) return;
     glViewport(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);
@@ -995,19 +1010,22 @@ struct GlRenderBackend::Impl {
       // Neighbouring batches of one texture and clip draw as one.
       while (b < list.batches.size()) {
         const UiBatch& n = list.batches[b];
-        if (n.texture != batch.texture || n.clipped != batch.clipped || (n.clipped && !(n.clip == batch.clip)) ||
-            n.firstIndex != batch.firstIndex + batch.indexCount)
+        if (n.texture != batch.texture || n.clipped != batch.clipped ||
+            (n.clipped && !(n.clip == batch.clip)) || n.firstIndex != batch.firstIndex + batch.indexCount)
           break;
         batch.indexCount += n.indexCount;
         ++b;
       }
       if (batch.firstIndex >= total) continue;
-      const uint32_t count = static_cast<uint32_t>(std::min<size_t>(batch.indexCount, total - batch.firstIndex));
+      const uint32_t count =
+          static_cast<uint32_t>(std::min<size_t>(batch.indexCount, total - batch.firstIndex));
       if (count == 0) continue;
       if (batch.clipped) {
         glEnable(GL_SCISSOR_TEST);
-        GLint x0 = static_cast<GLint>(std::floor(batch.clip.x)), y0 = static_cast<GLint>(std::floor(batch.clip.y));
-        GLint x1 = static_cast<GLint>(std::ceil(batch.clip.xMax())), y1 = static_cast<GLint>(std::ceil(batch.clip.yMax()));
+        GLint x0 = static_cast<GLint>(std::floor(batch.clip.x)),
+              y0 = static_cast<GLint>(std::floor(batch.clip.y));
+        GLint x1 = static_cast<GLint>(std::ceil(batch.clip.xMax())),
+              y1 = static_cast<GLint>(std::ceil(batch.clip.yMax()));
         glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
       } else {
         glDisable(GL_SCISSOR_TEST);
@@ -1098,7 +1116,8 @@ void GlRenderBackend::EndFrame() {
   if (ready_ && impl_->frame % 256 == 0) impl_->Evict();
 }
 
-TextureRef GlRenderBackend::CaptureScreenshot(const FrameInfo& frame, const std::vector<const CameraView*>& views,
+TextureRef GlRenderBackend::CaptureScreenshot(const FrameInfo& frame,
+                                              const std::vector<const CameraView*>& views,
                                               const UiDrawList* ui, int width, int height) {
   if (!ready_ || width <= 0 || height <= 0) return nullptr;
   Impl& d = *impl_;

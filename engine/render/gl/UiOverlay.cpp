@@ -15,7 +15,8 @@ namespace morvane {
 void UiOverlay::Attach(Scene& scene) {
   Detach(scene);
   attached_ = &scene;
-  overlayId_ = scene.System<RenderSystem>().AddOverlay([this, &scene](UiDrawList& out, int, int) { Build(scene, out); });
+  overlayId_ = scene.System<RenderSystem>().AddOverlay(
+      [this, &scene](UiDrawList& out, int, int) { Build(scene, out); });
 }
 
 void UiOverlay::Detach(Scene& scene) {
@@ -43,8 +44,8 @@ void UiOverlay::Build(Scene& scene, UiDrawList& out) {
 void UiOverlay::Append(UiDrawList& out, const Texture* texture, const UiDrawItem& item) {
   if (mesh_.indices.empty()) return;
   const RectF* clip = item.clipped ? &item.clipRect : nullptr;
-  if (out.batches.empty() || out.batches.back().texture != texture || out.batches.back().clipped != item.clipped ||
-      (clip && !(out.batches.back().clip == *clip))) {
+  if (out.batches.empty() || out.batches.back().texture != texture ||
+      out.batches.back().clipped != item.clipped || (clip && !(out.batches.back().clip == *clip))) {
     UiBatch b;
     b.texture = texture;
     b.firstIndex = static_cast<uint32_t>(out.indices.size());
@@ -101,7 +102,8 @@ void UiOverlay::AddText(const Text& text, const UiDrawItem& item, UiDrawList& ou
     lineTop += line.height;
     // The baseline sits one ascender below the line's top, centred in any extra line spacing.
     float natural = metrics.LineHeight(line.maxSize, text.font());
-    float baseline = origin.y - fonts_.Ascender(line.maxSize, text.font()) - std::max(0.0f, line.height - natural) * 0.5f;
+    float baseline =
+        origin.y - fonts_.Ascender(line.maxSize, text.font()) - std::max(0.0f, line.height - natural) * 0.5f;
     for (size_t r = 0; r < line.runs.size(); ++r) {
       const TextRun& run = line.runs[r];
       const int px = std::max(1, static_cast<int>(std::lround(run.size * scale)));
@@ -120,7 +122,8 @@ void UiOverlay::AddText(const Text& text, const UiDrawItem& item, UiDrawList& ou
             p0.y = std::round(p0.y);
             p1.x = p0.x + std::round(w);
             p1.y = p0.y + std::round(h);
-            mesh_.AddQuad({p0.x, p0.y}, {p1.x, p1.y}, {g.uv.x, g.uv.y}, {g.uv.xMax(), g.uv.yMax()}, run.color);
+            mesh_.AddQuad({p0.x, p0.y}, {p1.x, p1.y}, {g.uv.x, g.uv.y}, {g.uv.xMax(), g.uv.yMax()},
+                          run.color);
           } else {
             Vec3 q0 = m.MultiplyPoint3x4({pen + g.x0 * k, baseline + g.y1 * k, 0});
             Vec3 q1 = m.MultiplyPoint3x4({pen + g.x1 * k, baseline + g.y0 * k, 0});
