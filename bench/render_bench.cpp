@@ -3,7 +3,8 @@
 // sun shadows), or the shipped game scene with --game. Reports frame times (median, p95),
 // frames per second, draw calls and triangles per frame and resident memory.
 //
-//   bench_render_bench [--frames N] [--window WxH] [--game] [--screenshot FILE]
+//   bench_render_bench [--frames N] [--window WxH] [--game] [--sky-blend B] [--pitch DEG]
+//                      [--screenshot FILE]
 //
 // Needs a display (run under Xvfb: `Xvfb :99 -screen 0 720x1280x24 & DISPLAY=:99 ...`).
 #include <algorithm>
@@ -42,6 +43,8 @@
 using namespace morvane;
 
 namespace {
+
+float g_pitch = 40;  // camera pitch in degrees (--pitch)
 
 long ResidentKb(const char* field) {
   std::ifstream f("/proc/self/status");
@@ -122,7 +125,7 @@ Busy BuildBusyScene(Scene& s) {
   Node* camNode = s.CreateNode("Main Camera");
   camNode->SetTag("MainCamera");
   camNode->SetPosition({0, 16, -18});
-  camNode->SetRotation(Quat::Euler(40, 0, 0));
+  camNode->SetRotation(Quat::Euler(g_pitch, 0, 0));
   camNode->AddComponent<Camera>()->clearFlags = CameraClearFlags::Skybox;
 
   // Ground with a tiled checker texture.
@@ -267,6 +270,8 @@ Busy BuildBusyScene(Scene& s) {
   return b;
 }
 
+float g_skyBlend = -1;  // fixed sky blend (--sky-blend), else it cycles
+
 void Animate(Busy& b, float t) {
   for (size_t i = 0; i < b.riders.size(); ++i) {
     Rider& r = b.riders[i];
@@ -280,7 +285,7 @@ void Animate(Busy& b, float t) {
     r.limbs[9]->SetLocalEulerAngles({-swing * 0.5f, 0, 0});
   }
   if (b.radial) b.radial->SetFillAmount(std::fmod(t * 0.3f, 1.0f));
-  if (b.sky) b.sky->SetFloat("_Blend", 0.5f + 0.5f * std::sin(t * 0.2f));
+  if (b.sky) b.sky->SetFloat("_Blend", g_skyBlend >= 0 ? g_skyBlend : 0.5f + 0.5f * std::sin(t * 0.2f));
 }
 
 double Percentile(std::vector<double> v, double p) {
@@ -295,6 +300,7 @@ double Percentile(std::vector<double> v, double p) {
 int main(int argc, char** argv) {
   int frames = 300, width = 720, height = 1280;
   bool game = false;
+  float skyBlend = -1;
   std::string shot;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -302,15 +308,23 @@ int main(int argc, char** argv) {
       frames = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--window" && i + 1 < argc) {
       if (!Window::ParseSize(argv[++i], width, height)) return 2;
+    } else if (a == "--sky-blend" && i + 1 < argc) {
+      skyBlend = static_cast<float>(std::atof(argv[++i]));
+    } else if (a == "--pitch" && i + 1 < argc) {
+      g_pitch = static_cast<float>(std::atof(argv[++i]));
     } else if (a == "--game") {
       game = true;
     } else if (a == "--screenshot" && i + 1 < argc) {
       shot = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--frames N] [--window WxH] [--game] [--screenshot FILE]\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--frames N] [--window WxH] [--game] [--sky-blend B] [--pitch DEG] "
+                   "[--screenshot FILE]\n",
+                   argv[0]);
       return 2;
     }
   }
+  g_skyBlend = skyBlend;
   WindowOptions o;
   o.width = width;
   o.height = height;

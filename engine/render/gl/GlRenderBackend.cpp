@@ -121,9 +121,25 @@ struct GlRenderBackend::Impl {
   };
   // One draw of a view: instanced (a mesh's submesh, instances in the instance stream) or a range
   // of the pre-transformed stream.
-  struct Cmd {
-    const Material* material = nullptr;
+  // What a draw's GL state depends on. Materials that differ only in colour share a state: the
+  // colour goes into the instance tint or the streamed vertices, so riders dressed in their own
+  // colours still draw together.
+  struct State {
+    const Material* material = nullptr;  // a representative, for the fields below
     const Texture* texture = nullptr;
+    Vec2 scale{1, 1}, offset;
+    BlendMode blend = BlendMode::Opaque;
+    CullMode cull = CullMode::Back;
+    bool zWrite = true, lit = false;
+    float cutoff = -1;
+    bool operator==(const State& o) const {
+      return texture == o.texture && scale == o.scale && offset == o.offset && blend == o.blend &&
+             cull == o.cull && zWrite == o.zWrite && lit == o.lit && cutoff == o.cutoff;
+    }
+  };
+
+  struct Cmd {
+    State state;
     bool instanced = false;
     const Mesh* mesh = nullptr;
     uint32_t submesh = 0;
@@ -520,13 +536,41 @@ struct GlRenderBackend::Impl {
     return d.mainTexture ? d.mainTexture : d.material->mainTexture().get();
   }
 
+  static State StateOf(const DrawItem& d) {
+    const Material& m = *d.material;
+    State st;
+    st.material = &m;
+    st.texture = MainTextureOf(d);
+    const bool own = d.mainTexture && d.mainTexture != m.mainTexture().get();
+    if (!own) {
+      st.scale = m.mainTextureScale();
+      st.offset = m.mainTextureOffset();
+    }
+    st.blend = m.blend();
+    st.cull = m.cull();
+    st.zWrite = m.zWrite() && m.blend() == BlendMode::Opaque;
+    st.lit = IsLitShader(m.shader());
+    if (m.shader() == "Cutout") st.cutoff = m.HasFloat("_Cutoff") ? m.GetFloat("_Cutoff") : 0.5f;
+    return st;
+  }
+
+  static Rgba Tint(const DrawItem& d) {
+    Rgba c = d.material->color();
+    return {c.r * d.tint.r, c.g * d.tint.g, c.b * d.tint.b, c.a * d.tint.a};
+  }
+
+  static bool Skinned(const DrawItem& d) {
+    return d.boneCount > 0 && d.mesh->boneIndices.size() == d.mesh->vertices.size();
+  }
+
   void PushInstance(const DrawItem& d) {
     Instance in{};
     std::memcpy(in.model, d.model.m, sizeof(in.model));
-    in.tint[0] = d.tint.r;
-    in.tint[1] = d.tint.g;
-    in.tint[2] = d.tint.b;
-    in.tint[3] = d.tint.a;
+    Rgba t = Tint(d);
+    in.tint[0] = t.r;
+    in.tint[1] = t.g;
+    in.tint[2] = t.b;
+    in.tint[3] = t.a;
     in.bone = static_cast<float>(d.boneOffset);
     instances.push_back(in);
   }
@@ -535,7 +579,8 @@ struct GlRenderBackend::Impl {
   void AppendStream(const CameraView& v, const DrawItem& d) {
     const Mesh& m = *d.mesh;
     const auto& idx = m.submeshes[d.submesh];
-    const bool skinned = d.boneCount > 0 && m.boneIndices.size() == m.vertices.size();
+    const bool skinned = Skinned(d);
+    const Rgba tint = Tint(d);
     const auto base = static_cast<uint32_t>(streamVerts.size());
     streamVerts.resize(base + m.vertices.size());
     for (size_t i = 0; i < m.vertices.size(); ++i) {
@@ -545,20 +590,19 @@ struct GlRenderBackend::Impl {
         if (b < d.boneCount && d.boneOffset + b < v.bones.size()) model = &v.bones[d.boneOffset + b];
       }
       Vec3 n = i < m.normals.size() ? model->MultiplyVector(m.normals[i]).Normalized() : Vec3::Up();
-      FillVertex(streamVerts[base + i], m, i, model->MultiplyPoint3x4(m.vertices[i]), n, d.tint);
+      FillVertex(streamVerts[base + i], m, i, model->MultiplyPoint3x4(m.vertices[i]), n, tint);
     }
     const auto count = static_cast<uint32_t>(m.vertices.size());
     for (uint32_t k : idx) streamIdx.push_back(base + (k < count ? k : 0));
   }
 
-  Cmd NewCmd(const DrawItem& d, bool instanced) const {
+  Cmd NewCmd(const DrawItem& d, const State& st, bool instanced) {
     Cmd c;
-    c.material = d.material;
-    c.texture = MainTextureOf(d);
+    c.state = st;
     c.instanced = instanced;
     c.mesh = d.mesh;
     c.submesh = d.submesh;
-    c.skinned = d.boneCount > 0 && d.mesh->boneIndices.size() == d.mesh->vertices.size();
+    c.skinned = instanced && Skinned(d);
     c.cast = d.castShadows;
     c.receive = d.receiveShadows;
     c.opaque = d.queue < kQueueFirstTransparent;
@@ -571,88 +615,93 @@ struct GlRenderBackend::Impl {
            !d.mesh->submeshes[d.submesh].empty() && !d.mesh->vertices.empty();
   }
 
-  void EmitOpaqueRun(const CameraView& v, const std::vector<const DrawItem*>& run) {
-    // Groups of one mesh, submesh and flag set, in first-seen order.
+  // Opaque draws of one queue, in any order (the depth test sorts them out): grouped by state, then
+  // instanced per mesh where that pays, the rest streamed together.
+  void EmitOpaque(const CameraView& v, const std::vector<const DrawItem*>& items) {
     struct Group {
+      State state;
       const DrawItem* first;
       std::vector<const DrawItem*> items;
     };
     std::vector<Group> groups;
-    for (const DrawItem* d : run) {
+    std::vector<State> states(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+      const DrawItem* d = items[i];
+      states[i] = StateOf(*d);
       Group* g = nullptr;
       for (Group& x : groups)
         if (x.first->mesh == d->mesh && x.first->submesh == d->submesh &&
             x.first->castShadows == d->castShadows && x.first->receiveShadows == d->receiveShadows &&
-            (x.first->boneCount > 0) == (d->boneCount > 0)) {
+            Skinned(*x.first) == Skinned(*d) && x.state == states[i]) {
           g = &x;
           break;
         }
       if (!g) {
-        groups.push_back({d, {}});
+        groups.push_back({states[i], d, {}});
         g = &groups.back();
       }
       g->items.push_back(d);
     }
-    // Stream draws, one per shadow-flag pair, collected after the instanced ones.
-    std::vector<const DrawItem*> streamed;
+    struct Stream {
+      State state;
+      bool cast, receive;
+      std::vector<const DrawItem*> items;
+    };
+    std::vector<Stream> streams;
     for (Group& g : groups) {
       const Mesh& m = *g.first->mesh;
       const size_t n = m.vertices.size();
       const bool instance =
           !m.dynamic && (n > kStreamMaxVertices || (g.items.size() >= kInstanceMinCount && n > 32));
-      if (!instance) {
-        streamed.insert(streamed.end(), g.items.begin(), g.items.end());
+      if (instance) {
+        Cmd c = NewCmd(*g.first, g.state, true);
+        for (const DrawItem* d : g.items) PushInstance(*d);
+        c.count = static_cast<uint32_t>(g.items.size());
+        cmds.push_back(c);
         continue;
       }
-      Cmd c = NewCmd(*g.first, true);
-      for (const DrawItem* d : g.items) PushInstance(*d);
-      c.count = static_cast<uint32_t>(g.items.size());
-      cmds.push_back(c);
-    }
-    for (int flags = 0; flags < 4; ++flags) {
-      Cmd c;
-      bool any = false;
-      for (const DrawItem* d : streamed) {
-        if ((d->castShadows ? 1 : 0) + (d->receiveShadows ? 2 : 0) != flags) continue;
-        if (!any) {
-          c = NewCmd(*d, false);
-          c.skinned = false;
-          any = true;
-        }
-        AppendStream(v, *d);
+      Stream* st = nullptr;
+      for (Stream& x : streams)
+        if (x.state == g.state && x.cast == g.first->castShadows && x.receive == g.first->receiveShadows)
+          st = &x;
+      if (!st) {
+        streams.push_back({g.state, g.first->castShadows, g.first->receiveShadows, {}});
+        st = &streams.back();
       }
-      if (!any) continue;
+      st->items.insert(st->items.end(), g.items.begin(), g.items.end());
+    }
+    for (const Stream& st : streams) {
+      Cmd c = NewCmd(*st.items[0], st.state, false);
+      for (const DrawItem* d : st.items) AppendStream(v, *d);
       c.count = static_cast<uint32_t>(streamIdx.size()) - c.first;
       cmds.push_back(c);
     }
   }
 
-  void EmitTransparentRun(const CameraView& v, const std::vector<const DrawItem*>& run) {
-    Cmd stream;
-    bool open = false;
+  // Transparent draws keep their back-to-front order; neighbours of one state stream together.
+  void EmitTransparent(const CameraView& v, const DrawItem& d, Cmd& open, bool& isOpen) {
+    State st = StateOf(d);
     auto flush = [&] {
-      if (!open) return;
-      stream.count = static_cast<uint32_t>(streamIdx.size()) - stream.first;
-      cmds.push_back(stream);
-      open = false;
+      if (!isOpen) return;
+      open.count = static_cast<uint32_t>(streamIdx.size()) - open.first;
+      cmds.push_back(open);
+      isOpen = false;
     };
-    for (const DrawItem* d : run) {
-      if (!d->mesh->dynamic && d->mesh->vertices.size() > 4 * kStreamMaxVertices) {
-        flush();
-        Cmd c = NewCmd(*d, true);
-        PushInstance(*d);
-        c.count = 1;
-        cmds.push_back(c);
-        continue;
-      }
-      if (!open) {
-        stream = NewCmd(*d, false);
-        stream.skinned = false;
-        open = true;
-      }
-      AppendStream(v, *d);
+    if (!d.mesh->dynamic && d.mesh->vertices.size() > 4 * kStreamMaxVertices) {
+      flush();
+      Cmd c = NewCmd(d, st, true);
+      PushInstance(d);
+      c.count = 1;
+      cmds.push_back(c);
+      return;
     }
-    flush();
+    if (isOpen && !(open.state == st && open.cast == d.castShadows && open.receive == d.receiveShadows))
+      flush();
+    if (!isOpen) {
+      open = NewCmd(d, st, false);
+      isOpen = true;
+    }
+    AppendStream(v, d);
   }
 
   void BuildCommands(const CameraView& v) {
@@ -666,6 +715,8 @@ struct GlRenderBackend::Impl {
     for (float& t : instances[0].tint) t = 1.0f;
     std::vector<const DrawItem*> run;
     const size_t n = v.items.size();
+    Cmd open;
+    bool isOpen = false;
     size_t i = 0;
     while (i < n) {
       const DrawItem& a = v.items[i];
@@ -673,23 +724,27 @@ struct GlRenderBackend::Impl {
         ++i;
         continue;
       }
-      const Texture* tex = MainTextureOf(a);
-      const bool transparent = a.queue >= kQueueFirstTransparent;
+      if (a.queue >= kQueueFirstTransparent) {
+        EmitTransparent(v, a, open, isOpen);
+        ++i;
+        continue;
+      }
+      if (isOpen) {
+        open.count = static_cast<uint32_t>(streamIdx.size()) - open.first;
+        cmds.push_back(open);
+        isOpen = false;
+      }
+      // The items are sorted by queue first: take the whole queue.
       run.clear();
       size_t j = i;
-      for (; j < n; ++j) {
-        const DrawItem& b = v.items[j];
-        if (!Valid(b)) continue;
-        if (b.material != a.material || MainTextureOf(b) != tex ||
-            (b.queue >= kQueueFirstTransparent) != transparent)
-          break;
-        run.push_back(&b);
-      }
-      if (transparent)
-        EmitTransparentRun(v, run);
-      else
-        EmitOpaqueRun(v, run);
+      for (; j < n && v.items[j].queue == a.queue; ++j)
+        if (Valid(v.items[j])) run.push_back(&v.items[j]);
+      EmitOpaque(v, run);
       i = j;
+    }
+    if (isOpen) {
+      open.count = static_cast<uint32_t>(streamIdx.size()) - open.first;
+      cmds.push_back(open);
     }
     // Upload the streams once for the whole view.
     glBindBuffer(GL_ARRAY_BUFFER, streamVbo);
@@ -952,31 +1007,23 @@ struct GlRenderBackend::Impl {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
 
-    const Material* lastMat = nullptr;
-    const Texture* lastTex = nullptr;
-    bool first = true;
+    // Material colours are baked into instances and streamed vertices.
+    glUniform4f(mesh.color, 1, 1, 1, 1);
+    const State* last = nullptr;
     for (const Cmd& c : cmds) {
-      const Material& m = *c.material;
-      if (first || &m != lastMat) {
-        ApplyBlend(m.blend());
-        ApplyCull(m.cull());
-        glDepthMask(m.zWrite() && m.blend() == BlendMode::Opaque ? GL_TRUE : GL_FALSE);
-        Rgba col = m.color();
-        glUniform4f(mesh.color, col.r, col.g, col.b, col.a);
-        const bool own = c.texture && c.texture != m.mainTexture().get();
-        Vec2 s = own ? Vec2{1, 1} : m.mainTextureScale(), o = own ? Vec2{} : m.mainTextureOffset();
-        glUniform4f(mesh.mainST, s.x, s.y, o.x, o.y);
-        glUniform1f(mesh.lit, IsLitShader(m.shader()) ? 1.0f : 0.0f);
-        float cutoff = -1.0f;
-        if (m.shader() == "Cutout") cutoff = m.HasFloat("_Cutoff") ? m.GetFloat("_Cutoff") : 0.5f;
-        glUniform1f(mesh.cutoff, cutoff);
+      const State& st = c.state;
+      if (!last || !(st == *last)) {
+        ApplyBlend(st.blend);
+        ApplyCull(st.cull);
+        glDepthMask(st.zWrite ? GL_TRUE : GL_FALSE);
+        glUniform4f(mesh.mainST, st.scale.x, st.scale.y, st.offset.x, st.offset.y);
+        glUniform1f(mesh.lit, st.lit ? 1.0f : 0.0f);
+        glUniform1f(mesh.cutoff, st.cutoff);
+        if (!last || st.texture != last->texture) BindTexture3D(st.texture);
       }
-      if (first || &m != lastMat || c.texture != lastTex) BindTexture3D(c.texture);
-      first = false;
-      lastMat = &m;
-      lastTex = c.texture;
+      last = &st;
       glUniform1f(mesh.skinned, c.instanced && c.skinned ? 1.0f : 0.0f);
-      glUniform1f(mesh.shadowOn, shadows && c.receive && IsLitShader(m.shader()) ? 1.0f : 0.0f);
+      glUniform1f(mesh.shadowOn, shadows && c.receive && st.lit ? 1.0f : 0.0f);
       Submit(c);
     }
     glBindSampler(0, 0);
