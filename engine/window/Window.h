@@ -28,6 +28,8 @@ struct WindowOptions {
   bool audio = true;
   /// Every frame advances 1/60 s whatever the clock says (screenshots and tests).
   bool fixedStep = false;
+  /// Ask for a GLES 3.0 context only (the phones' and browsers' flavour), not desktop GL.
+  bool gles = false;
 };
 
 class Window {
@@ -68,7 +70,8 @@ class Window {
   /// Size of the drawable in pixels.
   int drawableWidth() const { return drawW_; }
   int drawableHeight() const { return drawH_; }
-  /// "3.3 core" or "3.0 es", with the renderer string.
+  bool isGles() const { return es_; }
+  /// The context's version and flavour ("4.5 core", "3.2 es"), with the renderer string.
   const std::string& glDescription() const { return glInfo_; }
 
   GlRenderBackend& renderer() { return *renderer_; }

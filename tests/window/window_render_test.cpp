@@ -221,3 +221,48 @@ TEST_F(WindowTest, WindowCaptureScreenRendersOffscreenAtAnySize) {
 
 }  // namespace
 }  // namespace morvane
+
+namespace morvane {
+namespace {
+
+// The shaders as a phone would compile them: a GLES 3.0 context ("#version 300 es").
+TEST(WindowGles, WindowDrawsWithAGlesContext) {
+  std::string why;
+  if (!VirtualDisplay::Ensure(&why)) GTEST_SKIP() << why;
+  Scene scene;
+  Window window;
+  WindowOptions o;
+  o.width = 90;
+  o.height = 160;
+  o.audio = false;
+  o.fixedStep = true;
+  o.frameCap = 0;
+  o.gles = true;
+  if (!window.Open(o, &why)) GTEST_SKIP() << "no GLES context here: " << why;
+  ASSERT_TRUE(window.isGles());
+  window.Attach(scene);
+  Node* cam = scene.CreateNode("Camera");
+  cam->SetPosition({0, 0, -5});
+  auto* c = cam->AddComponent<Camera>();
+  c->clearFlags = CameraClearFlags::SolidColor;
+  c->backgroundColor = {0, 0, 1, 1};
+  Node* cube = scene.CreateNode("Cube");
+  cube->AddComponent<MeshFilter>()->mesh = Primitives::Cube(1.5f);
+  auto mat = std::make_shared<Material>("Standard");
+  mat->SetColor({1, 0, 0, 1});
+  cube->AddComponent<MeshRenderer>()->SetSharedMaterial(mat);
+  window.RunFrame();
+  window.CaptureNextFrame();
+  window.RunFrame();
+  TextureRef shot = window.lastCapture();
+  ASSERT_TRUE(shot);
+  Rgba mid = shot->GetPixel(45, 80), corner = shot->GetPixel(0, 0);
+  EXPECT_GT(mid.r, 0.2f);
+  EXPECT_LT(mid.g, 0.05f);
+  EXPECT_LT(mid.b, 0.05f);
+  EXPECT_GT(corner.b, 0.95f);
+  window.Close();
+}
+
+}  // namespace
+}  // namespace morvane
