@@ -336,6 +336,12 @@ int main(int argc, char** argv) {
   Window window;
   std::string err;
   if (!window.Open(o, &err)) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+      // `make bench` runs every benchmark; this one needs a display and says so instead of failing.
+      std::printf("render_bench: skipped, no display (run it under Xvfb with DISPLAY set)\n");
+      return 0;
+    }
     std::fprintf(stderr, "render_bench: %s\n", err.c_str());
     return 1;
   }

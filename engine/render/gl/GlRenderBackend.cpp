@@ -920,7 +920,7 @@ struct GlRenderBackend::Impl {
     SetMat4(sky.invViewProj, v.viewProjection.Inverse());
     Rgba top = m.color();
     Rgba horizon =
-        m.HasColor("_HorizonColor") ? m.GetColor("_HorizonColor") : Rgba::Lerp(top, Rgba::White(), 0.45f);
+        m.HasColor("_HorizonColor") ? m.GetColor("_HorizonColor") : Rgba::Lerp(top, Rgba::White(), 0.3f);
     Rgba ground = m.HasColor("_GroundColor") ? m.GetColor("_GroundColor")
                                              : Rgba{horizon.r * 0.8f, horizon.g * 0.8f, horizon.b * 0.8f, 1};
     Rgba space = m.HasColor("_SpaceColor") ? m.GetColor("_SpaceColor") : Rgba{0.02f, 0.03f, 0.08f, 1};
