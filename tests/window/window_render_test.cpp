@@ -266,3 +266,56 @@ TEST(WindowGles, WindowDrawsWithAGlesContext) {
 
 }  // namespace
 }  // namespace morvane
+
+namespace morvane {
+namespace {
+
+TEST_F(WindowTest, WindowSkyBlendsFromDayToSpace) {
+  Camera* cam = AddCamera(kRed);
+  cam->clearFlags = CameraClearFlags::Skybox;
+  cam->node()->SetRotation(Quat::Euler(-30, 0, 0));  // looking up: sky everywhere
+  auto sky = std::make_shared<Material>("Sky");
+  sky->SetColor({0.3f, 0.6f, 0.95f, 1});
+  sky->SetColor("_SpaceColor", {0.02f, 0.02f, 0.1f, 1});
+  scene.System<RenderSystem>().skyMaterial = sky;
+  TextureRef day = Shot();
+  sky->SetFloat("_Blend", 1);
+  TextureRef space = Shot();
+  ASSERT_TRUE(day && space);
+  Rgba d = day->GetPixel(kW / 2, kH - 5), s = space->GetPixel(kW / 2, kH - 5);
+  EXPECT_GT(d.b, 0.8f);
+  EXPECT_GT(d.b, d.r + 0.3f) << "a blue day sky";
+  EXPECT_LT(s.r + s.g + s.b, 0.6f) << "a dark space sky";
+  // Stars: a few bright pixels in the space sky, none in the day sky.
+  int stars = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      if (space->GetPixel(x, y).g > 0.5f) ++stars;
+  EXPECT_GT(stars, 0);
+}
+
+TEST_F(WindowTest, WindowSunCastsShadowsOnTheGround) {
+  Camera* cam = AddCamera(kBlue);
+  cam->node()->SetPosition({0, 8, -8});
+  cam->node()->SetRotation(Quat::Euler(45, 0, 0));
+  Node* sun = scene.CreateNode("Sun");
+  sun->SetRotation(Quat::Euler(90, 0, 0));  // straight down
+  auto* light = sun->AddComponent<Light>();
+  light->shadows = LightShadows::Soft;
+  AddMesh(Primitives::Plane(20, 20), Flat({1, 1, 1, 1}, "Standard"), {0, 0, 0}, 0, "Ground");
+  AddMesh(Primitives::Cube(2), Flat({1, 1, 1, 1}, "Standard"), {0, 3, 0}, 0, "Floating");
+  window.RunFrame();
+  Camera* c = cam;
+  Vec3 under = c->WorldToScreenPoint({0, 0, 0}), away = c->WorldToScreenPoint({2.5f, 0, 0});
+  TextureRef shot = Shot();
+  ASSERT_TRUE(shot);
+  Rgba a = shot->GetPixel(static_cast<int>(under.x), static_cast<int>(under.y));
+  Rgba b = shot->GetPixel(static_cast<int>(away.x), static_cast<int>(away.y));
+  EXPECT_LT(a.r, b.r - 0.2f) << "the ground under the cube is in its shadow";
+  light->shadows = LightShadows::None;
+  TextureRef lit = Shot();
+  EXPECT_NEAR(lit->GetPixel(static_cast<int>(under.x), static_cast<int>(under.y)).r, b.r, 0.03f);
+}
+
+}  // namespace
+}  // namespace morvane
