@@ -5,14 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "core/ModeBase.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Reflect.h"
 #include "engine/render/Material.h"
 
 namespace morvane {
-
-class ModeBase;
 
 /// One kind of scenery on a map.
 struct ThingData {

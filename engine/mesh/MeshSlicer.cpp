@@ -103,6 +103,7 @@ class Cutter {
     *out.lower = std::move(lower_.mesh);
     for (const MeshRef& m : {out.upper, out.lower}) {
       m->name = src_.name;
+      m->bindposes = src_.bindposes;  // the hulls bend with the same bones
       if (!hasNormals_) m->RecalculateNormals();
       m->RecalculateBounds();
     }
@@ -334,20 +335,6 @@ class Cutter {
 std::optional<SlicedMesh> MeshSlicer::Slice(const Mesh& mesh, Vec3 point, Vec3 normal, int capSubmesh) {
   if (capSubmesh < 0) capSubmesh = static_cast<int>(mesh.submeshes.size());
   return Cutter(mesh, point, normal, capSubmesh).Run();
-}
-
-float MeshSlicer::SignedVolume(const Mesh& mesh, Vec3 scale) {
-  double sum = 0;
-  const size_t n = mesh.vertices.size();
-  for (const auto& tris : mesh.submeshes)
-    for (size_t t = 0; t + 2 < tris.size(); t += 3) {
-      if (tris[t] >= n || tris[t + 1] >= n || tris[t + 2] >= n) continue;
-      Vec3 p0 = Vec3::Scale(mesh.vertices[tris[t]], scale);
-      Vec3 p1 = Vec3::Scale(mesh.vertices[tris[t + 1]], scale);
-      Vec3 p2 = Vec3::Scale(mesh.vertices[tris[t + 2]], scale);
-      sum += Vec3::Dot(p0, Vec3::Cross(p1, p2)) / 6.0;
-    }
-  return static_cast<float>(sum);
 }
 
 }  // namespace morvane

@@ -49,10 +49,6 @@ class MeshSlicer {
 
   /// Adds a box collider with the bounds of the node's mesh (unit box without a mesh).
   static BoxCollider* FitBoxCollider(Node* node);
-
-  /// The signed enclosed volume, sum of p0 . (p1 x p2) / 6 over every triangle, with every vertex
-  /// first scaled component-wise by scale. Positive for a closed mesh whose faces point outward.
-  static float SignedVolume(const Mesh& mesh, Vec3 scale = Vec3::One());
 };
 
 }  // namespace morvane

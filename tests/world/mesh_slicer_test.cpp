@@ -4,8 +4,13 @@
 #include <algorithm>
 #include <random>
 
+#include "engine/core/Scene.h"
 #include "engine/mesh/MeshSlicer.h"
 #include "engine/mesh/PolygonTriangulator.h"
+#include "engine/mesh/Primitives.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
 #include "mesh_fixtures.h"
 
 namespace morvane {
@@ -14,15 +19,7 @@ namespace {
 using namespace testmesh;
 
 float Vol(const MeshRef& m) {
-  return MeshSlicer::SignedVolume(*m);
-}
-
-TEST(MeshVolume, CubeMeasuresItsVolumeSignedByFacing) {
-  EXPECT_NEAR(Vol(UnitCube()), 1.0f, 1e-5f);
-  EXPECT_NEAR(Vol(InsideOut(*UnitCube())), -1.0f, 1e-5f);
-  EXPECT_NEAR(MeshSlicer::SignedVolume(*UnitCube(), {2, 1, 1}), 2.0f, 1e-5f);
-  // Away from the origin the measure must not change: it is an enclosed volume.
-  EXPECT_NEAR(Vol(Box({3, 4, 5}, {4, 6, 5.5f})), 1.0f, 1e-5f);
+  return m->SignedVolume();
 }
 
 struct PlaneCase {
@@ -188,10 +185,13 @@ TEST(MeshSlicer, RandomPlanesThroughConcaveMeshesGiveClosedHulls) {
   MeshRef ell =
       Prism({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 1, {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5});
   MeshRef tube = SquareTube(1.0f, 0.5f, 2.0f);
+  MeshRef rock = Primitives::Rock(0.5f, 3, 1);
+  MeshRef barrel = Primitives::Cylinder(0.5f, 1.0f, 10);
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> unit(-1, 1);
   int cuts = 0;
-  for (const MeshRef& mesh : {ell, tube}) {
+  for (const MeshRef& mesh : {ell, tube, rock, barrel}) {
+    mesh->RecalculateBounds();
     float whole = Vol(mesh);
     Bounds b = mesh->bounds;
     for (int i = 0; i < 200; ++i) {
@@ -208,7 +208,77 @@ TEST(MeshSlicer, RandomPlanesThroughConcaveMeshesGiveClosedHulls) {
       EXPECT_GT(Vol(cut->lower), -1e-5f);
     }
   }
-  EXPECT_GT(cuts, 200);
+  EXPECT_GT(cuts, 400);
+}
+
+class NodeSliceTest : public ::testing::Test {
+ protected:
+  /// Every point of the upper hull is on the normal's side of the world plane, every lower one
+  /// on the other, both placed as the cut node was.
+  static void ExpectSides(Node* cutNode, Node* upper, Node* lower, Vec3 point, Vec3 normal) {
+    for (auto [hull, sign] : {std::pair{upper, 1.f}, std::pair{lower, -1.f}})
+      for (Vec3 v : hull->GetComponent<MeshFilter>()->sharedMesh()->vertices)
+        EXPECT_GE(sign * Vec3::Dot(cutNode->TransformPoint(v) - point, normal), -1e-4f);
+  }
+  Node* Crate(Node* parent) {
+    Node* n = scene.CreateNode("Crate", parent);
+    n->AddComponent<MeshFilter>()->SetSharedMesh(UnitCube());
+    n->AddComponent<MeshRenderer>()->SetSharedMaterials({wood});
+    return n;
+  }
+  Scene scene;
+  MaterialRef wood = std::make_shared<Material>(), inside = std::make_shared<Material>();
+};
+
+TEST_F(NodeSliceTest, HullNodesArePlacedLikeTheCutNodeAndCutByTheWorldPlane) {
+  Node* holder = scene.CreateNode("Holder");
+  holder->SetPosition({5, 0, 0});
+  Node* crate = Crate(holder);
+  crate->SetLocalPosition({1, 2, 3});
+  crate->SetLocalRotation(Quat::Euler(0, 30, 0));
+  crate->SetLocalScale({2, 1, 1});
+  const Vec3 point{6.2f, 2, 3}, normal = Vec3{1, 0.3f, 0}.Normalized();
+  auto cut = MeshSlicer::Slice(crate, point, normal, inside);
+  ASSERT_TRUE(cut);
+  for (Node* hull : {cut->upper, cut->lower}) {
+    EXPECT_EQ(hull->name(), "Crate");
+    EXPECT_EQ(hull->parent(), nullptr);
+    EXPECT_EQ(hull->localPosition(), crate->localPosition());
+    EXPECT_EQ(hull->localRotation(), crate->localRotation());
+    EXPECT_EQ(hull->localScale(), crate->localScale());
+    auto* r = hull->GetComponent<MeshRenderer>();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->sharedMaterials, (std::vector<MaterialRef>{wood, inside}));
+  }
+  // Checked in the cut node's own frame, where the hulls' points came from.
+  ExpectSides(crate, cut->upper, cut->lower, point, normal);
+  EXPECT_NEAR(cut->upper->GetComponent<MeshFilter>()->sharedMesh()->SignedVolume() +
+                  cut->lower->GetComponent<MeshFilter>()->sharedMesh()->SignedVolume(),
+              1.0f, 1e-4f);
+}
+
+TEST_F(NodeSliceTest, ACutPieceKeepsOneCapSlotPerCapMaterial) {
+  auto first = MeshSlicer::Slice(Crate(nullptr), {0, 0, 0}, {1, 0, 0}, inside);
+  ASSERT_TRUE(first);
+  auto again = MeshSlicer::Slice(first->upper, {0.25f, 0, 0}, {0, 1, 0}, inside);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->upper->GetComponent<MeshRenderer>()->sharedMaterials.size(), 2u);
+  EXPECT_EQ(again->upper->GetComponent<MeshFilter>()->sharedMesh()->submeshes.size(), 2u);
+  auto other = std::make_shared<Material>();
+  auto third = MeshSlicer::Slice(again->upper, {0.25f, 0.25f, 0}, {0, 0, 1}, other);
+  ASSERT_TRUE(third);
+  auto* r = third->lower->GetComponent<MeshRenderer>();
+  EXPECT_EQ(r->sharedMaterials, (std::vector<MaterialRef>{wood, inside, other}));
+  EXPECT_FALSE(third->lower->GetComponent<MeshFilter>()->sharedMesh()->submeshes[2].empty());
+}
+
+TEST_F(NodeSliceTest, NothingIsMadeWhenThereIsNothingToCut) {
+  Node* crate = Crate(nullptr);
+  Node* empty = scene.CreateNode("Empty");
+  size_t roots = scene.roots().size();
+  EXPECT_FALSE(MeshSlicer::Slice(crate, {3, 0, 0}, {1, 0, 0}, inside));
+  EXPECT_FALSE(MeshSlicer::Slice(empty, {0, 0, 0}, {1, 0, 0}, inside));
+  EXPECT_EQ(scene.roots().size(), roots);
 }
 
 TEST(PolygonTriangulator, CoversConcaveOutlinesAndLeavesHolesOpen) {
