@@ -3,18 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include "core/_2_GameManager.h"
+#include "engine/core/Scene.h"
+#include "framework/Public.h"
 #include "world/_2_CameraController.h"
-#include "world_fixture.h"
 
 namespace morvane {
 namespace {
 
-using test::WorldTest;
-
-class CameraTest : public WorldTest {
+class CameraTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
+    scene.CreateNode("Public")->AddComponent<Public>();
+    Frames(1);  // a frame time for the actions started outside frames
     target = scene.CreateNode("Player");
     target->SetPosition({1, 0, 2});
     Node* n = scene.CreateNode("MainCamera");
@@ -26,11 +27,22 @@ class CameraTest : public WorldTest {
   }
 
   Vec3 pos() const { return cam->node()->position(); }
+  void Frames(int n, float dt = 0.02f) {
+    for (int i = 0; i < n; ++i) scene.Frame(dt);
+  }
 
+  Scene scene;
   Node* target = nullptr;
   Camera* engineCamera = nullptr;
   _2_CameraController* cam = nullptr;
 };
+
+TEST(CameraRegistration, TheCameraBecomesTheManagersMainCamera) {
+  Scene scene;
+  auto* manager = scene.CreateNode("GameManager")->AddComponent<_2_GameManager>();
+  auto* cam = scene.CreateNode("MainCamera")->AddComponent<_2_CameraController>();
+  EXPECT_EQ(manager->MainCamera.Get(), cam);
+}
 
 TEST_F(CameraTest, RestPointUsesTheEffectiveOffsetTimesTheDistanceFactor) {
   EXPECT_EQ(cam->_theCamera(), engineCamera);
