@@ -281,6 +281,16 @@ TEST_F(NodeSliceTest, NothingIsMadeWhenThereIsNothingToCut) {
   EXPECT_EQ(scene.roots().size(), roots);
 }
 
+TEST(MeshSlicer, AnOpenSurfaceIsCutWithoutACap) {
+  MeshRef ground = Primitives::Plane(2, 2, 2, 2);
+  auto cut = MeshSlicer::Slice(*ground, {0.3f, 0, 0}, {1, 0, 0}, 1);
+  ASSERT_TRUE(cut);
+  for (const MeshRef& hull : {cut->upper, cut->lower}) {
+    EXPECT_FALSE(hull->submeshes[0].empty());
+    EXPECT_TRUE(hull->submeshes[1].empty());
+  }
+}
+
 TEST(PolygonTriangulator, CoversConcaveOutlinesAndLeavesHolesOpen) {
   // A comb (many reflex corners) with a square hole in its spine.
   std::vector<Vec2> pts = {{0, 0},       {5, 0},       {5, 3},       {4, 3},      {4, 1.5f}, {3, 1.5f},
