@@ -8,6 +8,7 @@
 #include "engine/mesh/MeshSlicer.h"
 #include "engine/mesh/PolygonTriangulator.h"
 #include "engine/mesh/Primitives.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -279,6 +280,21 @@ TEST_F(NodeSliceTest, NothingIsMadeWhenThereIsNothingToCut) {
   EXPECT_FALSE(MeshSlicer::Slice(crate, {3, 0, 0}, {1, 0, 0}, inside));
   EXPECT_FALSE(MeshSlicer::Slice(empty, {0, 0, 0}, {1, 0, 0}, inside));
   EXPECT_EQ(scene.roots().size(), roots);
+}
+
+TEST_F(NodeSliceTest, FittedBoxTakesTheMeshBounds) {
+  Node* crate = scene.CreateNode("Crate");
+  crate->AddComponent<MeshFilter>()->SetSharedMesh(Box({0, 1, 2}, {2, 2, 5}));
+  BoxCollider* box = MeshSlicer::FitBoxCollider(crate);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->node(), crate);
+  EXPECT_EQ(box->center(), (Vec3{1, 1.5f, 3.5f}));
+  EXPECT_EQ(box->size(), (Vec3{2, 1, 3}));
+  // Each call adds one, as a fragment may already carry colliders of its own.
+  MeshSlicer::FitBoxCollider(crate);
+  std::vector<BoxCollider*> boxes;
+  crate->GetComponents(boxes);
+  EXPECT_EQ(boxes.size(), 2u);
 }
 
 TEST(MeshSlicer, AnOpenSurfaceIsCutWithoutACap) {
