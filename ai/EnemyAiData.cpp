@@ -102,9 +102,7 @@ std::vector<_2_UnitBase*> EnemyAiData::RayGetUnitList() {
   std::vector<_2_UnitBase*> units;
   UnitBase* u = Unit();
   if (!u) return units;
-  std::vector<RaycastHit> hits;
-  Physics::RaycastAll(scene(), u->node()->position(), u->Direction, 5.0f, hits);
-  for (const RaycastHit& h : hits) {
+  for (const RaycastHit& h : Physics::RaycastAll(u->node()->position(), u->Direction, 5.0f)) {
     if (!h.collider) continue;
     if (_2_UnitBase* b = h.collider->node()->GetComponent<_2_UnitBase>()) units.push_back(b);
   }

@@ -4,7 +4,6 @@
 
 #include "ai/EnemyAiData.h"
 #include "ai/_2_EnemyAiData.h"
-#include "core/_2_GameManager.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -35,7 +34,6 @@ _2_UnitController* RiderOf(EnemyAiData* ai) {
 }  // namespace
 
 const std::vector<Ref<_2_UnitController>>& _2_AiLogic::RoundUnits() const {
-  if (_2_GameManager::Instance) return _2_GameManager::Instance->Units;
   return Units;
 }
 
@@ -69,8 +67,8 @@ Node* _2_AiLogic::NearestEnemyRider(_2_UnitController* U) const {
 }
 
 Node* _2_AiLogic::RandomNearbyNode(_2_UnitController* U) {
-  std::vector<Collider*> found;
-  Physics::OverlapSphere(scene(), U->node()->position(), kNearbyRadius, found, ~0u);
+  const std::vector<Collider*> found =
+      Physics::OverlapSphere(U->node()->position(), kNearbyRadius, PhysicsWorld::kAllLayers);
   std::vector<Node*> active;
   for (Collider* c : found)
     if (c && c->node()->activeInHierarchy()) active.push_back(c->node());
@@ -213,9 +211,8 @@ void _2_AiLogic::FindTarget(EnemyAiData* AiUnit) {
   if (!AiUnit) return;
   _2_UnitController* U = RiderOf(AiUnit);
   if (!U) return;
-  std::vector<RaycastHit> hits;
-  Physics::BoxCastAll(scene(), U->node()->position(), Vec3{1, 1, 1}, U->Direction, Quat::Identity(),
-                      1.6f * U->AttackRange(), hits);
+  const std::vector<RaycastHit> hits = Physics::BoxCastAll(U->node()->position(), Vec3{1, 1, 1}, U->Direction,
+                                                           Quat::Identity(), 1.6f * U->AttackRange());
   std::vector<UnitBase*> found;
   for (const RaycastHit& h : hits) {
     if (!h.collider) continue;

@@ -84,7 +84,7 @@ void _2_UnitController::SetJointTriggers(bool trigger) {
   for (ObjectPack& p : Joints.objectPacks) {
     Node* n = p.gameObject.Get();
     if (!n) continue;
-    if (Collider* c = n->GetComponent<Collider>()) c->isTrigger = trigger;
+    if (Collider* c = n->GetComponent<Collider>()) c->SetTrigger(trigger);
   }
 }
 
@@ -99,7 +99,7 @@ void _2_UnitController::SetTrailTime(float time) {
 void _2_UnitController::ResetAllBodyData() {
   rigibody = node()->GetComponent<Rigidbody>();
   if (!rigibody) return;
-  rigibody->velocity = Vec3::Zero();
+  rigibody->SetVelocity(Vec3::Zero());
 
   Weapon = Public::GetChild<_2_WeaponController>(node(), "Weapon");
 
@@ -172,7 +172,8 @@ void _2_UnitController::Init(int Hp_, bool isHorse_, Vec3 Direction_, float Defe
 
 void _2_UnitController::Life() {
   if (!rigibody) return;
-  if (rigibody->velocity != Vec3::Zero()) rigibody->velocity = Vec3::Lerp(rigibody->velocity, Vec3::Zero(), 0.2f);
+  const Vec3 v = rigibody->velocity();
+  if (v != Vec3::Zero()) rigibody->SetVelocity(Vec3::Lerp(v, Vec3::Zero(), 0.2f));
 
   if (!isMove) {
     if (HorseUnit || isHorse) return;
@@ -248,7 +249,7 @@ void _2_UnitController::Move(Vec3 direction, float speed, bool isTrue) {
   }
 
   if (!HorseUnit || isHorse) {
-    if (rigibody) rigibody->velocity = Vec3::Zero();
+    if (rigibody) rigibody->SetVelocity(Vec3::Zero());
     const float step = speed != 0 ? SpeedBuff * speed : RealSpeed();
     const Vec3 p = node()->position();
     node()->SetPosition(Vec3::MoveTowards(p, p + Direction, step * scene().time().deltaTime()));
@@ -277,7 +278,7 @@ void _2_UnitController::StopMove() {
     isMove = false;
   }
   if (isAttack) return;
-  if (rigibody) rigibody->velocity = Vec3::Zero();
+  if (rigibody) rigibody->SetVelocity(Vec3::Zero());
   canMove = true;
   Animator* an = _An();
   if (!steper.FindSteper("Roll")) {

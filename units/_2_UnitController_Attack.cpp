@@ -119,9 +119,9 @@ void _2_UnitController::ApplyWeaponScale(float size) {
 void _2_UnitController::SetWeaponBoxThickness() {
   BoxCollider* box = Weapon->node()->GetComponent<BoxCollider>();
   if (!box) return;
-  Vec3 s = box->size;
+  Vec3 s = box->size();
   s.x = WeaponSize == 0 ? kBoxThickness : kBoxThickness / WeaponSize;
-  box->size = s;
+  box->SetSize(s);
 }
 
 void _2_UnitController::SetWeapon(float Size) {

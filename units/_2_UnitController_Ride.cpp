@@ -51,8 +51,8 @@ void _2_UnitController::RideHorse(_2_UnitController* H, bool isOneWay) {
       });
     }
     if (rigibody) {
-      rigibody->velocity = Vec3::Zero();
-      rigibody->isKinematic = true;
+      rigibody->SetVelocity(Vec3::Zero());
+      rigibody->SetKinematic(true);
     }
     PlayState(this, "RideAndAttack");
     SetJointTriggers(true);
@@ -98,7 +98,7 @@ void _2_UnitController::FallHorse() {
     const Vec3 p = (neck ? neck->position() : H->node()->position()) + Vec3{-1.0f, -0.2f, -0.2f};
     node()->SetPosition(Vec3{p.x, 0, p.z});
     node()->SetForward(H->node()->forward());
-    if (rigibody) rigibody->isKinematic = false;
+    if (rigibody) rigibody->SetKinematic(false);
     PlayState(this, "WalkToAttack");
     SetJointTriggers(false);
   }
