@@ -9,7 +9,10 @@
 
 #include "core/GameManager.h"
 #include "engine/audio/Audio.h"
+#include "framework/HandlerList.h"
+#include "framework/ObjectDatas.h"
 #include "framework/Sundries.h"
+#include "framework/VoiceTeam.h"
 #include "progression/Goods.h"
 #include "progression/SignInGroup.h"
 #include "services/AdData.h"
@@ -87,9 +90,9 @@ class _2_GameManager : public GameManager {
   void EnterGaming();
   void EnterEnd(const std::string& Msg);
   void DeveloperKeys();
-  int eventToken_ = 0;
-  int lookupToken_ = 0;
-  int modeToken_ = 0;  // the applied map's mode on the event channel
+  HandlerToken eventToken_ = 0;
+  HandlerToken lookupToken_ = 0;
+  HandlerToken modeToken_ = 0;  // the applied map's mode on the event channel
 };
 
 }  // namespace morvane
