@@ -21,10 +21,14 @@ namespace {
 const std::vector<std::string> kStates = {"Idle", "RandomWalk", "Follow", "Upgrade"};
 constexpr float kNearbyRadius = 3.0f;
 
-Vec3 Blend(Vec3 a, Vec3 b, float t) { return a + (b - a) * Clamp01(t); }
+Vec3 Blend(Vec3 a, Vec3 b, float t) {
+  return a + (b - a) * Clamp01(t);
+}
 
 // Flat offset from a point to a node, as a move input.
-Vec3 FlatOffset(Vec3 from, Vec3 to) { return Vec3{to.x - from.x, to.z - from.z, 0}; }
+Vec3 FlatOffset(Vec3 from, Vec3 to) {
+  return Vec3{to.x - from.x, to.z - from.z, 0};
+}
 
 _2_UnitController* RiderOf(EnemyAiData* ai) {
   if (auto* d = dynamic_cast<_2_EnemyAiData*>(ai)) return d->Unit();

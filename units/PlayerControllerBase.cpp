@@ -10,7 +10,9 @@ PlayerControllerBase* PlayerControllerBase::Instance = nullptr;
 
 MORVANE_REGISTER_COMPONENT(PlayerControllerBase);
 
-void PlayerControllerBase::OnCreated() { Instance = this; }
+void PlayerControllerBase::OnCreated() {
+  Instance = this;
+}
 
 void PlayerControllerBase::OnDestroyed() {
   if (Instance == this) Instance = nullptr;

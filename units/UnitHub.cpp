@@ -6,7 +6,9 @@
 
 namespace morvane::unit_hub {
 
-std::string Key(const UnitBase* unit, const char* word) { return std::to_string(unit->ID()) + word; }
+std::string Key(const UnitBase* unit, const char* word) {
+  return std::to_string(unit->ID()) + word;
+}
 
 void Raise(const std::string& name, UnitBase* target, UnitBase* source, BoxedValue value) {
   if (Public::Instance) Public::Instance->Event(name, target, source, value);

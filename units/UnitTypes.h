@@ -22,6 +22,7 @@ enum class _2_UnitStateType : int32_t {
   Slave = 6,
   Dead = 7,
 };
-MORVANE_ENUM_NAMES(_2_UnitStateType, "None", "Normal", "Defence", "Ride", "Climb", "BeRidden", "Slave", "Dead")
+MORVANE_ENUM_NAMES(_2_UnitStateType, "None", "Normal", "Defence", "Ride", "Climb", "BeRidden", "Slave",
+                   "Dead")
 
 }  // namespace morvane

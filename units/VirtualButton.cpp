@@ -13,6 +13,8 @@ const bool kMethods = [] {
 }();
 }  // namespace
 
-void VirtualButton::_OnClick() { OnClick.Invoke(); }
+void VirtualButton::_OnClick() {
+  OnClick.Invoke();
+}
 
 }  // namespace morvane

@@ -11,7 +11,9 @@ VirtualHandleBase* VirtualHandleBase::Instance = nullptr;
 
 MORVANE_REGISTER_COMPONENT(VirtualHandleBase);
 
-void VirtualHandleBase::OnCreated() { Instance = this; }
+void VirtualHandleBase::OnCreated() {
+  Instance = this;
+}
 
 void VirtualHandleBase::OnDestroyed() {
   if (Instance == this) Instance = nullptr;

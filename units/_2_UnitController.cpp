@@ -26,7 +26,9 @@ using unit_hub::Raise;
 using unit_hub::SetTimerState;
 using unit_hub::StopIE;
 
-std::string _2_UnitController::Key(const char* word) const { return unit_hub::Key(this, word); }
+std::string _2_UnitController::Key(const char* word) const {
+  return unit_hub::Key(this, word);
+}
 
 // ---------------------------------------------------------------- derived state
 
@@ -48,7 +50,9 @@ _2_UnitStateType _2_UnitController::unitStateType() {
   return s;
 }
 
-_2_UnitController* _2_UnitController::MasterUnit() const { return dynamic_cast<_2_UnitController*>(Keeper.Get()); }
+_2_UnitController* _2_UnitController::MasterUnit() const {
+  return dynamic_cast<_2_UnitController*>(Keeper.Get());
+}
 
 Node* _2_UnitController::JointNode(const std::string& name) {
   ObjectPack* p = Joints.Get(name);

@@ -113,7 +113,8 @@ void _2_UnitController::ApplyWeaponScale(float size) {
   const Vec3 world = WeaponInitSize * size;
   Vec3 parentScale = w->parent() ? w->parent()->lossyScale() : Vec3::One();
   auto safe = [](float s) { return s == 0 ? 1.0f : s; };
-  w->SetLocalScale(Vec3{world.x / safe(parentScale.x), world.y / safe(parentScale.y), world.z / safe(parentScale.z)});
+  w->SetLocalScale(
+      Vec3{world.x / safe(parentScale.x), world.y / safe(parentScale.y), world.z / safe(parentScale.z)});
 }
 
 void _2_UnitController::SetWeaponBoxThickness() {
@@ -139,6 +140,10 @@ void _2_UnitController::SetWeapon() {
   SetWeaponBoxThickness();
 }
 
+// Weapon models run along their own +x from the grip at their origin (edge along +z, thin along y).
+// The quarter turn about z below lays +x along the weapon node's +y, the blade axis the rider clips
+// swing and the axis the trigger box grows along. A model flagged isRight is authored the other way
+// round and comes back by the mirror.
 void _2_UnitController::SetWeapon(const ObjectData& WeaponData, float Size, bool isRight) {
   if (!Weapon || !Public::Instance) return;
   Node* weaponNode = Weapon->node();
@@ -159,8 +164,8 @@ void _2_UnitController::SetWeapon(const ObjectData& WeaponData, float Size, bool
 
   Raise("BeforWeaponSizeChange", this, this, Size);
   SetWeapon(1.0f);
-  Node* model = Public::Instance->Creat("Weapon", WeaponData.Name, WeaponData.Obejct.Get(), weaponNode->position(),
-                                        false, 0, weaponNode, [isRight](Node* n) {
+  Node* model = Public::Instance->Creat("Weapon", WeaponData.Name, WeaponData.Obejct.Get(),
+                                        weaponNode->position(), false, 0, weaponNode, [isRight](Node* n) {
                                           if (!isRight) return;
                                           Vec3 s = n->localScale();
                                           s.x = -std::fabs(s.x);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "units/arena.h"
 #include "ai/_2_EnemyAiData.h"
+#include "units/arena.h"
 
 namespace morvane {
 namespace {

@@ -49,6 +49,8 @@ class Arena : public ::testing::Test {
     ]})",
                         "arena.json");
     ASSERT_TRUE(loader.Finish()) << (loader.errors().empty() ? std::string() : loader.errors()[0]);
+    // Every field the templates set is one the components know.
+    EXPECT_TRUE(loader.warnings().empty()) << loader.warnings()[0];
     hub = Public::Instance;
     ASSERT_NE(hub, nullptr);
     ASSERT_NE(Timer::Instance, nullptr);

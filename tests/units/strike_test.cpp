@@ -51,7 +51,7 @@ TEST_F(StrikeTest, ArcDependsOnTheKindOfUnit) {
     float degrees;
     bool struck;
   } cases[] = {
-      {true, 44, true}, {true, 46, false}, {true, -46, false}, {true, 180, false},
+      {true, 44, true},   {true, 46, false},   {true, -46, false},  {true, 180, false},
       {false, 100, true}, {false, -119, true}, {false, 121, false},
   };
   for (const Case& c : cases) {
@@ -99,6 +99,7 @@ TEST_F(StrikeTest, TeamsDecideWhoIsStruck) {
 TEST_F(StrikeTest, KillsCountFromTheLastListedAndAfterKillCarriesTheTotal) {
   _2_UnitController* first = Rider({-0.5f, 0, 2});
   _2_UnitController* second = Rider({0.5f, 0, 2});
+  events.clear();
   weapon->TouchUnits = {first, second};
   weapon->Attack();
   ASSERT_EQ(events.size(), 3u);
@@ -178,10 +179,23 @@ TEST_F(StrikeTest, OverlapsListEachUnitOnceWhateverPartTouches) {
   EXPECT_EQ(weapon->TouchUnits[0].Get(), enemy);
 }
 
-TEST_F(StrikeTest, TheWeaponPicksUpARiderStandingInFront) {
+// One strike end to end, through the physics: the blade sweeps forward and down into the rider.
+TEST_F(StrikeTest, AWalkingSwingStrikesARiderInFront) {
   _2_UnitController* enemy = Rider({0, 0, 1.6f}, 180);
-  Frames(10);
-  EXPECT_TRUE(Listed(enemy));
+  attacker->Speed = 0;  // walks on the spot
+  for (int i = 0; i < 30; ++i) {
+    Frames(1);
+    attacker->Move({0, 1, 0}, 0, false);
+  }
+  EXPECT_FALSE(Listed(enemy));  // the raised weapon is clear of it
+  events.clear();
+  attacker->Attack();
+  for (int i = 0; i < 10; ++i) {
+    Frames(1);
+    attacker->Move({0, 1, 0}, 0, false);
+  }
+  EXPECT_EQ(KilledTargets(), std::vector<UnitBase*>{enemy});
+  EXPECT_EQ(Count("AfterKill"), 1);
 }
 
 TEST_F(StrikeTest, TheSwingStrikesOnceAtTheEndOfTheLastOne) {
