@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/ui/UiMesh.h"
 #include "engine/core/Math.h"
 #include "engine/core/Reflect.h"
 #include "engine/mesh/Mesh.h"
@@ -97,12 +98,7 @@ struct FrameInfo {
   std::vector<LightInfo> lights;
 };
 
-/// An interface vertex in screen pixels (origin bottom-left).
-struct UiVertex {
-  Vec2 position;
-  Vec2 uv;
-  Rgba color;
-};
+// UiVertex (engine/ui/UiMesh.h): in screen pixels (origin bottom-left) once in a draw list.
 
 /// A run of interface triangles sharing a texture and a clip rectangle.
 struct UiBatch {
