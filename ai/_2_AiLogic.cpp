@@ -4,6 +4,7 @@
 
 #include "ai/EnemyAiData.h"
 #include "ai/_2_EnemyAiData.h"
+#include "core/_2_GameManager.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -38,6 +39,7 @@ _2_UnitController* RiderOf(EnemyAiData* ai) {
 }  // namespace
 
 const std::vector<Ref<_2_UnitController>>& _2_AiLogic::RoundUnits() const {
+  if (_2_GameManager::Instance) return _2_GameManager::Instance->Units;
   return Units;
 }
 

@@ -6,6 +6,7 @@
 
 #include "ai/_2_AiLogic.h"
 #include "ai/_2_EnemyAiData.h"
+#include "core/_2_GameManager.h"
 #include "units/arena.h"
 
 namespace morvane {
@@ -144,6 +145,18 @@ TEST_F(AiLogicTest, FollowHuntsTheNearestRiderOfAnotherTeam) {
   EXPECT_LE(pulse, 19);
   (void)far;
   (void)tieSecond;
+}
+
+TEST_F(AiLogicTest, WithAGameManagerTheRoundsUnitsAreItsOwn) {
+  _2_UnitController* listedHere = Other({0, 0, 2});
+  _2_UnitController* inTheRound = Rider({0, 0, 6});
+  auto* gm = scene.CreateNode("GameManager")->AddComponent<_2_GameManager>();
+  ASSERT_EQ(_2_GameManager::Instance, gm);
+  gm->Units = {unit, inTheRound};
+  ai->SetRates({{"Follow", 1, 0}});
+  logic->AiLogic(ai);
+  EXPECT_EQ(ai->Target.Get(), inTheRound->node());
+  (void)listedHere;
 }
 
 TEST_F(AiLogicTest, FollowWithoutEnemiesDecidesAgainNextFrame) {
