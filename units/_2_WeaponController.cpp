@@ -45,28 +45,33 @@ void _2_WeaponController::Attack() {
   const Vec3 origin = A->node()->position();
   const float reach = kReachPerRange * A->AttackRange();
 
-  // From the end: a "Kill" handler may drop the entry being struck (or others before it).
-  for (int i = static_cast<int>(TouchUnits.size()) - 1; i >= 0; --i) {
-    if (i >= static_cast<int>(TouchUnits.size())) {
-      i = static_cast<int>(TouchUnits.size());
+  // From the last entry to the first. A "Kill" handler may drop entries (the one struck, or its
+  // mount further up the list), so the walk goes over a copy and skips what is no longer listed:
+  // walking the live list by position would strike a unit twice once an earlier entry is gone.
+  const std::vector<Ref<_2_UnitBase>> entries = TouchUnits;
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    _2_UnitBase* U = it->Get();
+    bool listed = false;
+    for (const auto& t : TouchUnits) listed = listed || t == *it;
+    if (!listed) continue;
+    if (!U) {
+      std::erase_if(TouchUnits, [](const Ref<_2_UnitBase>& t) { return !t; });
       continue;
     }
-    _2_UnitBase* U = TouchUnits[static_cast<size_t>(i)].Get();
-    auto drop = [this, i] { TouchUnits.erase(TouchUnits.begin() + i); };
-    if (!U || U == A || !U->node()->activeInHierarchy() || U->unitType == _2_UnitType::Air ||
+    if (U == A || !U->node()->activeInHierarchy() || U->unitType == _2_UnitType::Air ||
         (U->Keeper && Listed(U->Keeper.Get()))) {
-      drop();
+      RemoveTouchUnit(U);
       continue;
     }
     const Vec3 offset = U->node()->position() - origin;
     if (offset.Magnitude() > reach) {
-      drop();
+      RemoveTouchUnit(U);
       continue;
     }
     if (U->unitType == _2_UnitType::Thing || U->unitType == _2_UnitType::Human) {
       const float halfArc = U->unitType == _2_UnitType::Thing ? kThingHalfArc : kHumanHalfArc;
       if (Vec3::Angle(offset, A->Direction) > halfArc) {
-        drop();
+        RemoveTouchUnit(U);
         continue;
       }
     }

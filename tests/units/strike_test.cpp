@@ -115,6 +115,23 @@ TEST_F(StrikeTest, KillsCountFromTheLastListedAndAfterKillCarriesTheTotal) {
   EXPECT_EQ(BoxedInt(events[2].value), 2);
 }
 
+// The rules drop struck units (and a struck rider's dead mount) from the list while the strike
+// runs; no unit may be struck twice by one swing because of it.
+TEST_F(StrikeTest, UnitsDroppedByTheRulesDuringTheStrikeAreStruckAtMostOnce) {
+  _2_UnitController* a = Rider({-0.5f, 0, 2});
+  _2_UnitController* b = Rider({0, 0, 2});
+  _2_UnitController* c = Rider({0.5f, 0, 2});
+  weapon->TouchUnits = {a, b, c};
+  hub->event_UnitAndUnit.Subscribe(
+      [&](const std::string& name, UnitBase* target, UnitBase*, const BoxedValue&) {
+        if (name == "Kill" && target == c) weapon->RemoveTouchUnit(a);
+      });
+  events.clear();
+  weapon->Attack();
+  EXPECT_EQ(KilledTargets(), (std::vector<UnitBase*>{c, b}));
+  EXPECT_EQ(BoxedInt(Events("AfterKill")[0].value), 2);
+}
+
 TEST_F(StrikeTest, AStrikeAtNothingRaisesOnlyAfterKill) {
   weapon->Attack();
   ASSERT_EQ(events.size(), 1u);
