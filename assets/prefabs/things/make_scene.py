@@ -68,20 +68,20 @@ MAPS = [
                 td("Tree", 2, 18, 185, 60), td("Fence", 2, 20, 170, 22), td("StoneFence", 2, 20, 170, 12),
                 td("Cart", 2, 20, 160, 8), td("Hay", 2, 15, 160, 14),
                 td("House", 3, 55, 185, 14), td("Windmill", 3, 70, 185, 5),
-                td("Rock", 4, 110, 185, 8), td("Tower", 4, 120, 185, 5), td("Castle", 4, 145, 170, 2)] + SPACE},
+                td("Rock", 4, 110, 185, 8), td("Tower", 4, 120, 185, 5), td("Castle", 4, 120, 170, 2)] + SPACE},
     {"Name": "Desert", "half": 220, "ground": 1100, "material": "Ground_Desert", "creatDistance": 26,
      "things": [td("DryGrass", 0, 1.5, 24, 120), td("DryGrass", 0, 24, 75, 100), td("DesertFlower", 0, 3, 50, 50),
                 td("Cactus", 1, 5, 90, 45), td("Crate", 1, 8, 90, 18),
                 td("DesertTree", 2, 18, 200, 50), td("StoneFence", 2, 20, 190, 16), td("Cart", 2, 20, 180, 10),
                 td("Hay", 2, 20, 180, 8),
                 td("AdobeHouse", 3, 55, 205, 16), td("Windmill", 3, 80, 205, 3),
-                td("Mesa", 4, 110, 200, 8), td("Tower", 4, 130, 200, 4), td("Castle", 4, 160, 190, 1)] + SPACE},
+                td("Mesa", 4, 110, 200, 8), td("Tower", 4, 130, 200, 4), td("Castle", 4, 140, 190, 1)] + SPACE},
     {"Name": "Snow", "half": 180, "ground": 950, "material": "Ground_Snow", "creatDistance": 22,
      "things": [td("SnowGrass", 0, 1.5, 20, 120), td("SnowGrass", 0, 20, 65, 100), td("IceFlower", 0, 3, 42, 50),
                 td("SnowBush", 1, 5, 75, 45), td("Crate", 1, 8, 75, 12), td("SnowSapling", 1, 8, 85, 30),
                 td("SnowTree", 2, 18, 165, 60), td("Fence", 2, 20, 155, 18), td("Sled", 2, 20, 150, 8),
                 td("SnowHouse", 3, 55, 165, 14), td("Windmill", 3, 70, 165, 3),
-                td("IceRock", 4, 100, 165, 8), td("Tower", 4, 110, 165, 4), td("Castle", 4, 130, 155, 2)] + SPACE},
+                td("IceRock", 4, 100, 165, 8), td("Tower", 4, 110, 165, 4), td("Castle", 4, 95, 155, 2)] + SPACE},
 ]
 
 
@@ -194,7 +194,16 @@ def mesh_node(name, mesh, material):
     return {"name": name, "components": [{"type": "MeshFilter", "mesh": mesh}, {"type": "MeshRenderer", "materials": [material]}]}
 
 
+def fit_inside(m):
+    """Pulls each ground band in so that no thing pokes through the walls or the fence inside them."""
+    for d in m["things"]:
+        if d["Level"] < 5:
+            d["maxDistance"] = round(min(d["maxDistance"], m["half"] - make_things.footprint(d["Name"]) - 5.0), 1)
+            assert d["maxDistance"] > d["minDistance"], (m["Name"], d["Name"])
+
+
 def map_node(m):
+    fit_inside(m)
     name, half, ground = m["Name"], m["half"], m["ground"]
     base = "Maps/" + name
     hill_parts, decor = dressing(m)

@@ -421,9 +421,9 @@ def dome_house():
 
 
 def igloo():
-    parts = [sphere(SNOW, 3.0, (0, 0.2, 0), seg=12, rings=8, scale=(1, 0.9, 1)),
-             cyl(ICE, 1.0, 2.2, (0, 0.55, -2.9), seg=8, rot=(90, 0, 0)), cyl("#5f7f99", 0.7, 0.1, (0, 0.55, -4.0), seg=8, rot=(90, 0, 0))]
-    for y, r in [(1.2, 2.9), (2.1, 2.5)]:
+    parts = [sphere(SNOW, 3.0, (0, 1.2, 0), seg=12, rings=8, scale=(1, 0.75, 1)),
+             cyl(ICE, 1.0, 2.2, (0, 0.9, -2.9), seg=8, rot=(90, 0, 0)), cyl("#5f7f99", 0.7, 0.1, (0, 0.9, -4.0), seg=8, rot=(90, 0, 0))]
+    for y, r in [(1.9, 2.85), (2.8, 2.3)]:
         parts.append(cyl(ICE, r, 0.08, (0, y, 0), seg=12))
     return parts
 
@@ -662,13 +662,13 @@ GROUPS = [
     ("Planet_Ringed", 5, "Cut_Magma", [1.0], True, [("Planet_Ringed", planet_ringed, 3.5, {"orbit": 4, "scale": 66})]),
     ("Planet_Ice", 5, "Cut_Ice", [1.0], True, [("Planet_Ice", planet_ice, 3.0, {"orbit": 7.5, "scale": 30})]),
     ("Planet_Candy", 5, "Cut_Magma", [1.0], True, [("Planet_Candy", planet_candy, 4.0, {"orbit": 3, "scale": 90})]),
-    ("Moon", 5, "Cut_Stone", [1.0], True, [("Moon", moon, 2.0, {"orbit": 12, "scale": 22})]),
+    ("Moon", 5, "Cut_Stone", [1.0], True, [("Moon", moon, 2.0, {"orbit": 12, "scale": 22, "mesh": True})]),
     ("Asteroid_A", 5, "Cut_Stone", [1.0], True, [
-        ("Asteroid_A", lambda: asteroid(81, "#8a7a6a", "#6f6254"), 1.5, {"orbit": 10, "scale": 15})]),
+        ("Asteroid_A", lambda: asteroid(81, "#8a7a6a", "#6f6254"), 1.5, {"orbit": 10, "scale": 15, "mesh": True})]),
     ("Asteroid_B", 5, "Cut_Stone", [1.0], True, [
-        ("Asteroid_B", lambda: asteroid(85, "#9a9ea6", "#7b7f88"), 1.5, {"orbit": 11, "scale": 12})]),
+        ("Asteroid_B", lambda: asteroid(85, "#9a9ea6", "#7b7f88"), 1.5, {"orbit": 11, "scale": 12, "mesh": True})]),
     ("Asteroid_C", 5, "Cut_Stone", [1.0], True, [
-        ("Asteroid_C", lambda: asteroid(89, "#a8896a", "#836a52"), 1.5, {"orbit": 8.5, "scale": 17})]),
+        ("Asteroid_C", lambda: asteroid(89, "#a8896a", "#836a52"), 1.5, {"orbit": 8.5, "scale": 17, "mesh": True})]),
 ]
 
 
@@ -699,6 +699,18 @@ def template(name, level, parts, cut, score, extra):
         node["scale"] = [s, s, s]
     node["components"] = comps
     write_json(os.path.join("assets", "prefabs", "things", "level%d" % level, name + ".json"), node)
+
+
+def footprint(group):
+    """The widest reach of a group's things from their vertical axis, at the group's biggest size."""
+    for g, _, _, sizes, _, entries in GROUPS:
+        if g == group:
+            r = 0.0
+            for _, build, _, extra in entries:
+                pts = [p for part in build() for p in part.world_points()]
+                r = max(r, max(math.hypot(p[0], p[2]) for p in pts) * extra.get("scale", 1))
+            return r * max(sizes)
+    raise KeyError(group)
 
 
 def thing_groups():
