@@ -20,7 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from propkit import ROOT, ball, bounds, box, capsule, cone, cyl, prism, rock, sphere, write_json, write_mesh  # noqa: E402
 
 # --- palette ------------------------------------------------------------------------------------
-GRASS = ["#5fb83f", "#74c94a", "#4c9f36", "#8ad456"]
+GRASS = ["#4fa63a", "#63b845", "#3f9132", "#78c94e"]
 DRY = ["#d9b75c", "#c9a04a", "#e6c977", "#b88d3c"]
 FROSTY = ["#7fb8a4", "#92c9b6", "#6aa592", "#a9d8c8"]
 LEAF = ["#3c9438", "#4caa42", "#2f7c31", "#5cb84c"]
@@ -595,17 +595,17 @@ SPACE = "Universe"
 GROUPS = [
     ("Grass", 0, "Cut_Grass", [0.8, 1.0, 1.2, 1.45], False, [
         ("Grass_TuftA", grass_a, 0.01, {}), ("Grass_TuftB", grass_b, 0.01, {}), ("Grass_TuftC", grass_c, 0.012, {})]),
-    ("Flower", 0, "Cut_Grass", [0.85, 1.0, 1.2], False, [
+    ("Flower", 0, "Cut_Grass", [1.1, 1.3, 1.5], False, [
         ("Flower_Daisy", daisy, 0.02, {}), ("Flower_Tulip", tulip, 0.02, {}), ("Flower_Bells", bells, 0.02, {})]),
     ("DryGrass", 0, "Cut_Hay", [0.8, 1.0, 1.25, 1.5], False, [
         ("DryGrass_TuftA", lambda: grass_a(DRY), 0.01, {}), ("DryGrass_TuftB", lambda: grass_b(DRY), 0.01, {}),
         ("DryGrass_TuftC", lambda: grass_c(DRY, "#c9a56a"), 0.012, {})]),
-    ("DesertFlower", 0, "Cut_Cactus", [0.85, 1.0, 1.25], False, [
+    ("DesertFlower", 0, "Cut_Cactus", [1.1, 1.3, 1.5], False, [
         ("Flower_BallCactus", ball_cactus, 0.02, {}), ("Flower_Desert", desert_flower, 0.02, {})]),
     ("SnowGrass", 0, "Cut_Grass", [0.8, 1.0, 1.2, 1.4], False, [
         ("SnowGrass_TuftA", lambda: grass_a(FROSTY), 0.01, {}),
         ("SnowGrass_TuftB", lambda: grass_c(FROSTY, SNOW), 0.012, {})]),
-    ("IceFlower", 0, "Cut_Ice", [0.85, 1.0, 1.2], False, [
+    ("IceFlower", 0, "Cut_Ice", [1.1, 1.3, 1.5], False, [
         ("Flower_Snowdrop", snowdrop, 0.02, {}), ("Flower_Frost", frost_flower, 0.02, {})]),
 
     ("Bush", 1, "Cut_Leaf", [0.85, 1.0, 1.15, 1.3], False, [
