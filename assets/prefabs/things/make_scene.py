@@ -16,6 +16,7 @@ import json
 import math
 import os
 import random
+import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -306,15 +307,16 @@ def main():
     entries = [e for e in entries if e["Name"] not in EFFECTS] + [{"Name": n, "gameObject": "@" + n} for n in EFFECTS]
     text = text[:packs] + "[\n" + ",\n".join(" " * 14 + json.dumps(e) for e in entries) + "]" + text[end:]
 
-    # The maps' own nodes, as one root node after "World".
-    maps_node = {"name": "Maps", "children": nodes}
-    pos = text.find('{"name": "Maps"')
-    if pos != -1:
-        text = text[:pos] + dumps(maps_node, 4) + text[value_span(text, pos):]
-    else:
-        world = text.find('{"name": "World"')
-        end = value_span(text, world)
-        text = text[:end] + ",\n\n    " + dumps(maps_node, 4) + text[end:]
+    # The maps' own nodes, as one root node right after "World" (an earlier copy is taken out first).
+    while True:
+        found = re.search(r',\s*\{\s*"name": "Maps"', text)
+        if not found:
+            break
+        start = text.index("{", found.start())
+        text = text[:found.start()] + text[value_span(text, start):]
+    world = text.find('{"name": "World"')
+    end = value_span(text, world)
+    text = text[:end] + ",\n\n    " + dumps({"name": "Maps", "children": nodes}, 4) + text[end:]
     json.loads(text)  # still valid
     with open(SCENE, "w", encoding="utf-8") as f:
         f.write(text)
