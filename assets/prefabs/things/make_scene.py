@@ -64,24 +64,24 @@ SPACE = [td("Sun", 5, 0, 0, 1, (0, 1200, 0), spin=False),
 
 MAPS = [
     {"Name": "Meadow", "half": 200, "ground": 1000, "material": "Ground_Meadow", "creatDistance": 24,
-     "things": [td("Grass", 0, 1.5, 22, 130), td("Grass", 0, 22, 70, 110), td("Flower", 0, 3, 45, 80),
-                td("Bush", 1, 5, 80, 60), td("Crate", 1, 8, 80, 16), td("Sapling", 1, 8, 90, 40),
-                td("Tree", 2, 18, 185, 60), td("Fence", 2, 20, 170, 22), td("StoneFence", 2, 20, 170, 12),
-                td("Cart", 2, 20, 160, 8), td("Hay", 2, 15, 160, 14),
-                td("House", 3, 55, 185, 14), td("Windmill", 3, 70, 185, 5),
+     "things": [td("Grass", 0, 1.5, 20, 240), td("Grass", 0, 20, 100, 220), td("Flower", 0, 3, 60, 90),
+                td("Bush", 1, 5, 100, 90), td("Crate", 1, 8, 100, 24), td("Sapling", 1, 8, 110, 60),
+                td("Tree", 2, 18, 185, 90), td("Fence", 2, 20, 170, 30), td("StoneFence", 2, 20, 170, 16),
+                td("Cart", 2, 20, 160, 10), td("Hay", 2, 15, 160, 20),
+                td("House", 3, 55, 185, 16), td("Windmill", 3, 70, 185, 5),
                 td("Rock", 4, 110, 185, 8), td("Tower", 4, 120, 185, 5), td("Castle", 4, 120, 170, 2)] + SPACE},
     {"Name": "Desert", "half": 220, "ground": 1100, "material": "Ground_Desert", "creatDistance": 26,
-     "things": [td("DryGrass", 0, 1.5, 24, 120), td("DryGrass", 0, 24, 75, 100), td("DesertFlower", 0, 3, 50, 70),
-                td("Cactus", 1, 5, 90, 65), td("Crate", 1, 8, 90, 18),
-                td("DesertTree", 2, 18, 200, 60), td("StoneFence", 2, 20, 190, 16), td("Cart", 2, 20, 180, 10),
-                td("Hay", 2, 20, 180, 8),
-                td("AdobeHouse", 3, 55, 205, 16), td("Windmill", 3, 80, 205, 3),
+     "things": [td("DryGrass", 0, 1.5, 20, 230), td("DryGrass", 0, 20, 105, 210), td("DesertFlower", 0, 3, 65, 90),
+                td("Cactus", 1, 5, 110, 100), td("Crate", 1, 8, 110, 26),
+                td("DesertTree", 2, 18, 200, 90), td("StoneFence", 2, 20, 190, 22), td("Cart", 2, 20, 180, 12),
+                td("Hay", 2, 20, 180, 12),
+                td("AdobeHouse", 3, 55, 205, 18), td("Windmill", 3, 80, 205, 3),
                 td("Mesa", 4, 110, 200, 8), td("Tower", 4, 130, 200, 4), td("Castle", 4, 140, 190, 1)] + SPACE},
     {"Name": "Snow", "half": 180, "ground": 950, "material": "Ground_Snow", "creatDistance": 22,
-     "things": [td("SnowGrass", 0, 1.5, 20, 120), td("SnowGrass", 0, 20, 65, 100), td("IceFlower", 0, 3, 42, 70),
-                td("SnowBush", 1, 5, 75, 55), td("Crate", 1, 8, 75, 12), td("SnowSapling", 1, 8, 85, 30),
-                td("SnowTree", 2, 18, 165, 60), td("Fence", 2, 20, 155, 18), td("Sled", 2, 20, 150, 8),
-                td("SnowHouse", 3, 55, 165, 14), td("Windmill", 3, 70, 165, 3),
+     "things": [td("SnowGrass", 0, 1.5, 20, 230), td("SnowGrass", 0, 20, 95, 200), td("IceFlower", 0, 3, 55, 90),
+                td("SnowBush", 1, 5, 95, 80), td("Crate", 1, 8, 95, 18), td("SnowSapling", 1, 8, 105, 60),
+                td("SnowTree", 2, 18, 165, 90), td("Fence", 2, 20, 155, 24), td("Sled", 2, 20, 150, 12),
+                td("SnowHouse", 3, 55, 165, 16), td("Windmill", 3, 70, 165, 3),
                 td("IceRock", 4, 100, 165, 8), td("Tower", 4, 110, 165, 4), td("Castle", 4, 95, 155, 2)] + SPACE},
 ]
 
@@ -213,12 +213,13 @@ def map_node(m):
     for part, parts in decor:
         write_mesh("Map_%s_%s" % (name, part), parts)
         decor_nodes.append(mesh_node(part, "Map_%s_%s" % (name, part), "Prop"))
-    wall_h = 3000.0
+    # Tall and thick, so that the joints of a grown rider are pushed back rather than through.
+    wall_h, t = 3000.0, 200.0
     walls = []
-    for wname, pos, size in [("Wall_South", (0, wall_h / 2 - 20, -half - 5), (2 * half + 20, wall_h, 10)),
-                             ("Wall_North", (0, wall_h / 2 - 20, half + 5), (2 * half + 20, wall_h, 10)),
-                             ("Wall_West", (-half - 5, wall_h / 2 - 20, 0), (10, wall_h, 2 * half + 20)),
-                             ("Wall_East", (half + 5, wall_h / 2 - 20, 0), (10, wall_h, 2 * half + 20))]:
+    for wname, pos, size in [("Wall_South", (0, wall_h / 2 - 20, -half - t / 2), (2 * half + 2 * t, wall_h, t)),
+                             ("Wall_North", (0, wall_h / 2 - 20, half + t / 2), (2 * half + 2 * t, wall_h, t)),
+                             ("Wall_West", (-half - t / 2, wall_h / 2 - 20, 0), (t, wall_h, 2 * half + 2 * t)),
+                             ("Wall_East", (half + t / 2, wall_h / 2 - 20, 0), (t, wall_h, 2 * half + 2 * t))]:
         walls.append({"name": wname, "tag": "Wall", "position": list(pos), "components": [{"type": "BoxCollider", "size": list(size)}]})
     spawn = [[0, 0, 0]] + [[round(12 * math.cos(2 * math.pi * k / 6 + 0.3), 2), 0, round(12 * math.sin(2 * math.pi * k / 6 + 0.3), 2)]
                            for k in range(6)]

@@ -672,6 +672,9 @@ GROUPS = [
 ]
 
 
+PLANT_HITBOX = (1.6, 1.3, 1.6)
+
+
 def vec(v):
     return [round(x, 3) for x in v]
 
@@ -689,9 +692,16 @@ def template(name, level, parts, cut, score, extra):
              {"type": "MeshRenderer", "materials": ["Prop_Glow" if extra.get("glow") else "Prop"]}]
     if extra.get("mesh"):
         comps.append({"type": "MeshCollider", "mesh": mesh})
-    else:
-        comps.append({"type": "BoxCollider", "isTrigger": level == 0,
+    elif level == 0:
+        # Plants are walked through and their trigger is a generous hitbox: the blade comes down in a
+        # narrow sheet in front of the rider, and a small rider must catch a few tufts a swing to grow.
+        lo = [min(lo[0], -PLANT_HITBOX[0] / 2), min(lo[1], 0.0), min(lo[2], -PLANT_HITBOX[2] / 2)]
+        hi = [max(hi[0], PLANT_HITBOX[0] / 2), max(hi[1], PLANT_HITBOX[1]), max(hi[2], PLANT_HITBOX[2] / 2)]
+        comps.append({"type": "BoxCollider", "isTrigger": True,
                       "center": vec([(lo[i] + hi[i]) / 2 for i in range(3)]), "size": vec([hi[i] - lo[i] for i in range(3)])})
+    else:
+        comps.append({"type": "BoxCollider", "center": vec([(lo[i] + hi[i]) / 2 for i in range(3)]),
+                      "size": vec([hi[i] - lo[i] for i in range(3)])})
     comps.append(unit)
     node = {"name": name}
     if "scale" in extra:
