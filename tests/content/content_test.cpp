@@ -221,13 +221,17 @@ TEST_F(ShippedContent, EveryThingTemplateIsClosedWithAFittedColliderAndAThingUni
 
       const Bounds mb = mesh.bounds;
       if (auto* box = t->GetComponent<BoxCollider>()) {
-        // The box holds the whole mesh and is not much bigger (rocks are measured at their widest noise).
+        // The box holds the whole mesh. A solid one is not much bigger (rocks are measured at their
+        // widest noise); a plant's trigger is a hitbox of its own size, but no bigger than a rider's reach.
         const Bounds cb{box->center(), box->size() * 0.5f};
         for (int k = 0; k < 3; ++k) {
           const float slack = 1e-3f * mb.size().Magnitude();
           EXPECT_LE(cb.min()[k], mb.min()[k] + slack) << "axis " << k;
           EXPECT_GE(cb.max()[k], mb.max()[k] - slack) << "axis " << k;
-          EXPECT_LE(cb.size()[k], mb.size()[k] * 1.2f + 0.02f) << "axis " << k;
+          if (box->isTrigger())
+            EXPECT_LE(cb.size()[k], 2.0f) << "axis " << k;
+          else
+            EXPECT_LE(cb.size()[k], mb.size()[k] * 1.2f + 0.02f) << "axis " << k;
         }
       } else {
         auto* mc = t->GetComponent<MeshCollider>();

@@ -681,6 +681,7 @@ def vec(v):
 
 def template(name, level, parts, cut, score, extra):
     lo, hi = bounds(parts)
+    lo, hi = [v - 0.001 for v in lo], [v + 0.001 for v in hi]  # written to three decimals
     mesh = "Thing_" + name
     write_mesh(mesh, parts)
     space = "orbit" in extra
