@@ -1,7 +1,109 @@
+// The morvane program: the whole game, in a window or headless.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
-// The game is being assembled; this placeholder keeps the build whole until it is.
-int main() {
-  std::puts("morvane: not assembled yet");
-  return 1;
+#include "core/GameSession.h"
+#include "core/_2_GameManager.h"
+#include "engine/core/Log.h"
+
+namespace {
+
+const char* kHelp =
+    "usage: morvane [options]\n"
+    "  --help              this text\n"
+    "  --headless          run without a window (no display, no sound)\n"
+    "  --frames N          headless: run N frames of 1/60 s, then print the state\n"
+    "  --rounds N          with --bot: play N whole rounds and print one JSON line per round\n"
+    "  --bot               the player's rider is steered by a bot through the on-screen stick\n"
+    "  --seed N            seed of the game's random numbers (default 1)\n"
+    "  --data-dir DIR      writable folder (preferences in DIR/prefs.json)\n"
+    "  --host FILE         desktop host settings (rewarded video readiness, remote configuration)\n"
+    "  --window WxH        window size (default 540x960)\n"
+    "  --screenshot FILE   render --frames N frames in a window and write FILE (PNG or JPEG)\n"
+    "  --dev-keys          enable the developer keys\n"
+    "  --has-window        exit 0 when this build has the window backend\n";
+
+struct Args {
+  bool headless = false, bot = false, devKeys = false, hasWindow = false;
+  long frames = 600, rounds = 0;
+  unsigned long long seed = 1;
+  std::string dataDir, host, window = "540x960", screenshot;
+};
+
+bool Parse(int argc, char** argv, Args& a) {
+  for (int i = 1; i < argc; ++i) {
+    std::string k = argv[i];
+    auto next = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "morvane: %s needs a value\n", k.c_str());
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (k == "--help" || k == "-h") {
+      std::fputs(kHelp, stdout);
+      std::exit(0);
+    } else if (k == "--headless") {
+      a.headless = true;
+    } else if (k == "--bot") {
+      a.bot = true;
+    } else if (k == "--dev-keys") {
+      a.devKeys = true;
+    } else if (k == "--has-window") {
+      a.hasWindow = true;
+    } else if (k == "--frames") {
+      if (!next(v)) return false;
+      a.frames = std::strtol(v.c_str(), nullptr, 10);
+    } else if (k == "--rounds") {
+      if (!next(v)) return false;
+      a.rounds = std::strtol(v.c_str(), nullptr, 10);
+    } else if (k == "--seed") {
+      if (!next(v)) return false;
+      a.seed = std::strtoull(v.c_str(), nullptr, 10);
+    } else if (k == "--data-dir") {
+      if (!next(a.dataDir)) return false;
+    } else if (k == "--host") {
+      if (!next(a.host)) return false;
+    } else if (k == "--window") {
+      if (!next(a.window)) return false;
+    } else if (k == "--screenshot") {
+      if (!next(a.screenshot)) return false;
+    } else {
+      std::fprintf(stderr, "morvane: unknown option %s (see --help)\n", k.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+int RunHeadless(const Args& a) {
+  using namespace morvane;
+  GameOptions o;
+  o.seed = a.seed;
+  o.dataDir = a.dataDir;
+  o.devKeys = a.devKeys;
+  o.hostSettings = a.host;
+  GameSession game(o);
+  std::string err;
+  if (!game.Load(&err)) {
+    std::fprintf(stderr, "morvane: cannot load the game: %s\n", err.c_str());
+    return 1;
+  }
+  for (long f = 0; f < a.frames; ++f) game.Frame();
+  auto* gm = _2_GameManager::Instance;
+  std::printf("state=%s frame=%ld\n", gm ? EnumName(gm->_gameState()).c_str() : "None", a.frames);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Args a;
+  if (!Parse(argc, argv, a)) return 2;
+  if (a.hasWindow) return 1;  // no window backend in this build yet
+  return RunHeadless(a);
 }

@@ -79,6 +79,12 @@ class HandlerList<std::function<R(A...)>> {
     return n;
   }
   bool empty() const { return size() == 0; }
+  /// Removes every handler.
+  void Clear() {
+    for (auto& e : entries_) e->alive = false;
+    if (raising_ == 0) entries_.clear();
+    else dirty_ = true;
+  }
 
   /// Calls every handler in order; the result is the last handler's (a default value when none).
   R Invoke(A... args) {

@@ -8,6 +8,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Reflect.h"
+#include "core/ModeBase.h"
 #include "engine/render/Material.h"
 
 namespace morvane {

@@ -31,6 +31,9 @@ class ActionEvent {
   }
   /// Runs the bound calls, then the listeners, in order.
   void Invoke();
+  /// The same, passing dynamicArg to every bound call whose own argument is empty (text fields
+  /// hand their text over this way).
+  void Invoke(const std::string& dynamicArg);
   size_t listenerCount() const { return listeners_.size() + calls.size(); }
   void Reflect(Reflector& r);
 

@@ -50,6 +50,27 @@ Scene::Scene() {
 }
 
 Scene::~Scene() {
+  // Every component hears OnDisabled and OnDestroyed while the whole tree still exists, so that
+  // singletons clear themselves and nothing outlives the scene pointing into it.
+  std::vector<Node*> order;
+  for (auto& r : roots_) r->VisitPreOrder([&](Node* x) { order.push_back(x); });
+  std::vector<Handle> handles;
+  for (Node* n : order) handles.push_back(n->handle());
+  for (auto it = handles.rbegin(); it != handles.rend(); ++it) {
+    auto* x = static_cast<Node*>(it->Get());
+    if (!x) continue;
+    for (size_t i = 0; i < x->components_.size(); ++i) {
+      Component* c = x->components_[i].get();
+      if (c->enabledNotified_) {
+        c->enabledNotified_ = false;
+        c->OnDisabled();
+      }
+      if (c->created_) {
+        c->created_ = false;
+        c->OnDestroyed();
+      }
+    }
+  }
   tearingDown_ = true;
   roots_.clear();
   templates_.clear();
@@ -351,6 +372,7 @@ void Scene::Frame(float realDelta) {
     RunHook(kHookPhysicsStep);
     for (SceneSystem* s : systemOrder_) s->FixedStep(Time::kFixedDeltaTime);
   }
+  for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->BeforeFrameHooks();
   RunHook(kHookFrame);
   for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->AfterFrameHooks();
   for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->Animate(time_.deltaTime());

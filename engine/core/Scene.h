@@ -23,6 +23,8 @@ class SceneSystem {
   virtual ~SceneSystem() = default;
   /// One fixed step: transforms pushed, world stepped, transforms pulled, events delivered.
   virtual void FixedStep(float dt) { (void)dt; }
+  /// After the fixed steps, before every OnFrame hook (the interface routes the pointer here).
+  virtual void BeforeFrameHooks() {}
   /// After every OnFrame hook (the hub's delayed actions run here).
   virtual void AfterFrameHooks() {}
   /// After the delayed actions: animators advance.
@@ -122,7 +124,7 @@ class Scene {
 
   // --- the frame ---
   /// One frame of realDelta seconds (clamped to 1/3 s): input, first frames, fixed steps,
-  /// OnFrame, after-frame systems, animators, OnAfterFrame, render, destruction.
+  /// systems' BeforeFrameHooks, OnFrame, after-frame systems, animators, OnAfterFrame, render, destruction.
   void Frame(float realDelta);
   /// Tells every OnPauseChanged hook.
   void SetPaused(bool paused);

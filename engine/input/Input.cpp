@@ -35,6 +35,8 @@ void Input::BeginFrame() {
   }
   queue_.clear();
   stick_ = pendingStick_;
+  inputString_.swap(pendingText_);
+  pendingText_.clear();
 }
 
 }  // namespace morvane

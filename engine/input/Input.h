@@ -4,6 +4,7 @@
 #pragma once
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -31,6 +32,8 @@ class Input {
   /// A stick or pad direction in [-1, 1]^2 (game controllers); zero when released.
   void InjectStick(Vec2 v) { pendingStick_ = v; }
   void SetHasKeyboard(bool k) { hasKeyboard_ = k; }
+  /// Typed text (UTF-8, printable characters; Backspace and Return come as keys).
+  void InjectText(const std::string& utf8) { pendingText_ += utf8; }
 
   // --- reading (game code) ---
   /// The pointer button went down / is held / went up during this frame.
@@ -43,6 +46,8 @@ class Input {
   bool GetKey(Key k) const { return keysHeld_.count(k) > 0; }
   bool hasKeyboard() const { return hasKeyboard_; }
   Vec2 stick() const { return stick_; }
+  /// The text typed during this frame (UTF-8), for text fields.
+  const std::string& inputString() const { return inputString_; }
 
   /// Applies the injected events as this frame's input.
   void BeginFrame();
@@ -60,6 +65,7 @@ class Input {
   std::set<Key> keysDown_, keysHeld_;
   bool hasKeyboard_ = false;
   Vec2 stick_, pendingStick_;
+  std::string inputString_, pendingText_;
 };
 
 }  // namespace morvane

@@ -38,4 +38,38 @@ void Mesh::RecalculateNormals() {
   Touch();
 }
 
+float Mesh::SignedVolume(Vec3 scale) const {
+  // Summed in double: big props of many triangles would otherwise drift in the last digits.
+  double sum = 0;
+  const size_t n = vertices.size();
+  for (auto& s : submeshes)
+    for (size_t i = 0; i + 2 < s.size(); i += 3) {
+      if (s[i] >= n || s[i + 1] >= n || s[i + 2] >= n) continue;
+      Vec3 p0 = Vec3::Scale(vertices[s[i]], scale);
+      Vec3 p1 = Vec3::Scale(vertices[s[i + 1]], scale);
+      Vec3 p2 = Vec3::Scale(vertices[s[i + 2]], scale);
+      sum += static_cast<double>(Vec3::Dot(p0, Vec3::Cross(p1, p2)));
+    }
+  return static_cast<float>(sum / 6.0);
+}
+
+std::shared_ptr<Mesh> Mesh::Clone() const {
+  auto m = std::make_shared<Mesh>(*this);
+  m->backendId = 0;
+  m->version = 1;
+  return m;
+}
+
+void Mesh::Clear() {
+  vertices.clear();
+  normals.clear();
+  uv.clear();
+  colors.clear();
+  boneIndices.clear();
+  bindposes.clear();
+  submeshes.clear();
+  bounds = {};
+  Touch();
+}
+
 }  // namespace morvane

@@ -40,7 +40,9 @@ void PersistentCall::Reflect(Reflector& r) {
 
 void ActionEvent::Reflect(Reflector& r) { r.Field("calls", calls); }
 
-void ActionEvent::Invoke() {
+void ActionEvent::Invoke() { Invoke(std::string()); }
+
+void ActionEvent::Invoke(const std::string& dynamicArg) {
   auto& reg = ComponentRegistry::Get();
   // Copies: a call may rebind this event while it runs.
   std::vector<PersistentCall> bound = calls;
@@ -52,7 +54,7 @@ void ActionEvent::Invoke() {
       if (c->IsDestroyPending()) continue;
       if (!call.component.empty() && call.component != c->TypeName()) continue;
       if (const auto* m = reg.FindMethod(c->TypeName(), call.method)) {
-        (*m)(c.get(), call.arg);
+        (*m)(c.get(), call.arg.empty() ? dynamicArg : call.arg);
         done = true;
         break;
       }

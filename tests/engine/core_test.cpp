@@ -144,3 +144,22 @@ TEST(Loader, ReportsUnknownTypesAndFields) {
 
 }  // namespace
 }  // namespace morvane
+
+namespace morvane {
+namespace {
+
+TEST(Hooks, TearingTheSceneDownTellsEveryCreatedComponent) {
+  Probe::Calls().clear();
+  {
+    Scene scene;
+    scene.CreateNode("A")->AddComponent<Probe>()->tag = "a";
+    Node* off = scene.CreateNode("B");
+    off->SetActive(false);
+    off->AddComponent<Probe>()->tag = "b";  // never created: hears nothing
+  }
+  std::vector<std::string> want = {"p:created", "p:enabled", "a:disabled", "a:destroyed"};
+  EXPECT_EQ(Probe::Calls(), want);
+}
+
+}  // namespace
+}  // namespace morvane

@@ -48,8 +48,8 @@ class RegistryTest : public ::testing::Test {
     n->AddComponent<ActivationProbe>()->log = &hooks;
     return n;
   }
+  std::vector<std::string> hooks;  // before the scene: its teardown still logs here
   Scene scene;
-  std::vector<std::string> hooks;
 };
 
 TEST_F(RegistryTest, TwoLevelLookupGoesOnToTheNextGroupOfTheSameName) {

@@ -47,7 +47,7 @@ void ShowOnlyPanels(std::vector<std::string> names) {
 bool RewardedReady() { return AdsController::Instance && AdsController::Instance->isAvAdsReady; }
 
 bool IsEditorPlatform() {
-  return ZorevevBase::Instance && ZorevevBase::Instance->_platform() == ZorevevBase::Platform::Editor;
+  return ZorevevBase::Instance && ZorevevBase::Instance->_platform() == Platform::Editor;
 }
 
 }  // namespace
@@ -87,13 +87,13 @@ void _2_GameManager::OnFirstFrame() {
   // 1. Interface scaling by device shape.
   if (Node* root = UiRoot()) {
     if (auto* scaler = root->GetComponent<CanvasScaler>()) {
-      auto shape = ZorevevBase::Instance ? ZorevevBase::Instance->_aspectRatio() : ZorevevBase::AspectRatio::Auto;
-      if (shape == ZorevevBase::AspectRatio::Pad) scaler->matchWidthOrHeight = 1;
-      if (shape == ZorevevBase::AspectRatio::Phone) scaler->matchWidthOrHeight = 0;
+      auto shape = ZorevevBase::Instance ? ZorevevBase::Instance->_aspectRatio() : AspectRatio::Auto;
+      if (shape == AspectRatio::Pad) scaler->SetMatchWidthOrHeight(1);
+      if (shape == AspectRatio::Phone) scaler->SetMatchWidthOrHeight(0);
     }
   }
   // 2. Phone shake is on by default on iPhones only.
-  isShake = ZorevevBase::Instance && ZorevevBase::Instance->_platform() == ZorevevBase::Platform::IOS;
+  isShake = ZorevevBase::Instance && ZorevevBase::Instance->_platform() == Platform::IOS;
   // 3. The manager's handler runs before the mode's, which the map change adds later.
   if (Public::Instance) {
     eventToken_ = Public::Instance->event_UnitAndUnit.Subscribe(

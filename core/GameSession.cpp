@@ -14,7 +14,7 @@ namespace morvane {
 GameSession::GameSession(const GameOptions& options, Host* host) {
   prefs_ = std::make_unique<PrefsStore>();
   if (!options.dataDir.empty()) {
-    Paths::SetWritableFolder(options.dataDir);
+    Paths::SetDataDir(options.dataDir);
     Paths::EnsureDir(options.dataDir);
     prefs_->Open(options.dataDir + "/prefs.json");
   }

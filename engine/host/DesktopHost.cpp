@@ -1,0 +1,79 @@
+#include "engine/host/DesktopHost.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/core/Log.h"
+
+namespace morvane {
+
+DesktopHost::DesktopHost(const std::string& settingsPath) {
+  if (settingsPath.empty()) return;
+  std::ifstream in(settingsPath, std::ios::binary);
+  if (!in) {
+    Log::Info(Log::Format("host: no settings file %s", settingsPath.c_str()));
+    return;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    Log::Warning(Log::Format("host: settings file %s is not a JSON object; ignored", settingsPath.c_str()));
+    return;
+  }
+  if (auto it = j.find("rewardedVideoReady"); it != j.end() && it->is_boolean()) rewardedVideoReady_ = *it;
+  if (auto it = j.find("remoteConfig"); it != j.end() && it->is_object()) remoteConfig_ = it->dump();
+  if (auto it = j.find("shareLink"); it != j.end() && it->is_string()) shareLink_ = *it;
+}
+
+std::string DesktopHost::InvokeAds(int code, const std::string& msg) {
+  switch (code) {
+    case HostCode::kAdsIsRewardedReady:
+      return rewardedVideoReady_ ? "true" : "false";
+    case HostCode::kAdsRemoteConfig:
+      return remoteConfig_;
+    default:
+      Log::Debug(Log::Format("host: ads %d \"%s\"", code, msg.c_str()));
+      return "";
+  }
+}
+
+std::string DesktopHost::InvokeNative(int code, const std::string& msg) {
+  switch (code) {
+    case HostCode::kNativeLanguage:
+      return LanguageFromEnvironment();
+    case HostCode::kNativeShareLink:
+      return shareLink_;
+    case HostCode::kNativeVibrate:
+      Log::Debug("host: vibrate " + msg);
+      return "";
+    default:
+      Log::Debug(Log::Format("host: native %d \"%s\"", code, msg.c_str()));
+      return "";
+  }
+}
+
+std::string DesktopHost::LanguageFromEnvironment() {
+  const char* v = std::getenv("LC_ALL");
+  if (!v || !*v) v = std::getenv("LANG");
+  std::string code = v ? v : "";
+  code = code.substr(0, code.find_first_of(".@"));
+  if (code.empty() || code == "C" || code == "POSIX") return "en";
+  return code;
+}
+
+SystemLanguage DesktopHost::SystemLanguageOf(const std::string& code) {
+  std::string lang = code.substr(0, code.find_first_of("_-"));
+  if (lang == "en") return SystemLanguage::English;
+  if (lang != "zh") return SystemLanguage::Other;
+  std::string region = code.size() > 3 ? code.substr(3) : "";
+  if (region == "CN" || region == "SG" || region == "Hans" || region.rfind("Hans", 0) == 0)
+    return SystemLanguage::ChineseSimplified;
+  if (region == "TW" || region == "HK" || region == "MO" || region.rfind("Hant", 0) == 0)
+    return SystemLanguage::ChineseTraditional;
+  return SystemLanguage::Chinese;
+}
+
+}  // namespace morvane

@@ -1,0 +1,37 @@
+// The host on a desktop: the device language from the locale, the rest from a settings file.
+#pragma once
+
+#include <string>
+
+#include "engine/core/Scene.h"
+#include "engine/host/Host.h"
+
+namespace morvane {
+
+/// Answers the commands the game needs from the environment and a JSON settings file such as
+/// {"rewardedVideoReady": true, "remoteConfig": {...}, "shareLink": "..."}; logs the others.
+class DesktopHost : public Host {
+ public:
+  /// settingsPath may be empty or missing: then no video is ready and there is no configuration.
+  explicit DesktopHost(const std::string& settingsPath = "");
+
+  std::string InvokeAds(int code, const std::string& msg) override;
+  std::string InvokeNative(int code, const std::string& msg) override;
+
+  /// The device language code: LC_ALL, else LANG, without encoding or modifier ("zh_CN.UTF-8"
+  /// gives "zh_CN"); "en" when unset or "C"/"POSIX".
+  static std::string LanguageFromEnvironment();
+  /// The engine's system language of a language code ("zh_CN" → ChineseSimplified).
+  static SystemLanguage SystemLanguageOf(const std::string& code);
+
+  bool rewardedVideoReady() const { return rewardedVideoReady_; }
+  const std::string& remoteConfig() const { return remoteConfig_; }
+  const std::string& shareLink() const { return shareLink_; }
+
+ private:
+  bool rewardedVideoReady_ = false;
+  std::string remoteConfig_;  // JSON text, "" when none
+  std::string shareLink_;
+};
+
+}  // namespace morvane

@@ -1,0 +1,237 @@
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/Node.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/NullRenderBackend.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Renderer.h"
+
+namespace morvane {
+
+RenderSystem::RenderSystem(Scene& scene)
+    : scene_(scene), null_(std::make_unique<NullRenderBackend>()), backend_(null_.get()) {}
+
+RenderSystem::~RenderSystem() = default;
+
+void RenderSystem::SetBackend(RenderBackend* backend) {
+  backend_ = backend ? backend : null_.get();
+}
+
+template <class T>
+void RenderSystem::Compact(std::vector<Ref<T>>& v) {
+  v.erase(std::remove_if(v.begin(), v.end(), [](const Ref<T>& r) { return !r; }), v.end());
+}
+
+namespace {
+template <class T>
+void AddOnce(std::vector<Ref<T>>& v, T* x) {
+  for (auto& r : v)
+    if (r.Get() == x) return;
+  v.push_back(x);
+}
+template <class T>
+void RemoveFrom(std::vector<Ref<T>>& v, T* x) {
+  for (auto it = v.begin(); it != v.end(); ++it)
+    if (it->Get() == x) {
+      v.erase(it);
+      return;
+    }
+}
+}  // namespace
+
+void RenderSystem::Register(Camera* c) { AddOnce(cameras_, c); }
+void RenderSystem::Unregister(Camera* c) {
+  RemoveFrom(cameras_, c);
+}
+void RenderSystem::Register(Renderer* r) {
+  AddOnce(renderers_, r);
+}
+void RenderSystem::Unregister(Renderer* r) {
+  RemoveFrom(renderers_, r);
+}
+void RenderSystem::Register(Light* l) {
+  AddOnce(lights_, l);
+}
+void RenderSystem::Unregister(Light* l) {
+  RemoveFrom(lights_, l);
+}
+
+std::vector<Camera*> RenderSystem::CamerasInDepthOrder() const {
+  std::vector<Camera*> out;
+  for (auto& c : cameras_)
+    if (c && c->isActiveAndEnabled()) out.push_back(c.Get());
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  return out;
+}
+
+Camera* RenderSystem::MainCamera() const {
+  for (auto& c : cameras_)
+    if (c && c->isActiveAndEnabled() && c->node()->CompareTag("MainCamera")) return c.Get();
+  return nullptr;
+}
+
+std::vector<Renderer*> RenderSystem::Renderers() const {
+  std::vector<Renderer*> out;
+  for (auto& r : renderers_)
+    if (r && r->isActiveAndEnabled()) out.push_back(r.Get());
+  return out;
+}
+
+std::vector<Light*> RenderSystem::Lights() const {
+  std::vector<Light*> out;
+  for (auto& l : lights_)
+    if (l && l->isActiveAndEnabled()) out.push_back(l.Get());
+  return out;
+}
+
+int RenderSystem::AddOverlay(std::function<void(UiDrawList&, int, int)> hook) {
+  overlays_.push_back({nextOverlayId_, std::move(hook)});
+  return nextOverlayId_++;
+}
+
+void RenderSystem::RemoveOverlay(int id) {
+  overlays_.erase(
+      std::remove_if(overlays_.begin(), overlays_.end(), [id](const Overlay& o) { return o.id == id; }),
+      overlays_.end());
+}
+
+void RenderSystem::BuildOverlay(UiDrawList& out, int width, int height) {
+  out.Clear();
+  for (size_t i = 0; i < overlays_.size(); ++i) overlays_[i].hook(out, width, height);
+}
+
+void RenderSystem::Animate(float dt) {
+  Compact(renderers_);
+  // Index loop over a count taken first: simulation never registers renderers, but stay safe.
+  const size_t n = renderers_.size();
+  for (size_t i = 0; i < n && i < renderers_.size(); ++i) {
+    Renderer* r = renderers_[i].Get();
+    if (r && r->animates() && r->isActiveAndEnabled()) r->Animate(dt);
+  }
+}
+
+FrameInfo RenderSystem::BuildFrame(int width, int height) const {
+  FrameInfo f;
+  f.width = width;
+  f.height = height;
+  f.time = scene_.time().time();
+  f.ambient = ambientLight;
+  f.sky = skyMaterial.get();
+  for (auto& l : lights_)
+    if (l && l->isActiveAndEnabled()) f.lights.push_back(l->Info());
+  return f;
+}
+
+CameraView& RenderSystem::ViewSlot(size_t i) {
+  while (views_.size() <= i) views_.push_back(std::make_unique<CameraView>());
+  return *views_[i];
+}
+
+void RenderSystem::BuildView(const Camera& cam, int width, int height, CameraView& v) {
+  const bool capture = width > 0 && height > 0;
+  const int tw = capture ? width : cam.targetWidth();
+  const int th = capture ? height : cam.targetHeight();
+  v.items.clear();
+  v.bones.clear();
+  v.camera = &cam;
+  v.targetWidth = tw;
+  v.targetHeight = th;
+  v.target = capture ? nullptr : cam.targetTexture.get();
+  RectF r = cam.rect;
+  float x0 = Clamp01(r.x), y0 = Clamp01(r.y), x1 = Clamp01(r.x + r.width), y1 = Clamp01(r.y + r.height);
+  v.pixelRect = {x0 * tw, y0 * th, (x1 - x0) * tw, (y1 - y0) * th};
+  float aspect = v.pixelRect.height > 0 ? v.pixelRect.width / v.pixelRect.height : 1.0f;
+  const Node* n = cam.node();
+  v.position = n->position();
+  v.forward = n->forward();
+  v.right = n->right();
+  v.up = n->up();
+  v.view = cam.worldToCameraMatrix();
+  v.projection = cam.projectionMatrix(aspect);
+  v.viewProjection = v.projection * v.view;
+  v.clearFlags = cam.clearFlags;
+  v.backgroundColor = cam.backgroundColor;
+  const Skybox* own = n->GetComponent<Skybox>();
+  v.sky = own && own->enabled() && own->material ? own->material.get() : skyMaterial.get();
+
+  Compact(renderers_);
+  const Frustum frustum = Frustum::FromMatrix(v.viewProjection);
+  RenderCollector collector(v, scratch_, scratchUsed_);
+  for (auto& ref : renderers_) {
+    Renderer* rd = ref.Get();
+    if (!rd || !rd->isActiveAndEnabled() || !cam.Sees(rd->node()->layer())) continue;
+    Bounds b = rd->bounds();
+    if (!frustum.Intersects(b)) continue;
+    collector.SetDepth(Vec3::Dot(b.center - v.position, v.forward));
+    rd->Collect(collector);
+  }
+  std::stable_sort(v.items.begin(), v.items.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.queue != b.queue) return a.queue < b.queue;
+    if (a.queue < kQueueFirstTransparent) {
+      // Opaque: group by material, then mesh, so a backend changes state rarely.
+      if (a.material != b.material) return a.material < b.material;
+      return a.mesh < b.mesh;
+    }
+    if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+    return a.depth > b.depth;
+  });
+}
+
+void RenderSystem::Render() {
+  if (!renderEnabled) return;
+  scratchUsed_ = 0;
+  Compact(cameras_);
+  Compact(lights_);
+  const int w = scene_.screen().width, h = scene_.screen().height;
+  FrameInfo frame = BuildFrame(w, h);
+  backend_->BeginFrame(frame);
+  std::vector<Camera*> cams = CamerasInDepthOrder();
+  for (size_t i = 0; i < cams.size(); ++i) {
+    CameraView& v = ViewSlot(i);
+    BuildView(*cams[i], 0, 0, v);
+    backend_->DrawCamera(frame, v);
+  }
+  BuildOverlay(ui_, w, h);
+  backend_->DrawOverlay(frame, ui_);
+  backend_->EndFrame();
+}
+
+TextureRef RenderSystem::CaptureScreenshot(const std::vector<Camera*>& cameras, int width, int height) {
+  if (width <= 0 || height <= 0) return nullptr;
+  scratchUsed_ = 0;
+  FrameInfo frame = BuildFrame(width, height);
+  std::vector<const CameraView*> views;
+  for (Camera* c : cameras) {
+    if (!c || !c->node()) continue;
+    CameraView& v = ViewSlot(views.size());
+    BuildView(*c, width, height, v);
+    views.push_back(&v);
+  }
+  return backend_->CaptureScreenshot(frame, views, nullptr, width, height);
+}
+
+TextureRef RenderSystem::CaptureScreen(int width, int height) {
+  if (width <= 0 || height <= 0) {
+    width = scene_.screen().width;
+    height = scene_.screen().height;
+  }
+  if (width <= 0 || height <= 0) return nullptr;
+  scratchUsed_ = 0;
+  FrameInfo frame = BuildFrame(width, height);
+  std::vector<const CameraView*> views;
+  // Cameras that draw into textures are not on the screen.
+  for (Camera* c : CamerasInDepthOrder()) {
+    if (c->targetTexture) continue;
+    CameraView& v = ViewSlot(views.size());
+    BuildView(*c, width, height, v);
+    views.push_back(&v);
+  }
+  BuildOverlay(ui_, width, height);
+  return backend_->CaptureScreenshot(frame, views, &ui_, width, height);
+}
+
+}  // namespace morvane

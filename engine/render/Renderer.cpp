@@ -1,0 +1,94 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/core/Scene.h"
+#include "engine/render/RenderSystem.h"
+
+namespace morvane {
+
+void RenderCollector::AddMesh(const Mesh& mesh, const Mat4& model, const std::vector<MaterialRef>& materials,
+                              int sortingOrder, const DrawOptions& o) {
+  for (size_t i = 0; i < mesh.submeshes.size() && i < materials.size(); ++i) {
+    const Material* mat = materials[i].get();
+    if (!mat || mesh.submeshes[i].empty()) continue;
+    DrawItem d;
+    d.mesh = &mesh;
+    d.submesh = static_cast<uint32_t>(i);
+    d.material = mat;
+    d.model = model;
+    d.boneOffset = o.boneOffset;
+    d.boneCount = o.boneCount;
+    d.tint = o.tint;
+    d.mainTexture = o.mainTexture;
+    d.queue = mat->renderQueue();
+    d.sortingOrder = sortingOrder;
+    d.depth = depth_;
+    view_.items.push_back(d);
+  }
+}
+
+uint32_t RenderCollector::AddBones(const std::vector<Mat4>& palette) {
+  uint32_t offset = static_cast<uint32_t>(view_.bones.size());
+  view_.bones.insert(view_.bones.end(), palette.begin(), palette.end());
+  return offset;
+}
+
+Mesh& RenderCollector::Scratch() {
+  if (scratchUsed_ == scratch_.size()) {
+    scratch_.push_back(std::make_shared<Mesh>());
+    scratch_.back()->dynamic = true;
+    scratch_.back()->name = "Scratch";
+  }
+  Mesh& m = *scratch_[scratchUsed_++];
+  m.vertices.clear();
+  m.normals.clear();
+  m.uv.clear();
+  m.colors.clear();
+  m.submeshes.assign(1, {});
+  m.Touch();
+  return m;
+}
+
+void Renderer::SetSharedMaterial(MaterialRef m) {
+  if (sharedMaterials.empty())
+    sharedMaterials.push_back(std::move(m));
+  else
+    sharedMaterials[0] = std::move(m);
+}
+
+MaterialRef Renderer::Instance(size_t slot) {
+  MaterialRef& m = sharedMaterials[slot];
+  if (!m) return nullptr;
+  // A copy of a renderer (template instance) still points at the original's instance: copy again.
+  if (m->instanceOwner != GetInstanceID()) {
+    m = m->Clone();
+    m->instanceOwner = GetInstanceID();
+  }
+  return m;
+}
+
+MaterialRef Renderer::material() {
+  if (sharedMaterials.empty()) return nullptr;
+  return Instance(0);
+}
+
+std::vector<MaterialRef> Renderer::materials() {
+  std::vector<MaterialRef> out;
+  for (size_t i = 0; i < sharedMaterials.size(); ++i) out.push_back(Instance(i));
+  return out;
+}
+
+void Renderer::OnEnabled() {
+  scene().System<RenderSystem>().Register(this);
+}
+void Renderer::OnDisabled() {
+  if (auto* s = scene().FindSystem<RenderSystem>()) s->Unregister(this);
+}
+
+void Renderer::Reflect(Reflector& r) {
+  r.Field("materials", sharedMaterials);
+  r.Field("castShadows", castShadows);
+  r.Field("receiveShadows", receiveShadows);
+  r.Field("sortingOrder", sortingOrder);
+}
+
+}  // namespace morvane

@@ -1,0 +1,112 @@
+#include "framework/Localization.h"
+
+#include <memory>
+
+#include "framework/CSVReader.h"
+#include "framework/Res.h"
+#include "framework/Storage.h"
+#include "framework/ZorevevBase.h"
+#include "services/TesselNative.h"
+
+namespace morvane {
+
+namespace {
+
+std::unique_ptr<Localization>& Slot() {
+  static std::unique_ptr<Localization> s;
+  return s;
+}
+
+struct LangTags {
+  std::vector<const char*> iPhone, other;
+};
+
+const std::vector<LangTags>& TagTable() {
+  static const std::vector<LangTags> t = {
+      {{"en"}, {"en"}},
+      {{"fr"}, {"fr"}},
+      {{"de"}, {"de"}},
+      {{"it"}, {"it"}},
+      {{"es"}, {"es"}},
+      {{"pt"}, {"pt"}},
+      {{"ja"}, {"ja"}},
+      {{"ko"}, {"ko"}},
+      {{"zh-Hans"}, {"zh_CH", "zh_CN"}},
+      {{"zh-HK", "zh-Hant"}, {"zh_TW", "zh_HK"}},
+      {{"ru"}, {"ru"}},
+      {{"id"}, {"in"}},
+  };
+  return t;
+}
+
+}  // namespace
+
+Localization* Localization::getInstance() {
+  if (!Slot()) Slot() = std::make_unique<Localization>();
+  return Slot().get();
+}
+
+void Localization::ResetInstance() {
+  Slot().reset();
+}
+
+int Localization::LanguageIndexOf(const std::string& code, bool iPhone) {
+  const std::string sep = iPhone ? "-" : "_";
+  const auto& table = TagTable();
+  for (size_t i = 0; i < table.size(); ++i)
+    for (const char* tag : iPhone ? table[i].iPhone : table[i].other)
+      if (code == tag || code.find(std::string(tag) + sep) != std::string::npos) return static_cast<int>(i);
+  return 0;
+}
+
+void Localization::Init() {
+  const std::string code = TesselNative::invokeNative(TesselNative::TN_GETLANGUAGE, "");
+  curIndex = LanguageIndexOf(code, ZorevevBase::RunningOnIPhone());
+
+  langs.clear();
+  langData.emplace();
+  auto rows = CSVReader::ReadCSVData(Res::DATA_LOCALIZATION, 0);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    auto& row = rows[r];
+    if (r == 0) {
+      langs.assign(row.begin() + 1, row.end());
+      continue;
+    }
+    (*langData)[row[0]] = std::vector<std::string>(row.begin() + 1, row.end());
+  }
+}
+
+std::string Localization::getLocalString(const std::string& key, const std::string& defaultText, int lIndex) {
+  if (!langData) Init();
+  if (lIndex == -1) lIndex = curIndex;
+  auto it = langData->find(key);
+  if (it == langData->end() || lIndex < 0 || lIndex >= static_cast<int>(it->second.size()))
+    return defaultText;
+  return it->second[lIndex];
+}
+
+std::string Localization::getCurFlag() const {
+  if (curIndex < 0 || curIndex >= static_cast<int>(langs.size())) return "";
+  return langs[curIndex];
+}
+
+bool Localization::switchLang(int index) {
+  if (!langData) Init();
+  if (index < 0 || index >= static_cast<int>(langs.size())) return false;
+  curIndex = index;
+  Storage::WriteConfig(Storage::TypeLocalization, std::to_string(index));
+  return true;
+}
+
+bool Localization::switchLang(const std::string& langStr) {
+  if (!langData) Init();
+  int index = -1;
+  for (size_t i = 0; i < langs.size(); ++i)
+    if (langs[i] == langStr) {
+      index = static_cast<int>(i);
+      break;
+    }
+  return switchLang(index);
+}
+
+}  // namespace morvane

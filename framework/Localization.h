@@ -1,0 +1,40 @@
+// The localized text table and the device-language index.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace morvane {
+
+/// Made on first use; the table loads on the first lookup and stays for the run.
+class Localization {
+ public:
+  static Localization* getInstance();
+  /// Forgets the instance and its table (a fresh start; tests use it).
+  static void ResetInstance();
+
+  /// The device-language column index (0 en ... 8 Simplified Chinese ... 11 Indonesian).
+  int curIndex = 0;
+  /// Texts by key, one per language column; none until loaded.
+  std::optional<std::map<std::string, std::vector<std::string>>> langData;
+  /// The language column names, in order.
+  std::vector<std::string> langs;
+
+  /// The text of key at column lIndex (-1: curIndex); defaultText when the key or the column is missing.
+  std::string getLocalString(const std::string& key, const std::string& defaultText, int lIndex = -1);
+  /// Asks the host for the device language and loads the table.
+  void Init();
+  bool IsChina() const { return curIndex == 8; }
+  /// The column name at curIndex ("" when the table has no such column).
+  std::string getCurFlag() const;
+  /// Selects a language column and stores it as the "localization" setting; false when out of range.
+  bool switchLang(int index);
+  bool switchLang(const std::string& langStr);
+
+  /// The device-language index of a host language code; iPhone codes use "-", others "_".
+  static int LanguageIndexOf(const std::string& code, bool iPhone);
+};
+
+}  // namespace morvane

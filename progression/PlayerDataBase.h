@@ -1,0 +1,65 @@
+// The player-data component: the one live record, coins and the sign-in day count.
+#pragma once
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "framework/HandlerList.h"
+#include "progression/DataBase.h"
+
+namespace morvane {
+
+class PlayerDataBase : public Component {
+  MORVANE_ABSTRACT_COMPONENT(PlayerDataBase)
+ public:
+  /// The preference key of the saved record.
+  static constexpr const char* kGameDataKey = "GameData";
+  /// Longest player name, in UTF-16 units.
+  static constexpr size_t kMaxNameLength = 12;
+
+  PlayerDataBase() = default;
+  PlayerDataBase(const PlayerDataBase& o) : Component(o), Data(o.Data ? o.Data->Clone() : nullptr) {}
+
+  static PlayerDataBase* Instance;
+  /// Raised on every change of Money; handlers run in subscription order.
+  using ChangeMoney = HandlerList<std::function<void()>>;
+  static ChangeMoney changeMoney;
+
+  /// The current record; replaced whole by Load.
+  std::unique_ptr<DataBase> Data;
+
+  /// The record of the live component, or null when there is none.
+  static DataBase* _Data();
+  /// The name to show: the chosen one, else "玩家"/"Player" followed by the hour and the minute.
+  static std::string PlayerName();
+  /// The coins.
+  static int64_t Money();
+  /// Sets the coins, tells changeMoney, then saves.
+  static void Money(int64_t value);
+  /// month*30 + day + year*360 of an "MM/dd/yyyy" text (a coarse day count); 0 for "".
+  static int32_t GetDateNumber(const std::string& DateTime);
+  /// Today's local date as "MM/dd/yyyy".
+  static std::string TodayText();
+  /// The JSON object stored under "GameData", or none.
+  static std::optional<nlohmann::json> GetJsonGameData();
+  /// Deletes the stored record; the record in memory stays.
+  static void ResetData();
+
+  /// Stores the name (cut to 12 UTF-16 units) and saves.
+  void SetPlayerName(const std::string& Name);
+  virtual void Save() = 0;
+
+  ~PlayerDataBase() override;
+  void OnCreated() override;
+  void OnDestroyed() override;
+
+ protected:
+  /// Reads the stored record into the base fields of Data; the parsed object, or none when
+  /// nothing usable is stored (absent, empty, not an object, unreadable numbers).
+  std::optional<nlohmann::json> Load();
+};
+
+}  // namespace morvane

@@ -1,0 +1,83 @@
+#include "services/TesselAdsInstance.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/scene_data/ComponentRegistry.h"
+
+namespace morvane {
+
+MORVANE_REGISTER_COMPONENT(TesselAdsInstance);
+
+bool TesselAdsInstance::alreadyCreate = false;
+
+TesselAdsInstance* TesselAdsInstance::owner_ = nullptr;
+
+// The destructor covers a scene torn down whole, which runs no OnDestroyed hooks.
+TesselAdsInstance::~TesselAdsInstance() {
+  if (owner_ == this) {
+    owner_ = nullptr;
+    alreadyCreate = false;
+  }
+}
+
+void TesselAdsInstance::OnCreated() {
+  if (alreadyCreate) {
+    duplicate_ = true;
+    scene().Destroy(node());
+    return;
+  }
+  alreadyCreate = true;
+  owner_ = this;
+}
+
+void TesselAdsInstance::OnDestroyed() {
+  // A later scene must be able to make its own bridge.
+  if (owner_ == this) {
+    owner_ = nullptr;
+    alreadyCreate = false;
+  }
+}
+
+void TesselAdsInstance::OnHostMessage(const std::string& method, const std::string& msg) {
+  if (!duplicate_ && method == kCallbackMethod) invokeAdsCallback(msg);
+}
+
+void TesselAdsInstance::invokeAdsCallback(const std::string& msg) {
+  int type = 0;
+  std::string payload;
+  if (!ParseHostResult(msg, type, payload)) {
+    Log::Debug("TesselAdsInstance ignores \"" + msg + "\"");
+    return;
+  }
+  AdsCallback(type, payload);
+}
+
+void TesselAdsInstance::AdsCallback(int type, const std::string& msg) {
+  mCallBack.Invoke(type, msg);
+}
+
+void TesselAdsInstance::SwitchBanner(bool isShow) {
+  if (!isShow) invokeAds(TA_HIDE_BANNER, "");
+}
+
+void TesselAdsInstance::OnFrame() {
+  if (duplicate_ || !scene().app().internetReachable) return;
+  checkTime -= scene().time().unscaledDeltaTime();
+  if (checkTime <= 0 && !busyAdCheck) {
+    std::string res = invokeAds(TA_GET_UM_OLPARAMS, "mvn_data");
+    Log::Debug("TesselAdsInstance checkRes:" + res);
+    if (!res.empty()) {
+      AdData data;
+      if (AdData::FromJson(res, data)) {
+        adData = data;
+        busyAdCheck = true;
+      } else {
+        Log::Warning("TesselAdsInstance: remote configuration is not a JSON object; asking again later");
+      }
+    }
+  }
+  if (checkTime <= 0) checkTime = kPollInterval;
+}
+
+}  // namespace morvane

@@ -1,0 +1,127 @@
+#include "services/TesselNativeInstance.h"
+
+#include <cstdio>
+
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/io/Paths.h"
+#include "engine/scene_data/ComponentRegistry.h"
+#include "framework/Localization.h"
+#include "framework/Res.h"
+#include "framework/ZorevevBase.h"
+#include "services/TesselAds.h"
+
+namespace morvane {
+
+MORVANE_REGISTER_COMPONENT(TesselNativeInstance);
+
+bool TesselNativeInstance::alreadyCreate = false;
+
+TesselNativeInstance::CaptureFn& TesselNativeInstance::CaptureHook() {
+  static CaptureFn hook;
+  return hook;
+}
+
+void TesselNativeInstance::SetCaptureHook(CaptureFn capture) {
+  CaptureHook() = std::move(capture);
+}
+
+TesselNativeInstance* TesselNativeInstance::owner_ = nullptr;
+
+// The destructor covers a scene torn down whole, which runs no OnDestroyed hooks.
+TesselNativeInstance::~TesselNativeInstance() {
+  if (owner_ == this) {
+    owner_ = nullptr;
+    alreadyCreate = false;
+  }
+}
+
+void TesselNativeInstance::OnCreated() {
+  if (alreadyCreate) {
+    duplicate_ = true;
+    scene().Destroy(node());
+    return;
+  }
+  alreadyCreate = true;
+  owner_ = this;
+}
+
+void TesselNativeInstance::OnDestroyed() {
+  // A later scene must be able to make its own bridge.
+  if (owner_ == this) {
+    owner_ = nullptr;
+    alreadyCreate = false;
+  }
+}
+
+void TesselNativeInstance::OnHostMessage(const std::string& method, const std::string& msg) {
+  if (!duplicate_ && method == kCallbackMethod) invokeNativeCallback(msg);
+}
+
+void TesselNativeInstance::invokeNativeCallback(const std::string& msg) {
+  int type = 0;
+  std::string payload;
+  if (!ParseHostResult(msg, type, payload)) {
+    Log::Debug("TesselNativeInstance ignores \"" + msg + "\"");
+    return;
+  }
+  NativeCallback(type, payload);
+}
+
+void TesselNativeInstance::NativeCallback(int type, const std::string& msg) {
+  mCallBack.Invoke(type, msg);
+}
+
+// TODO(lead): the writable folder is utils.GetWritablePath("") of the hub's helpers; this copy
+// of its rule goes once they are merged.
+std::string TesselNativeInstance::SnapshotFolder() {
+  if (ZorevevBase::RunningOnIPhone() || ZorevevBase::RunningOnAndroid()) return Paths::WritableDir();
+  return Paths::WritableDir() + "/CacheData";
+}
+
+// A delayed action of its own until the hub's delayed actions are merged: the step runs once in
+// the starting call and then once per frame with the frame's scaled time.
+void TesselNativeInstance::ShareSnapshot() {
+  phase_ = Phase::BeforeCapture;
+  waited_ = 0;
+  StepShare();
+}
+
+void TesselNativeInstance::OnFrame() {
+  if (phase_ == Phase::Idle) return;
+  waited_ += scene().time().deltaTime();
+  StepShare();
+}
+
+void TesselNativeInstance::StepShare() {
+  if (phase_ == Phase::BeforeCapture && waited_ >= kCaptureDelay) {
+    Capture();
+    phase_ = Phase::BeforeShare;
+    waited_ = 0;
+  } else if (phase_ == Phase::BeforeShare && waited_ >= kShareDelay) {
+    phase_ = Phase::Idle;
+    const std::string text = Localization::getInstance()->getLocalString("txtShareContent", "", -1);
+    const std::string link = invokeNative(TN_GETSHARELINK, "");
+    invokeNative(TN_SHOWSHARE, ShareMessage(text, link, sharePath_));
+  }
+}
+
+void TesselNativeInstance::Capture() {
+  const std::string folder = SnapshotFolder();
+  sharePath_ = folder + "/" + Res::SNAPSHOT_FILE;
+  std::string target = sharePath_;
+  if (ZorevevBase::RunningOnIPhone() || ZorevevBase::RunningOnAndroid()) {
+    target = Res::SNAPSHOT_FILE;  // the phone's capture writes bare names into its writable folder
+  } else {
+    Paths::EnsureDir(folder);
+  }
+  std::remove(sharePath_.c_str());
+  if (!CaptureHook()) {
+    Log::Warning("share: no screen capture available; sharing without a picture");
+  } else if (!CaptureHook()(target)) {
+    Log::Warning("share: screen capture into " + target + " failed");
+  }
+}
+
+}  // namespace morvane

@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/TrailRenderer.h"
+
+namespace morvane {
+namespace {
+
+constexpr float kDt = 1 / 60.0f;
+
+void RunFrames(Scene& s, int frames) {
+  for (int i = 0; i < frames; ++i) s.Frame(kDt);
+}
+
+// A system with a long life so that counts only grow, unless a test changes it.
+ParticleSystem* MakeSystem(Scene& s, Node* parent = nullptr) {
+  Node* n = s.CreateNode("Effect", parent);
+  n->SetActive(false);
+  auto* ps = n->AddComponent<ParticleSystem>();
+  ps->main.startLifetime = 100;
+  ps->main.startSpeed = 0;
+  ps->emission.rateOverTime = 0;
+  return ps;
+}
+
+TEST(ParticleSystem, EmitsByRateAndByBurstsOncePerCycle) {
+  Scene scene;
+  ParticleSystem* ps = MakeSystem(scene);
+  ps->main.duration = 1;
+  ps->emission.rateOverTime = 30;
+  ps->emission.bursts = {{0, 5, 1, 0.01f}, {0.5f, 2, 3, 0.1f}};
+  ps->node()->SetActive(true);  // plays on awake
+  EXPECT_TRUE(ps->isPlaying());
+  EXPECT_EQ(ps->particleCount(), 0);  // nothing before the first simulation step
+  RunFrames(scene, 1);
+  EXPECT_EQ(ps->particleCount(), 5);  // the burst at 0 (and less than one by rate)
+  RunFrames(scene, 59);               // one second in all
+  EXPECT_NEAR(ps->particleCount(), 5 + 6 + 30, 1);
+  RunFrames(scene, 60);  // the second loop fires its bursts again
+  EXPECT_NEAR(ps->particleCount(), 2 * (5 + 6 + 30), 1);
+}
+
+TEST(ParticleSystem, AShotEndsWithItsDurationAndStopsPlayingWhenItsParticlesDie) {
+  Scene scene;
+  ParticleSystem* ps = MakeSystem(scene);
+  ps->main.loop = false;
+  ps->main.duration = 0.5f;
+  ps->main.startLifetime = 1;
+  ps->emission.bursts = {{0, 20, 1, 0.01f}};
+  ps->emission.rateOverTime = 10;
+  ps->node()->SetActive(true);
+  RunFrames(scene, 30);  // 0.5 s
+  EXPECT_NEAR(ps->particleCount(), 25, 1);
+  EXPECT_FALSE(ps->isEmitting());
+  EXPECT_TRUE(ps->isPlaying());  // still showing
+  RunFrames(scene, 30);
+  EXPECT_LT(ps->particleCount(), 25);  // the burst has died, the later ones are dying
+  RunFrames(scene, 31);
+  EXPECT_EQ(ps->particleCount(), 0);
+  EXPECT_FALSE(ps->isPlaying());
+  EXPECT_TRUE(ps->isStopped());
+}
+
+TEST(ParticleSystem, StopEndsEmissionAndClearRemovesParticles) {
+  Scene scene;
+  ParticleSystem* ps = MakeSystem(scene);
+  ps->emission.rateOverTime = 60;
+  ps->node()->SetActive(true);
+  RunFrames(scene, 30);
+  int n = ps->particleCount();
+  EXPECT_NEAR(n, 30, 1);
+  ps->Stop();
+  EXPECT_FALSE(ps->isPlaying());
+  RunFrames(scene, 30);
+  EXPECT_EQ(ps->particleCount(), n);  // live ones stay, no new ones
+  ps->Clear();
+  EXPECT_EQ(ps->particleCount(), 0);
+  EXPECT_TRUE(ps->isStopped());
+  ps->Play();
+  RunFrames(scene, 10);
+  EXPECT_NEAR(ps->particleCount(), 10, 1);
+  ps->Stop(ParticleStopBehavior::StopEmittingAndClear);
+  EXPECT_EQ(ps->particleCount(), 0);
+}
+
+TEST(ParticleSystem, ReactivationRestartsAPooledEffect) {
+  Scene scene;
+  ParticleSystem* ps = MakeSystem(scene);
+  ps->main.loop = false;
+  ps->main.duration = 0.1f;
+  ps->emission.bursts = {{0, 8, 1, 0.01f}};
+  ps->node()->SetActive(true);
+  RunFrames(scene, 20);
+  EXPECT_EQ(ps->particleCount(), 8);
+  ps->node()->SetActive(false);
+  ps->node()->SetActive(true);
+  EXPECT_EQ(ps->particleCount(), 0);
+  RunFrames(scene, 1);
+  EXPECT_EQ(ps->particleCount(), 8);
+  EXPECT_NEAR(ps->time(), kDt, 1e-6f);
+}
+
+TEST(ParticleSystem, ShapeScaleShapesWhereParticlesStart) {
+  Scene scene;
+  ParticleSystem* ps = MakeSystem(scene);
+  ps->shape.shapeType = ParticleShapeType::Box;
+  ps->shape.scale = {0.09f, 3.2f, 0};  // the slash: thin, long, flat
+  ps->main.simulationSpace = ParticleSimulationSpace::World;
+  ps->node()->SetPosition({5, 0, 0});
+  ps->emission.bursts = {{0, 200, 1, 0.01f}};
+  ps->node()->SetActive(true);
+  RunFrames(scene, 1);
+  ASSERT_EQ(ps->particleCount(), 200);
+  float maxY = 0;
+  for (auto& p : ps->particles()) {
+    EXPECT_NEAR(p.position.x, 5, 0.045f + 1e-5f);
+    EXPECT_NEAR(p.position.z, 0, 1e-6f);
+    EXPECT_LE(std::fabs(p.position.y), 1.6f + 1e-5f);
+    maxY = std::max(maxY, std::fabs(p.position.y));
+  }
+  EXPECT_GT(maxY, 1.2f);  // and the long side is used
+}
+
+TEST(ParticleSystem, MovesUnderSpeedAndGravityAndFollowsItsNodeInLocalSpace) {
+  Scene scene;
+  Node* holder = scene.CreateNode("Holder");
+  ParticleSystem* ps = MakeSystem(scene, holder);
+  ps->shape.enabled = false;  // straight along +Z from the origin
+  ps->main.startSpeed = 2;
+  ps->main.gravityModifier = 1;
+  ps->node()->SetActive(true);
+  ps->Emit(1);
+  RunFrames(scene, 30);
+  Vec3 p = ps->WorldPosition(ps->particles()[0]);
+  EXPECT_NEAR(p.z, 1.0f, 1e-3f);
+  EXPECT_NEAR(p.y, -0.5f * 9.81f * 0.25f, 0.1f);  // semi-implicit steps land close to the exact fall
+  holder->SetPosition({10, 0, 0});
+  EXPECT_NEAR(ps->WorldPosition(ps->particles()[0]).x, 10, 1e-4f);
+}
+
+TEST(ParticleSystem, RunsAreDeterministicForASeed) {
+  auto positions = [] {
+    Scene scene;
+    scene.System<RenderSystem>().SeedEffects(42);
+    ParticleSystem* ps = MakeSystem(scene);
+    ps->shape.shapeType = ParticleShapeType::Sphere;
+    ps->main.startSpeed = MinMax(1, 3);
+    ps->emission.rateOverTime = 50;
+    ps->node()->SetActive(true);
+    RunFrames(scene, 20);
+    std::vector<Vec3> out;
+    for (auto& p : ps->particles()) out.push_back(p.position);
+    return out;
+  };
+  auto a = positions(), b = positions();
+  ASSERT_FALSE(a.empty());
+  EXPECT_EQ(a, b);
+}
+
+TEST(ParticleSystem, ColourAndSizeOverLifetimeAndCameraFacingQuads) {
+  Scene scene;
+  Node* camNode = scene.CreateNode("Cam");
+  camNode->SetPosition({0, 0, -10});
+  auto* cam = camNode->AddComponent<Camera>();
+  ParticleSystem* ps = MakeSystem(scene);
+  ps->main.startLifetime = 1;
+  ps->shape.enabled = false;
+  ps->colorOverLifetime = {true, {1, 1, 1, 1}, {1, 0, 0, 0}};
+  ps->sizeOverLifetime = {true, 1, 0};
+  ps->node()->SetActive(true);
+  ps->Emit(1);
+  RunFrames(scene, 15);  // a quarter of its life
+  const Particle& p = ps->particles()[0];
+  EXPECT_NEAR(ps->CurrentColor(p).g, 0.75f, 0.01f);
+  EXPECT_NEAR(ps->CurrentSize(p), 0.75f, 0.01f);
+  CameraView v;
+  scene.System<RenderSystem>().BuildView(*cam, 0, 0, v);
+  ASSERT_EQ(v.items.size(), 1u);
+  const Mesh& quad = *v.items[0].mesh;
+  ASSERT_EQ(quad.vertices.size(), 4u);
+  Vec3 face = Vec3::Cross(quad.vertices[quad.submeshes[0][1]] - quad.vertices[quad.submeshes[0][0]],
+                          quad.vertices[quad.submeshes[0][2]] - quad.vertices[quad.submeshes[0][0]]);
+  EXPECT_LT(face.z, 0);  // faces the camera behind it on -Z
+}
+
+TEST(TrailRenderer, KeepsPointsForItsTimeAndNoneAtTimeZero) {
+  Scene scene;
+  Node* n = scene.CreateNode("WeaponEffect");
+  auto* trail = n->AddComponent<TrailRenderer>();
+  trail->time = 0.5f;
+  trail->minVertexDistance = 0.01f;
+  for (int i = 0; i < 20; ++i) {
+    n->SetPosition({i * 0.1f, 0, 0});
+    scene.Frame(kDt);
+  }
+  EXPECT_EQ(trail->positionCount(), 20);
+  {
+    // Drawn as a strip of two vertices per point, facing a camera behind it on -Z.
+    Node* camNode = scene.CreateNode("Cam");
+    camNode->SetPosition({1, 0, -10});
+    CameraView v;
+    scene.System<RenderSystem>().BuildView(*camNode->AddComponent<Camera>(), 0, 0, v);
+    ASSERT_EQ(v.items.size(), 1u);
+    const Mesh& strip = *v.items[0].mesh;
+    EXPECT_EQ(strip.vertices.size(), 40u);
+    const auto& t = strip.submeshes[0];
+    for (size_t i = 0; i + 2 < t.size(); i += 3)
+      EXPECT_LT(Vec3::Cross(strip.vertices[t[i + 1]] - strip.vertices[t[i]],
+                            strip.vertices[t[i + 2]] - strip.vertices[t[i]])
+                    .z,
+                0);
+    scene.Destroy(camNode);
+  }
+  for (int i = 20; i < 60; ++i) {
+    n->SetPosition({i * 0.1f, 0, 0});
+    scene.Frame(kDt);
+  }
+  // Only the last half second (30 frames, and the one at the edge) is left.
+  EXPECT_NEAR(trail->positionCount(), 31, 1);
+  EXPECT_GT(trail->points().front().position.x, 2.8f);
+  EXPECT_NEAR(trail->points().back().position.x, 5.9f, 1e-5f);
+  trail->time = 0;
+  scene.Frame(kDt);
+  EXPECT_EQ(trail->positionCount(), 0);
+  n->SetPosition({9, 0, 0});
+  scene.Frame(kDt);
+  EXPECT_EQ(trail->positionCount(), 0);
+}
+
+TEST(TrailRenderer, StopsRecordingWhenNotEmittingAndForgetsOnReactivationOrClear) {
+  Scene scene;
+  Node* n = scene.CreateNode("Trail");
+  auto* trail = n->AddComponent<TrailRenderer>();
+  trail->time = 1;
+  trail->minVertexDistance = 0.5f;
+  for (int i = 0; i < 10; ++i) {
+    n->SetPosition({i * 0.2f, 0, 0});
+    scene.Frame(kDt);
+  }
+  EXPECT_EQ(trail->positionCount(), 4);  // 0, 0.6, 1.2 and 1.8: each at least 0.5 from the last
+  EXPECT_NEAR(trail->points().back().position.x, 1.8f, 1e-5f);
+  trail->emitting = false;
+  n->SetPosition({5, 0, 0});
+  scene.Frame(kDt);
+  EXPECT_EQ(trail->positionCount(), 4);
+  n->SetActive(false);
+  n->SetActive(true);
+  EXPECT_EQ(trail->positionCount(), 0);
+  trail->emitting = true;
+  scene.Frame(kDt);
+  scene.Frame(kDt);
+  EXPECT_EQ(trail->positionCount(), 1);
+  trail->Clear();
+  EXPECT_EQ(trail->positionCount(), 0);
+}
+
+}  // namespace
+}  // namespace morvane

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/mesh/Primitives.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene_data/SceneLoader.h"
+
+namespace morvane {
+namespace {
+
+void ExpectNear(Vec3 a, Vec3 b, float tol = 1e-4f) {
+  EXPECT_NEAR(a.x, b.x, tol);
+  EXPECT_NEAR(a.y, b.y, tol);
+  EXPECT_NEAR(a.z, b.z, tol);
+}
+
+struct RenderFixture : ::testing::Test {
+  Scene scene;
+  Camera* cam = nullptr;
+  MaterialRef red = std::make_shared<Material>("Unlit");
+  void SetUp() override {
+    scene.screen().width = 64;
+    scene.screen().height = 64;
+    Node* n = scene.CreateNode("Main Camera");
+    n->SetTag("MainCamera");
+    n->SetPosition({0, 0, -10});
+    cam = n->AddComponent<Camera>();
+    cam->clearFlags = CameraClearFlags::SolidColor;
+    cam->backgroundColor = {0, 0, 1, 1};
+    red->SetColor({1, 0, 0, 1});
+  }
+  MeshRenderer* Cube(const char* name, Vec3 pos, int layer = 0) {
+    Node* n = scene.CreateNode(name);
+    n->SetPosition(pos);
+    n->SetLayer(layer);
+    n->AddComponent<MeshFilter>()->mesh = Primitives::Cube();
+    auto* r = n->AddComponent<MeshRenderer>();
+    r->SetSharedMaterial(red);
+    return r;
+  }
+  RenderSystem& sys() { return scene.System<RenderSystem>(); }
+};
+
+TEST_F(RenderFixture, CamerasDrawOnlyTheLayersOfTheirMaskAndWhatIsInView) {
+  Cube("Default", {0, 0, 0}, 0);
+  Cube("Layer3", {1, 0, 0}, 3);
+  Cube("Behind", {0, 0, -20}, 0);
+  scene.Frame(1 / 60.0f);
+  EXPECT_EQ(sys().stats().cameras, 1);
+  EXPECT_EQ(sys().stats().drawCalls, 2);
+  EXPECT_EQ(sys().stats().triangles, 24u);
+
+  cam->cullingMask = ~(1u << 3);
+  scene.Frame(1 / 60.0f);
+  EXPECT_EQ(sys().stats().drawCalls, 1);
+
+  CameraView v;
+  sys().BuildView(*cam, 0, 0, v);
+  ASSERT_EQ(v.items.size(), 1u);
+  EXPECT_EQ(v.items[0].material, red.get());
+  EXPECT_NEAR(v.items[0].depth, 10, 1e-4f);
+}
+
+TEST_F(RenderFixture, DisabledOrInactiveRenderersAndCamerasDrawNothing) {
+  MeshRenderer* r = Cube("A", {0, 0, 0});
+  r->SetEnabled(false);
+  scene.Frame(1 / 60.0f);
+  EXPECT_EQ(sys().stats().drawCalls, 0);
+  r->SetEnabled(true);
+  cam->node()->SetActive(false);
+  scene.Frame(1 / 60.0f);
+  EXPECT_EQ(sys().stats().cameras, 0);
+}
+
+TEST_F(RenderFixture, TransparentDrawsComeAfterOpaqueOnesFarthestFirst) {
+  auto glass = std::make_shared<Material>("Transparent");
+  Cube("Near glass", {0, 0, -5})->SetSharedMaterial(glass);
+  Cube("Far glass", {0, 0, 5})->SetSharedMaterial(glass);
+  Cube("Solid", {0, 0, 0});
+  CameraView v;
+  sys().BuildView(*cam, 0, 0, v);
+  ASSERT_EQ(v.items.size(), 3u);
+  EXPECT_EQ(v.items[0].material, red.get());
+  EXPECT_GT(v.items[1].depth, v.items[2].depth);
+}
+
+TEST_F(RenderFixture, MeshAndSpriteBoundsAreInWorldSpace) {
+  MeshRenderer* r = Cube("Box", {2, 1, 0});
+  r->node()->SetLocalScale({2, 1, 4});
+  Bounds b = r->bounds();
+  ExpectNear(b.center, {2, 1, 0});
+  ExpectNear(b.extents, {1, 0.5f, 2});
+
+  // A 200x100 pixel sprite at 100 pixels per unit, pivot at its bottom centre, laid flat.
+  auto sprite = std::make_shared<Sprite>();
+  sprite->texture = Texture::Solid(200, 100, Rgba::White());
+  sprite->pivot = {0.5f, 0};
+  Node* s = scene.CreateNode("Slash");
+  s->SetPosition({1, 0, 1});
+  s->SetLocalScale({1, 3, 1});
+  s->SetRotation(Quat::Euler(90, 0, 0));
+  auto* sr = s->AddComponent<SpriteRenderer>();
+  sr->sprite = sprite;
+  Bounds sb = sr->bounds();
+  // Up (local y, 1 unit scaled by 3) turns onto +Z when pitched 90 degrees.
+  ExpectNear(sb.center, {1, 0, 2.5f});
+  ExpectNear(sb.extents, {1, 0, 1.5f});
+  sr->flipY = true;
+  ExpectNear(sr->bounds().center, {1, 0, -0.5f});
+}
+
+TEST_F(RenderFixture, SkinnedVerticesFollowTheirBones) {
+  Node* root = scene.CreateNode("Rider");
+  Node* body = scene.CreateNode("Body", root);
+  Node* arm = scene.CreateNode("Arm", root);
+  arm->SetLocalPosition({1, 0, 0});
+  MeshRef mesh = Primitives::Combine(
+      {{Primitives::Cube(), Mat4::Identity(), 0, std::nullopt, 0},
+       {Primitives::Cube(), Mat4::TRS({1, 0, 0}, Quat::Identity(), Vec3::One()), 0, std::nullopt, 1}});
+  auto* smr = root->AddComponent<SkinnedMeshRenderer>();
+  smr->sharedMesh = mesh;
+  smr->bones = {body, arm};
+  smr->SetSharedMaterial(red);
+  smr->CaptureBindPose();
+  ExpectNear(smr->bounds().max(), {1.5f, 0.5f, 0.5f});
+  arm->SetLocalPosition({1, 2, 0});  // the arm's cube goes up with its bone
+  Bounds b = smr->bounds();
+  ExpectNear(b.max(), {1.5f, 2.5f, 0.5f});
+  ExpectNear(b.min(), {-0.5f, -0.5f, -0.5f});
+  CameraView v;
+  sys().BuildView(*cam, 0, 0, v);
+  ASSERT_EQ(v.items.size(), 1u);
+  EXPECT_EQ(v.items[0].boneCount, 2u);
+  EXPECT_EQ(v.bones.size(), 2u);
+}
+
+TEST_F(RenderFixture, TheSkyMaterialComesFromRenderSettingsAndACameraSkyboxOverridesIt) {
+  SceneLoader loader(scene);
+  auto sky = std::make_shared<Material>("Sky");
+  sky->name = "TestSky";
+  AssetLibrary::Get().Add(sky);
+  loader.AddSceneJson(R"({"nodes": [{"name": "Settings", "components": [
+      {"type": "RenderSettings", "skybox": "TestSky", "ambientLight": [0.2, 0.2, 0.2, 1]}]}]})",
+                      "test");
+  ASSERT_TRUE(loader.Finish()) << (loader.errors().empty() ? "" : loader.errors()[0]);
+  EXPECT_EQ(sys().skyMaterial, sky);
+  sys().skyMaterial->SetFloat("_Blend", 0.7f);
+  EXPECT_EQ(sky->GetFloat("_Blend"), 0.7f);
+  CameraView v;
+  sys().BuildView(*cam, 0, 0, v);
+  EXPECT_EQ(v.sky, sky.get());
+  auto own = std::make_shared<Material>("Sky");
+  cam->node()->AddComponent<Skybox>()->material = own;
+  sys().BuildView(*cam, 0, 0, v);
+  EXPECT_EQ(v.sky, own.get());
+}
+
+TEST_F(RenderFixture, CaptureDrawsTheSceneWithTheSoftwareRasteriser) {
+  Cube("Cube", {0, 0, 0});
+  TextureRef shot = sys().CaptureScreenshot({cam}, 64, 48);
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->width, 64);
+  EXPECT_EQ(shot->height, 48);
+  EXPECT_EQ(shot->GetPixel(32, 24), Rgba(1, 0, 0, 1));  // the cube in the middle
+  EXPECT_EQ(shot->GetPixel(1, 1), Rgba(0, 0, 1, 1));    // the background in the corner
+  // The cube spans about 2 * atan(0.5 / 9.5) of a 60 degree view: roughly a tenth of the height.
+  int redRows = 0;
+  for (int y = 0; y < 48; ++y) redRows += shot->GetPixel(32, y) == Rgba(1, 0, 0, 1);
+  EXPECT_NEAR(redRows, 48 * (0.5f / 9.5f) / std::tan(30 * kDeg2Rad), 2.0f);
+}
+
+TEST_F(RenderFixture, CaptureHonoursDepthLightingAndTheOverlay) {
+  auto lit = std::make_shared<Material>("Standard");
+  lit->SetColor({1, 1, 1, 1});
+  Cube("Near", {0, 0, -2})->SetSharedMaterial(lit);
+  Cube("Far", {0, 0, 3});  // hidden behind the near cube
+  sys().ambientLight = {0.25f, 0.25f, 0.25f, 1};
+  Node* sun = scene.CreateNode("Sun");
+  sun->SetForward({0, 0, 1});  // shines along +Z, onto the face looking at the camera
+  sun->AddComponent<Light>()->intensity = 0.5f;
+  int id = sys().AddOverlay([](UiDrawList& ui, int, int) {
+    ui.AddQuad({0, 0, 8, 8}, {0, 0, 1, 1}, {0, 1, 0, 1}, nullptr);
+  });
+  TextureRef shot = sys().CaptureScreen();
+  ASSERT_TRUE(shot);
+  Rgba c = shot->GetPixel(32, 32);
+  EXPECT_NEAR(c.r, 0.75f, 0.01f);  // ambient 0.25 + sun 0.5, not red from the far cube
+  EXPECT_NEAR(c.g, 0.75f, 0.01f);
+  EXPECT_EQ(shot->GetPixel(3, 3), Rgba(0, 1, 0, 1));
+  sys().RemoveOverlay(id);
+  EXPECT_EQ(sys().CaptureScreen()->GetPixel(3, 3), Rgba(0, 0, 1, 1));
+}
+
+TEST_F(RenderFixture, ScreenCapturesLeaveOutCamerasThatDrawIntoTextures) {
+  Node* g = scene.CreateNode("Goods_Camera");
+  auto* goods = g->AddComponent<Camera>();
+  goods->targetTexture = Texture::RenderTarget(32, 32);
+  goods->clearFlags = CameraClearFlags::SolidColor;
+  goods->backgroundColor = {1, 1, 0, 1};
+  goods->depth = 10;
+  EXPECT_EQ(sys().CaptureScreen()->GetPixel(10, 10), Rgba(0, 0, 1, 1));
+  // Asked for by name, it renders into the capture like any other.
+  EXPECT_EQ(sys().CaptureScreenshot({goods}, 16, 16)->GetPixel(8, 8), Rgba(1, 1, 0, 1));
+}
+
+}  // namespace
+}  // namespace morvane
