@@ -7,7 +7,10 @@
 #include "engine/io/Paths.h"
 #include "engine/io/PrefsStore.h"
 #include "engine/io/Resources.h"
+#include "engine/render/ImageEncode.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/scene_data/SceneLoader.h"
+#include "services/TesselNativeInstance.h"
 
 namespace morvane {
 
@@ -30,9 +33,16 @@ GameSession::GameSession(const GameOptions& options, Host* host) {
   scene_->SetHost(host);
   scene_->SetPrefs(prefs_.get());
   _2_GameManager::devKeysEnabled = options.devKeys;
+  // The share picture is the screen as the renderer draws it.
+  Scene* scene = scene_.get();
+  TesselNativeInstance::SetCaptureHook([scene](const std::string& file) {
+    TextureRef shot = scene->System<RenderSystem>().CaptureScreen();
+    return shot && SaveTexturePNG(file, *shot);
+  });
 }
 
 GameSession::~GameSession() {
+  TesselNativeInstance::SetCaptureHook(nullptr);
   scene_.reset();  // components may still write preferences while they go
 }
 

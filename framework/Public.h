@@ -19,6 +19,8 @@
 
 namespace morvane {
 
+class Text;
+
 class UnitBase;
 
 /// The hub: one per scene, reached through Instance. The static operations act on Instance (and
@@ -134,6 +136,9 @@ class Public : public Component {
   /// is3D, otherwise on the ground plane (y = 0). Uses the engine's random generator.
   static Vec3 GetRandomPos(float minDistance, float maxDistance, bool is3D);
   /// Where the line through point along direct meets the plane (callers pass non-parallel lines).
+  /// Width in pixels of a text element's current text: the sum of each character's advance at the
+  /// element's font size in the normal style.
+  static int GetTextWidth(const Text* tex);
   static Vec3 GetIntersectWithLineAndPlane(Vec3 point, Vec3 direct, Vec3 planeNormal, Vec3 planePoint);
 
  private:

@@ -4,6 +4,9 @@
 #include "engine/core/Scene.h"
 #include "framework/Public.h"
 
+#include "engine/ui/Text.h"
+#include "engine/ui/Utf8.h"
+
 namespace morvane {
 
 namespace {
@@ -100,6 +103,17 @@ Vec3 Public::GetRandomPos(float minDistance, float maxDistance, bool is3D) {
 Vec3 Public::GetIntersectWithLineAndPlane(Vec3 point, Vec3 direct, Vec3 planeNormal, Vec3 planePoint) {
   Vec3 d = direct.Normalized();
   return point + d * (Vec3::Dot(planePoint - point, planeNormal) / Vec3::Dot(d, planeNormal));
+}
+
+int Public::GetTextWidth(const Text* tex) {
+  if (!tex) return 0;
+  const FontMetrics& metrics = FontMetrics::Current();
+  float width = 0;
+  // The rich-text tags are not drawn, so they take no width; sizes inside tags still count at the
+  // element's own size, as the engine the game comes from measures it.
+  for (const TextRun& run : tex->Runs())
+    for (uint32_t cp : DecodeUtf8(run.text)) width += metrics.Advance(cp, static_cast<float>(tex->fontSize()), FontStyle::Normal, tex->font());
+  return static_cast<int>(width);
 }
 
 }  // namespace morvane

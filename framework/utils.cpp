@@ -1,5 +1,15 @@
 #include "framework/utils.h"
 
+#include <cstdio>
+#include <fstream>
+
+#include "engine/core/Scene.h"
+#include "engine/io/Paths.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ImageEncode.h"
+#include "engine/render/RenderSystem.h"
+#include "framework/ZorevevBase.h"
+
 #include <cmath>
 #include <limits>
 
@@ -78,6 +88,41 @@ bool utils::IsIphoneX() {
   Scene* s = Scene::Current();
   if (!s || s->screen().height == 0) return false;
   return static_cast<float>(s->screen().width) / static_cast<float>(s->screen().height) <= 0.5f;
+}
+
+std::string utils::GetWritablePath(const std::string& abPath) {
+  if (ZorevevBase::RunningOnIPhone() || ZorevevBase::RunningOnAndroid()) return Paths::WritableDir();
+  return Paths::WritableDir() + (abPath.empty() ? std::string("/CacheData") : abPath);
+}
+
+TextureRef utils::CaptureScreenshot(const std::vector<Camera*>& cams, RectF rect) {
+  Scene* scene = Scene::Current();
+  if (!scene) return nullptr;
+  int w = static_cast<int>(rect.width), h = static_cast<int>(rect.height);
+  int x0 = static_cast<int>(rect.x), y0 = static_cast<int>(rect.y);
+  if (w <= 0 || h <= 0) return nullptr;
+  TextureRef full = scene->System<RenderSystem>().CaptureScreenshot(cams, x0 + w, y0 + h);
+  if (!full) return nullptr;
+  auto out = std::make_shared<Texture>();
+  out->width = w;
+  out->height = h;
+  out->pixels.resize(static_cast<size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) out->SetPixel(x, y, full->GetPixel(x0 + x, y0 + y));
+  return out;
+}
+
+bool utils::SaveTexture(const std::string& filePath, const TextureRef& tex) {
+  std::remove(filePath.c_str());
+  return tex && SaveTextureJPEG(filePath, *tex, 90);
+}
+
+bool utils::SaveTxt(const std::string& filePath, const std::string& src) {
+  std::remove(filePath.c_str());
+  std::ofstream out(filePath, std::ios::binary);
+  if (!out) return false;
+  out << src;
+  return static_cast<bool>(out);
 }
 
 }  // namespace morvane

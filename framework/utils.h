@@ -4,10 +4,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 #include <unordered_set>
 
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
+#include "engine/render/Texture.h"
 
 namespace morvane {
 
@@ -44,6 +47,17 @@ class utils {
   static bool IsIphoneX();
   /// The interface offset of tall screens: always 0.
   static float OffsetIphoneX() { return 0; }
+
+  /// The writable folder: on phones the platform's data folder (abPath ignored); elsewhere the
+  /// application data folder followed by abPath, or by "/CacheData" when abPath is empty.
+  static std::string GetWritablePath(const std::string& abPath);
+  /// Renders the cameras, in list order, into one off-screen picture of rect's size and returns the
+  /// rect's area as a new readable texture.
+  static TextureRef CaptureScreenshot(const std::vector<class Camera*>& cams, RectF rect);
+  /// Replaces filePath with the texture encoded as JPEG; false when it cannot be written.
+  static bool SaveTexture(const std::string& filePath, const TextureRef& tex);
+  /// Replaces filePath with src; false when it cannot be written.
+  static bool SaveTxt(const std::string& filePath, const std::string& src);
 };
 
 }  // namespace morvane

@@ -1,5 +1,7 @@
 #include "services/TesselNativeInstance.h"
 
+#include "framework/utils.h"
+
 #include <cstdio>
 
 #include "engine/core/Log.h"
@@ -73,15 +75,10 @@ void TesselNativeInstance::NativeCallback(int type, const std::string& msg) {
   mCallBack.Invoke(type, msg);
 }
 
-// TODO(lead): the writable folder is utils.GetWritablePath("") of the hub's helpers; this copy
-// of its rule goes once they are merged.
-std::string TesselNativeInstance::SnapshotFolder() {
-  if (ZorevevBase::RunningOnIPhone() || ZorevevBase::RunningOnAndroid()) return Paths::WritableDir();
-  return Paths::WritableDir() + "/CacheData";
-}
+std::string TesselNativeInstance::SnapshotFolder() { return utils::GetWritablePath(""); }
 
-// A delayed action of its own until the hub's delayed actions are merged: the step runs once in
-// the starting call and then once per frame with the frame's scaled time.
+// A step function of its own (once in the starting call, then once per frame with the frame's
+// scaled time), so a share needs no hub.
 void TesselNativeInstance::ShareSnapshot() {
   phase_ = Phase::BeforeCapture;
   waited_ = 0;

@@ -1,6 +1,7 @@
 #include "engine/audio/Synth.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -159,5 +160,18 @@ void InstallAudioClipLoader(const std::string& assetsRoot) {
     return clip;
   });
 }
+
+namespace {
+// The game's own recipes, from the assets folder the build was made with (or MORVANE_ASSETS_DIR).
+const bool kInstalled = [] {
+  const char* env = std::getenv("MORVANE_ASSETS_DIR");
+#ifdef MORVANE_ASSETS_DIR
+  InstallAudioClipLoader(env && *env ? env : MORVANE_ASSETS_DIR);
+#else
+  if (env && *env) InstallAudioClipLoader(env);
+#endif
+  return true;
+}();
+}  // namespace
 
 }  // namespace morvane

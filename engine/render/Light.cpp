@@ -29,7 +29,7 @@ void Light::OnDisabled() {
 }
 
 void Light::Reflect(Reflector& r) {
-  r.Field("type", type);
+  r.Field("lightType", type);  // "type" names the component in scene data
   r.Field("color", color);
   r.Field("intensity", intensity);
   r.Field("shadows", shadows);

@@ -1,0 +1,213 @@
+// Contact and overlap events: the touching collider pairs after each step, compared with the pairs
+// of the step before. Ends go out first, then begins, each in the order of the pairs' serials.
+#include <algorithm>
+
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/internal/Overlap.h"
+#include "engine/physics/internal/WorldImpl.h"
+
+namespace morvane::physics_internal {
+
+namespace {
+
+// Points of a manifold this close count as touching.
+constexpr btScalar kContactOffset = 0.01f;
+// A touching pair that lost its points stays touching while the shapes are this close: Bullet's
+// box-box routine reports penetration only, so boxes at rest side by side would part every other
+// step without it.
+constexpr btScalar kKeepGap = 0.01f;
+
+// A receiver is gone once it, its node or an ancestor is being destroyed.
+bool Gone(const Node* n) {
+  for (; n; n = n->parent())
+    if (n->IsDestroyPending()) return true;
+  return false;
+}
+
+}  // namespace
+
+ColliderRecord* WorldImpl::TriggerOf(const btCollisionObject* o) {
+  if (o->getUserIndex() != kTagCollider) return nullptr;
+  auto* r = static_cast<ColliderRecord*>(o->getUserPointer());
+  return r->trigger ? r : nullptr;
+}
+
+void WorldImpl::TriggerPair(const btCollisionObject* o0, const btCollisionObject* o1) {
+  // Make o0 the standalone one (a trigger is always standalone; the other may be a body).
+  if (o0->getUserIndex() != kTagCollider) std::swap(o0, o1);
+  auto* a = static_cast<ColliderRecord*>(o0->getUserPointer());
+  const btCollisionShape* sa = o0->getCollisionShape();
+  const btTransform& ta = o0->getWorldTransform();
+  if (o1->getUserIndex() == kTagCollider) {
+    if (ShapesOverlap(sa, ta, o1->getCollisionShape(), o1->getWorldTransform()))
+      overlaps_.emplace_back(a, static_cast<ColliderRecord*>(o1->getUserPointer()));
+    return;
+  }
+  auto* b = static_cast<BodyRecord*>(o1->getUserPointer());
+  if (!b->compound) return;
+  btVector3 amin, amax;
+  sa->getAabb(ta, amin, amax);
+  const btTransform& tb = o1->getWorldTransform();
+  for (int i = 0; i < b->compound->getNumChildShapes(); ++i) {
+    ColliderRecord* c = i < static_cast<int>(b->children.size()) ? b->children[i] : nullptr;
+    if (!c) continue;
+    btTransform tc = tb * b->compound->getChildTransform(i);
+    const btCollisionShape* sc = b->compound->getChildShape(i);
+    btVector3 cmin, cmax;
+    sc->getAabb(tc, cmin, cmax);
+    if (!TestAabbAgainstAabb2(amin, amax, cmin, cmax)) continue;
+    if (ShapesOverlap(sa, ta, sc, tc)) overlaps_.emplace_back(a, c);
+  }
+}
+
+void WorldImpl::GatherContacts() {
+  scratch_.clear();
+  const int n = dispatcher_.getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
+    const int points = m->getNumContacts();
+    if (points == 0) continue;
+    const btCollisionObject* o0 = m->getBody0();
+    const btCollisionObject* o1 = m->getBody1();
+    for (int j = 0; j < points; ++j) {
+      const btManifoldPoint& pt = m->getContactPoint(j);
+      if (pt.getDistance() >= kContactOffset) continue;
+      ColliderRecord* a = Map(o0, pt.m_index0);
+      ColliderRecord* b = Map(o1, pt.m_index1);
+      if (!a || !b || a == b || (a->body && a->body == b->body)) continue;
+      if (a->serial > b->serial) std::swap(a, b);
+      scratch_.push_back({(uint64_t(a->serial) << 32) | b->serial, a->trigger || b->trigger, a, b});
+    }
+  }
+  for (auto [a, b] : overlaps_) {
+    if (a == b || (a->body && a->body == b->body)) continue;
+    if (a->serial > b->serial) std::swap(a, b);
+    scratch_.push_back({(uint64_t(a->serial) << 32) | b->serial, true, a, b});
+  }
+  std::sort(scratch_.begin(), scratch_.end());
+  scratch_.erase(std::unique(scratch_.begin(), scratch_.end()), scratch_.end());
+
+  // Both lists are sorted: one merge finds what ended and what began.
+  kept_.clear();
+  size_t i = 0, j = 0;
+  for (; i < pairs_.size() || j < scratch_.size();) {
+    if (j == scratch_.size() || (i < pairs_.size() && pairs_[i] < scratch_[j])) {
+      if (!pairs_[i].overlap && StillTouching(pairs_[i].a, pairs_[i].b))
+        kept_.push_back(pairs_[i]);
+      else
+        Enqueue(pairs_[i].overlap ? kOverlapEnd : kHitEnd, pairs_[i].a, pairs_[i].b);
+      ++i;
+    } else if (i == pairs_.size() || scratch_[j] < pairs_[i]) {
+      ++j;
+    } else {
+      ++i;
+      ++j;
+    }
+  }
+  i = j = 0;
+  for (; j < scratch_.size(); ++j) {
+    while (i < pairs_.size() && pairs_[i] < scratch_[j]) ++i;
+    if (i < pairs_.size() && pairs_[i] == scratch_[j]) continue;
+    Enqueue(scratch_[j].overlap ? kOverlapBegin : kHitBegin, scratch_[j].a, scratch_[j].b);
+  }
+  if (!kept_.empty()) {
+    scratch_.insert(scratch_.end(), kept_.begin(), kept_.end());
+    std::sort(scratch_.begin(), scratch_.end());
+  }
+  pairs_.swap(scratch_);
+}
+
+const btCollisionObject* WorldImpl::ObjectOf(const ColliderRecord* r) const {
+  if (r->object) return r->object.get();
+  if (r->childIndex >= 0 && r->body && r->body->inWorld) return r->body->body.get();
+  return nullptr;
+}
+
+btTransform WorldImpl::ShapeTransform(const ColliderRecord* r) const {
+  if (r->object) return r->object->getWorldTransform();
+  return r->body->body->getWorldTransform() * r->body->compound->getChildTransform(r->childIndex);
+}
+
+bool WorldImpl::StillTouching(const ColliderRecord* a, const ColliderRecord* b) {
+  if (!a->built || !b->built || a->trigger || b->trigger || (a->body && a->body == b->body)) return false;
+  const btCollisionObject* oa = ObjectOf(a);
+  const btCollisionObject* ob = ObjectOf(b);
+  // No broadphase pair: apart, or a pair that may not collide any more (say, a body turned kinematic).
+  if (!oa || !ob || !oa->getBroadphaseHandle() || !ob->getBroadphaseHandle() ||
+      !world_.getPairCache()->findPair(const_cast<btBroadphaseProxy*>(oa->getBroadphaseHandle()),
+                                       const_cast<btBroadphaseProxy*>(ob->getBroadphaseHandle())))
+    return false;
+  return ShapesWithin(a->shape.get(), ShapeTransform(a), b->shape.get(), ShapeTransform(b), kKeepGap);
+}
+
+void WorldImpl::EndPairsOf(ColliderRecord* r) {
+  size_t w = 0;
+  for (size_t i = 0; i < pairs_.size(); ++i) {
+    const Pair& p = pairs_[i];
+    if (p.a == r || p.b == r)
+      Enqueue(p.overlap ? kOverlapEnd : kHitEnd, p.a, p.b);
+    else
+      pairs_[w++] = p;
+  }
+  pairs_.resize(w);
+}
+
+void WorldImpl::Enqueue(EventType type, ColliderRecord* a, ColliderRecord* b) {
+  Event e;
+  e.type = type;
+  e.a = a->collider;
+  e.b = b->collider;
+  if (a->body) e.aBody = a->body->rb->node();
+  if (b->body) e.bBody = b->body->rb->node();
+  queue_.push_back(e);
+}
+
+void WorldImpl::Drain() {
+  if (delivering_) return;  // the delivery under way reaches the new events too
+  delivering_ = true;
+  for (size_t i = 0; i < queue_.size(); ++i) {
+    Event e = queue_[i];  // a copy: handlers may queue more and move the storage
+    Deliver(e);
+  }
+  queue_.clear();
+  delivering_ = false;
+}
+
+void WorldImpl::Deliver(const Event& e) {
+  Collider* a = e.a.Get();
+  Collider* b = e.b.Get();
+  if (!a || !b) return;
+  auto toNode = [&e](Node* n, Collider* other) {
+    if (!n || Gone(n)) return;
+    Handle h = n->handle();
+    for (size_t i = 0; h.Get() && i < n->components().size(); ++i) {
+      Component* c = n->components()[i].get();
+      if (c->IsDestroyPending()) continue;
+      switch (e.type) {
+        case kHitBegin:
+          c->OnHitBegin(other);
+          break;
+        case kHitEnd:
+          c->OnHitEnd(other);
+          break;
+        case kOverlapBegin:
+          c->OnOverlapBegin(other);
+          break;
+        case kOverlapEnd:
+          c->OnOverlapEnd(other);
+          break;
+      }
+    }
+  };
+  auto toSide = [&](Collider* self, Node* body, Collider* other) {
+    Node* n = self->node();
+    toNode(n, other);
+    if (body && body != n) toNode(body, other);
+  };
+  toSide(a, e.aBody.Get(), b);
+  if (e.a.Get() && e.b.Get()) toSide(b, e.bBody.Get(), a);
+}
+
+}  // namespace morvane::physics_internal
