@@ -7,6 +7,9 @@
 #include "core/GameSession.h"
 #include "core/_2_GameManager.h"
 #include "engine/core/Log.h"
+#ifdef MORVANE_HAS_WINDOW
+#include "engine/window/Window.h"
+#endif
 
 namespace {
 
@@ -99,11 +102,65 @@ int RunHeadless(const Args& a) {
   return 0;
 }
 
+#ifdef MORVANE_HAS_WINDOW
+int RunWindow(const Args& a) {
+  using namespace morvane;
+  WindowOptions wo;
+  if (!Window::ParseSize(a.window, wo.width, wo.height)) {
+    std::fprintf(stderr, "morvane: --window wants WxH, got %s\n", a.window.c_str());
+    return 2;
+  }
+  wo.fixedStep = !a.screenshot.empty();
+  Window window;
+  std::string err;
+  if (!window.Open(wo, &err)) {
+    std::fprintf(stderr, "morvane: no window (%s)\n", err.c_str());
+    return 3;
+  }
+  GameOptions o;
+  o.seed = a.seed;
+  o.dataDir = a.dataDir;
+  o.devKeys = a.devKeys;
+  o.hostSettings = a.host;
+  GameSession game(o);
+  window.Attach(game.scene());
+  if (!game.Load(&err)) {
+    std::fprintf(stderr, "morvane: cannot load the game: %s\n", err.c_str());
+    return 1;
+  }
+  if (!a.screenshot.empty()) {
+    if (!window.RunScreenshot(static_cast<int>(a.frames), a.screenshot, &err)) {
+      std::fprintf(stderr, "morvane: screenshot failed: %s\n", err.c_str());
+      return 1;
+    }
+    std::printf("screenshot=%s frames=%ld\n", a.screenshot.c_str(), a.frames);
+    return 0;
+  }
+  while (window.RunFrame()) {
+  }
+  return 0;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Args a;
   if (!Parse(argc, argv, a)) return 2;
-  if (a.hasWindow) return 1;  // no window backend in this build yet
+#ifdef MORVANE_HAS_WINDOW
+  if (a.hasWindow) return 0;
+  if (!a.headless) {
+    int rc = RunWindow(a);
+    if (rc != 3) return rc;
+    if (!a.screenshot.empty()) return 1;
+    std::fprintf(stderr, "morvane: running headless instead\n");
+  }
+#else
+  if (a.hasWindow) return 1;
+  if (!a.screenshot.empty()) {
+    std::fprintf(stderr, "morvane: this build has no window backend for --screenshot\n");
+    return 1;
+  }
+#endif
   return RunHeadless(a);
 }

@@ -163,7 +163,9 @@ void _2_GameManager::ChangeGameState(GameState next, const std::string& Msg) {
     case GameState::End: EnterEnd(Msg); break;
     default: break;
   }
+  GameState from = gameState;
   gameState = next;
+  stateChanged.Invoke(from, next, Msg);
 }
 
 void _2_GameManager::StartGame() { ChangeGameState(GameState::Gaming, ""); }

@@ -167,6 +167,7 @@ void RenderSystem::BuildView(const Camera& cam, int width, int height, CameraVie
     Bounds b = rd->bounds();
     if (!frustum.Intersects(b)) continue;
     collector.SetDepth(Vec3::Dot(b.center - v.position, v.forward));
+    collector.SetShadows(rd->castShadows, rd->receiveShadows);
     rd->Collect(collector);
   }
   std::stable_sort(v.items.begin(), v.items.end(), [](const DrawItem& a, const DrawItem& b) {

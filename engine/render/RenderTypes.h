@@ -37,6 +37,8 @@ struct DrawItem {
   int sortingOrder = 0;
   /// Distance of the draw's bounds centre along the camera's forward (back-to-front sorting).
   float depth = 0;
+  /// The renderer's shadow flags (a backend with shadows draws casters into its shadow map).
+  bool castShadows = false, receiveShadows = false;
 };
 
 /// A world-space frustum as six inward-facing planes (normal . p + d >= 0 inside).

@@ -22,6 +22,8 @@ void RenderCollector::AddMesh(const Mesh& mesh, const Mat4& model, const std::ve
     d.queue = mat->renderQueue();
     d.sortingOrder = sortingOrder;
     d.depth = depth_;
+    d.castShadows = castShadows_;
+    d.receiveShadows = receiveShadows_;
     view_.items.push_back(d);
   }
 }

@@ -34,12 +34,18 @@ class RenderCollector {
   Mesh& Scratch();
   /// Set by the render system: the view depth of the current renderer's bounds centre.
   void SetDepth(float d) { depth_ = d; }
+  /// Set by the render system: the current renderer's shadow flags.
+  void SetShadows(bool cast, bool receive) {
+    castShadows_ = cast;
+    receiveShadows_ = receive;
+  }
 
  private:
   CameraView& view_;
   std::vector<MeshRef>& scratch_;
   size_t& scratchUsed_;
   float depth_ = 0;
+  bool castShadows_ = false, receiveShadows_ = false;
 };
 
 class Renderer : public Component {

@@ -1,0 +1,269 @@
+#include "engine/render/gl/FontLibrary.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "engine/core/Log.h"
+
+namespace morvane {
+
+namespace {
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Scene fonts are named after the faces the art was made with; names that suggest Chinese text
+// get the CJK face first so its punctuation and digits match the ideographs.
+bool WantsCjk(const std::string& font) {
+  std::string f = Lower(font);
+  for (const char* k : {"hei", "wqy", "cjk", "song", "yahei", "msyh", "kai", "ming", "zh", "chinese"})
+    if (f.find(k) != std::string::npos) return true;
+  return false;
+}
+
+uint64_t GlyphKey(int face, uint32_t glyph, int size) {
+  return (static_cast<uint64_t>(face) << 56) | (static_cast<uint64_t>(size & 0xffff) << 32) | glyph;
+}
+}  // namespace
+
+FontLibrary::FontLibrary() = default;
+
+FontLibrary::~FontLibrary() {
+  for (Face& f : faces_) FT_Done_Face(f.face);
+  if (ft_) FT_Done_FreeType(ft_);
+}
+
+int FontLibrary::OpenFace(const std::string& pattern, const char* familyMustContain) {
+  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
+  if (!pat) return -1;
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pat, &result);
+  FcPatternDestroy(pat);
+  if (!match) return -1;
+  FcChar8* file = nullptr;
+  FcChar8* family = nullptr;
+  int index = 0;
+  int found = -1;
+  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    FcPatternGetString(match, FC_FAMILY, 0, &family);
+    // fontconfig always answers with something; a stand-in family is no use as a fallback.
+    std::string fam = family ? Lower(reinterpret_cast<const char*>(family)) : "";
+    bool ok = !familyMustContain || fam.find(familyMustContain) != std::string::npos;
+    std::string path = reinterpret_cast<const char*>(file);
+    for (size_t i = 0; ok && i < faces_.size(); ++i)
+      if (faces_[i].path == path) found = static_cast<int>(i);
+    FT_Face face = nullptr;
+    if (ok && found < 0 && FT_New_Face(ft_, path.c_str(), index, &face) == 0) {
+      if (face->face_flags & FT_FACE_FLAG_SCALABLE) {
+        FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+        faces_.push_back(
+            {face, path, static_cast<float>(face->units_per_EM > 0 ? face->units_per_EM : 2048)});
+        found = static_cast<int>(faces_.size() - 1);
+      } else {
+        FT_Done_Face(face);
+      }
+    }
+  }
+  FcPatternDestroy(match);
+  return found;
+}
+
+bool FontLibrary::Init(std::string* error) {
+  if (ready()) return true;
+  if (FT_Init_FreeType(&ft_) != 0) {
+    ft_ = nullptr;
+    if (error) *error = "FreeType did not start";
+    return false;
+  }
+  if (!FcInit()) {
+    if (error) *error = "fontconfig did not start";
+    return false;
+  }
+  const char* styles[4] = {"DejaVu Sans:style=Book", "DejaVu Sans:style=Bold", "DejaVu Sans:style=Oblique",
+                           "DejaVu Sans:style=Bold Oblique"};
+  for (int i = 0; i < 4; ++i) styled_[i] = OpenFace(styles[i], "dejavu");
+  cjk_ = OpenFace("WenQuanYi Micro Hei", "wenquanyi");
+  if (styled_[0] < 0) styled_[0] = OpenFace("sans-serif", nullptr);
+  for (int i = 1; i < 4; ++i)
+    if (styled_[i] < 0) styled_[i] = styled_[0];
+  if (styled_[0] < 0) styled_[0] = cjk_;
+  if (styled_[0] < 0) {
+    if (error) *error = "no font found (install fonts-dejavu-core)";
+    return false;
+  }
+  if (cjk_ < 0)
+    Log::Warning("fonts: no CJK face found (install fonts-wqy-microhei); Chinese text will be blank");
+  ResetAtlas();
+  return true;
+}
+
+std::vector<std::string> FontLibrary::facePaths() const {
+  std::vector<std::string> out;
+  for (const Face& f : faces_) out.push_back(f.path);
+  return out;
+}
+
+void FontLibrary::Chain(GlyphStyle style, const std::string& font, int out[3]) const {
+  int s = styled_[static_cast<int>(style) & 3];
+  if (!font.empty() && WantsCjk(font) && cjk_ >= 0) {
+    out[0] = cjk_;
+    out[1] = s;
+  } else {
+    out[0] = s;
+    out[1] = cjk_;
+  }
+  out[2] = styled_[0];
+}
+
+int FontLibrary::FaceFor(uint32_t cp, GlyphStyle style, const std::string& font, uint32_t& glyphIndex) const {
+  int chain[3];
+  Chain(style, font, chain);
+  for (int f : chain) {
+    if (f < 0) continue;
+    FT_UInt gi = FT_Get_Char_Index(faces_[f].face, cp);
+    if (gi) {
+      glyphIndex = gi;
+      return f;
+    }
+  }
+  glyphIndex = 0;
+  return chain[0];
+}
+
+float FontLibrary::Advance(uint32_t cp, float size, GlyphStyle style, const std::string& font) const {
+  if (!ready() || cp < 0x20 || cp == 0x7F || (cp >= 0x200B && cp <= 0x200F) || cp == 0xFEFF) return 0;
+  uint32_t gi = 0;
+  int f = FaceFor(cp, style, font, gi);
+  if (f < 0) return 0;
+  uint64_t key = GlyphKey(f, gi, 0);
+  auto it = advances_.find(key);
+  float units;
+  if (it != advances_.end()) {
+    units = it->second;
+  } else {
+    FT_Fixed adv = 0;
+    FT_Get_Advance(faces_[f].face, gi, FT_LOAD_NO_SCALE, &adv);
+    units = static_cast<float>(adv);
+    advances_[key] = units;
+  }
+  return units / faces_[f].unitsPerEm * size;
+}
+
+float FontLibrary::LineHeight(float size, const std::string& font) const {
+  if (!ready()) return size * 1.15f;
+  int chain[3];
+  Chain(GlyphStyle::Normal, font, chain);
+  const Face& f = faces_[chain[0]];
+  return static_cast<float>(f.face->height) / f.unitsPerEm * size;
+}
+
+float FontLibrary::Ascender(float size, const std::string& font) const {
+  if (!ready()) return size * 0.9f;
+  int chain[3];
+  Chain(GlyphStyle::Normal, font, chain);
+  const Face& f = faces_[chain[0]];
+  return static_cast<float>(f.face->ascender) / f.unitsPerEm * size;
+}
+
+void FontLibrary::ResetAtlas() {
+  glyphs_.clear();
+  pages_.clear();
+  overflowed_ = false;
+  shelfX_ = shelfY_ = shelfH_ = 0;
+}
+
+const Texture* FontLibrary::whitePage() {
+  if (pages_.empty()) {
+    int page = 0, x = 0, y = 0;
+    Place(0, 0, page, x, y);
+  }
+  return pages_.empty() ? nullptr : pages_[0].get();
+}
+
+void FontLibrary::Trim() {
+  if (overflowed_) ResetAtlas();
+}
+
+bool FontLibrary::Place(int w, int h, int& page, int& x, int& y) {
+  constexpr int kPad = 1;
+  if (w + 2 * kPad > kPageSize || h + 2 * kPad > kPageSize) return false;
+  auto newPage = [this] {
+    auto t = std::make_shared<Texture>();
+    t->name = "GlyphAtlas" + std::to_string(pages_.size());
+    t->width = t->height = kPageSize;
+    // White everywhere so that bilinear filtering at a glyph's edge never pulls in a dark colour.
+    t->pixels.assign(static_cast<size_t>(kPageSize) * kPageSize * 4, 255);
+    for (size_t i = 3; i < t->pixels.size(); i += 4) t->pixels[i] = 0;
+    for (int y = 1; y < 5; ++y)
+      for (int x = 1; x < 5; ++x) t->pixels[(static_cast<size_t>(y) * kPageSize + x) * 4 + 3] = 255;
+    pages_.push_back(t);
+    // The white block takes the first 6 x 6 texels of every page.
+    shelfX_ = 6;
+    shelfY_ = 0;
+    shelfH_ = 6;
+    if (pages_.size() > static_cast<size_t>(kMaxPages)) overflowed_ = true;
+  };
+  if (pages_.empty()) newPage();
+  if (shelfX_ + w + 2 * kPad > kPageSize) {
+    shelfY_ += shelfH_;
+    shelfX_ = 0;
+    shelfH_ = 0;
+  }
+  if (shelfY_ + h + 2 * kPad > kPageSize) newPage();
+  page = static_cast<int>(pages_.size() - 1);
+  x = shelfX_ + kPad;
+  y = shelfY_ + kPad;
+  shelfX_ += w + 2 * kPad;
+  shelfH_ = std::max(shelfH_, h + 2 * kPad);
+  return true;
+}
+
+const GlyphInfo& FontLibrary::Glyph(uint32_t cp, int pixelSize, GlyphStyle style, const std::string& font) {
+  if (!ready() || pixelSize <= 0) return blank_;
+  pixelSize = std::min(pixelSize, 512);
+  uint32_t gi = 0;
+  int f = FaceFor(cp, style, font, gi);
+  if (f < 0 || gi == 0) return blank_;
+  uint64_t key = GlyphKey(f, gi, pixelSize);
+  auto it = glyphs_.find(key);
+  if (it != glyphs_.end()) return it->second;
+  GlyphInfo info;
+  FT_Face face = faces_[f].face;
+  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) == 0 &&
+      FT_Load_Glyph(face, gi, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) == 0) {
+    const FT_Bitmap& bm = face->glyph->bitmap;
+    int w = static_cast<int>(bm.width), h = static_cast<int>(bm.rows);
+    int page = 0, x = 0, y = 0;
+    if (w > 0 && h > 0 && bm.pixel_mode == FT_PIXEL_MODE_GRAY && Place(w, h, page, x, y)) {
+      Texture& t = *pages_[page];
+      // FreeType rows run top to bottom, texture rows bottom to top.
+      for (int r = 0; r < h; ++r) {
+        const unsigned char* src = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
+        uint8_t* dst = &t.pixels[(static_cast<size_t>(y + h - 1 - r) * kPageSize + x) * 4];
+        for (int c = 0; c < w; ++c) dst[c * 4 + 3] = src[c];
+      }
+      ++t.version;
+      info.visible = true;
+      info.page = page;
+      info.x0 = static_cast<float>(face->glyph->bitmap_left);
+      info.x1 = info.x0 + w;
+      info.y1 = static_cast<float>(face->glyph->bitmap_top);
+      info.y0 = info.y1 - h;
+      const float inv = 1.0f / kPageSize;
+      info.uv = {x * inv, y * inv, w * inv, h * inv};
+    }
+  }
+  return glyphs_[key] = info;
+}
+
+}  // namespace morvane

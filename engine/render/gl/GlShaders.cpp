@@ -1,0 +1,202 @@
+#include "engine/render/gl/GlShaders.h"
+
+namespace morvane::glsl {
+
+std::string Header(bool es, bool fragment) {
+  if (!es) return "#version 330 core\n";
+  std::string h = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+  if (fragment) h += "precision highp sampler2D;\nprecision highp sampler2DShadow;\n";
+  return h;
+}
+
+// Per-instance attributes (5..10) come from a stream buffer: the model matrix, a tint and the
+// first bone of the instance's palette. Lighting is per vertex to keep fragments cheap on
+// software rasterisers; only the shadow test runs per fragment.
+const char* const kMeshVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in float aBone;
+layout(location = 5) in vec4 iModel0;
+layout(location = 6) in vec4 iModel1;
+layout(location = 7) in vec4 iModel2;
+layout(location = 8) in vec4 iModel3;
+layout(location = 9) in vec4 iTint;
+layout(location = 10) in float iBoneBase;
+
+uniform mat4 uViewProj;
+uniform mat4 uShadowMatrix;
+uniform vec4 uColor;
+uniform vec4 uMainST;
+uniform float uLit;
+uniform float uSkinned;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform highp sampler2D uBones;
+
+out vec2 vUv;
+out vec4 vBase;
+out vec3 vSun;
+out vec3 vShadow;
+
+mat4 Bone(int i) {
+  int t = i * 4;
+  int x = t % 1024;
+  int y = t / 1024;
+  return mat4(texelFetch(uBones, ivec2(x, y), 0), texelFetch(uBones, ivec2(x + 1, y), 0),
+              texelFetch(uBones, ivec2(x + 2, y), 0), texelFetch(uBones, ivec2(x + 3, y), 0));
+}
+
+void main() {
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  if (uSkinned > 0.5) model = Bone(int(iBoneBase + aBone + 0.5));
+  vec4 world = model * vec4(aPos, 1.0);
+  gl_Position = uViewProj * world;
+  vec4 c = uColor * iTint * aColor;
+  vBase = c;
+  vSun = vec3(0.0);
+  if (uLit > 0.5) {
+    vec3 n = normalize(mat3(model) * aNormal);
+    float d = dot(n, -uSunDir) * 0.5 + 0.5;
+    vBase = vec4(c.rgb * uAmbient, c.a);
+    vSun = c.rgb * uSunColor * (d * d);
+  }
+  vec4 s = uShadowMatrix * world;
+  vShadow = s.xyz * 0.5 + 0.5;
+  vUv = aUv * uMainST.xy + uMainST.zw;
+}
+)";
+
+const char* const kMeshFragment = R"(
+in vec2 vUv;
+in vec4 vBase;
+in vec3 vSun;
+in vec3 vShadow;
+
+uniform sampler2D uMainTex;
+uniform sampler2DShadow uShadowMap;
+uniform float uCutoff;
+uniform float uShadowOn;
+
+layout(location = 0) out vec4 fragColor;
+
+void main() {
+  vec4 t = texture(uMainTex, vUv);
+  float lit = 1.0;
+  if (uShadowOn > 0.5 && vShadow.x > 0.0 && vShadow.x < 1.0 && vShadow.y > 0.0 && vShadow.y < 1.0 &&
+      vShadow.z < 1.0)
+    lit = mix(0.35, 1.0, texture(uShadowMap, vShadow));
+  vec4 c = vec4(vBase.rgb + vSun * lit, vBase.a) * t;
+  if (c.a < uCutoff) discard;
+  fragColor = c;
+}
+)";
+
+const char* const kShadowVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 4) in float aBone;
+layout(location = 5) in vec4 iModel0;
+layout(location = 6) in vec4 iModel1;
+layout(location = 7) in vec4 iModel2;
+layout(location = 8) in vec4 iModel3;
+layout(location = 10) in float iBoneBase;
+
+uniform mat4 uViewProj;
+uniform float uSkinned;
+uniform highp sampler2D uBones;
+
+mat4 Bone(int i) {
+  int t = i * 4;
+  int x = t % 1024;
+  int y = t / 1024;
+  return mat4(texelFetch(uBones, ivec2(x, y), 0), texelFetch(uBones, ivec2(x + 1, y), 0),
+              texelFetch(uBones, ivec2(x + 2, y), 0), texelFetch(uBones, ivec2(x + 3, y), 0));
+}
+
+void main() {
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  if (uSkinned > 0.5) model = Bone(int(iBoneBase + aBone + 0.5));
+  gl_Position = uViewProj * (model * vec4(aPos, 1.0));
+}
+)";
+
+const char* const kShadowFragment = R"(
+layout(location = 0) out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+const char* const kSkyVertex = R"(
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vNdc = p * 2.0 - 1.0;
+  gl_Position = vec4(vNdc, 1.0, 1.0);
+}
+)";
+
+// Stars are cells of a grid on the view direction: one in ~60 cells holds a point whose
+// brightness twinkles slowly. Only evaluated while the blend shows some space.
+const char* const kSkyFragment = R"(
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSpace;
+uniform float uBlend;
+uniform float uTime;
+layout(location = 0) out vec4 fragColor;
+
+float Hash(vec3 p) {
+  p = fract(p * vec3(0.1031, 0.1030, 0.0973));
+  p += dot(p, p.yxz + 33.33);
+  return fract((p.x + p.y) * p.z);
+}
+
+void main() {
+  vec4 a = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+  vec3 dir = normalize(a.xyz / a.w - b.xyz / b.w);
+  float h = dir.y;
+  vec3 day = h >= 0.0 ? mix(uHorizon, uTop, smoothstep(0.0, 0.55, h)) : mix(uHorizon, uGround, smoothstep(0.0, 0.25, -h));
+  vec3 col = day;
+  if (uBlend > 0.001) {
+    vec3 p = dir * 90.0;
+    vec3 cell = floor(p);
+    float r = Hash(cell);
+    vec3 f = fract(p) - 0.5;
+    vec3 off = vec3(Hash(cell + 7.1), Hash(cell + 3.7), Hash(cell + 1.3)) * 0.5 - 0.25;
+    float star = step(0.984, r) * smoothstep(0.22, 0.0, length(f - off));
+    star *= 0.65 + 0.35 * sin(uTime * (1.0 + r * 3.0) + r * 40.0);
+    vec3 space = mix(uSpace, uSpace * 1.8 + vec3(0.02, 0.0, 0.05), smoothstep(-0.2, 0.6, h)) + vec3(star);
+    col = mix(day, space, clamp(uBlend, 0.0, 1.0));
+  }
+  fragColor = vec4(col, 1.0);
+}
+)";
+
+const char* const kUiVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+  vUv = aUv;
+  vColor = aColor;
+}
+)";
+
+const char* const kUiFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+layout(location = 0) out vec4 fragColor;
+void main() { fragColor = texture(uTex, vUv) * vColor; }
+)";
+
+}  // namespace morvane::glsl

@@ -1,0 +1,321 @@
+// The GL renderer in a real window: what lands on screen, read back from the framebuffer.
+#include <stb/stb_image.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "engine/core/Asset.h"
+#include "engine/render/Light.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/gl/FontLibrary.h"
+#include "engine/render/gl/GlRenderBackend.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/Text.h"
+#include "window_fixture.h"
+
+namespace morvane {
+namespace {
+
+const Rgba kBlue{0.1f, 0.2f, 0.6f, 1};
+const Rgba kRed{1, 0, 0, 1};
+const Rgba kGreen{0, 1, 0, 1};
+
+TEST_F(WindowTest, WindowDrawsRedCubeInTheMiddleOnTheClearColour) {
+  AddCamera(kBlue);
+  AddMesh(Primitives::Cube(1.5f), Flat(kRed), {0, 0, 0});
+  TextureRef shot = Shot();
+  ASSERT_TRUE(shot);
+  ASSERT_EQ(shot->width, kW);
+  ASSERT_EQ(shot->height, kH);
+  EXPECT_TRUE(Near(shot->GetPixel(kW / 2, kH / 2), kRed));
+  for (auto [x, y] : {std::pair{0, 0}, {kW - 1, 0}, {0, kH - 1}, {kW - 1, kH - 1}})
+    EXPECT_TRUE(Near(shot->GetPixel(x, y), kBlue)) << x << "," << y;
+  const RenderStats& s = scene.System<RenderSystem>().stats();
+  EXPECT_EQ(s.cameras, 1);
+  EXPECT_EQ(s.drawCalls, 1);
+  EXPECT_EQ(s.triangles, 12u);
+}
+
+TEST_F(WindowTest, WindowCullingMaskHidesLayersAndCamerasDrawInDepthOrder) {
+  Camera* cam = AddCamera(kBlue);
+  cam->cullingMask = ~(1u << 8);
+  AddMesh(Primitives::Cube(1.0f), Flat(kRed), {-1.2f, 0, 0}, 0, "Seen");
+  AddMesh(Primitives::Cube(1.0f), Flat(kGreen), {0, 0, 0}, 8, "Hidden");
+  // A second camera drawn later (higher depth) that sees only layer 8 and keeps the picture.
+  Camera* over = AddCamera(kBlue, "Overlay");
+  over->node()->SetTag("Untagged");
+  over->cullingMask = 1u << 8;
+  over->depth = 1;
+  over->clearFlags = CameraClearFlags::Depth;
+  over->rect = {0.5f, 0.5f, 0.5f, 0.5f};  // only the upper-right quarter of the screen
+  TextureRef shot = Shot();
+  ASSERT_TRUE(shot);
+  const float unitPx = kH / 2 / (5 * std::tan(30 * kDeg2Rad));
+  EXPECT_TRUE(Near(shot->GetPixel(kW / 2 - static_cast<int>(1.2f * unitPx), kH / 2), kRed));
+  EXPECT_TRUE(Near(shot->GetPixel(kW / 2, kH / 2 - 10), kBlue)) << "layer 8 is culled by the main camera";
+  // The overlay camera draws the green cube in the middle of its quarter, over the main picture.
+  EXPECT_TRUE(Near(shot->GetPixel(kW * 3 / 4, kH * 3 / 4), kGreen));
+  EXPECT_TRUE(Near(shot->GetPixel(kW / 4, kH * 3 / 4), kBlue));
+}
+
+TEST_F(WindowTest, WindowRenderTextureShowsThroughRawImage) {
+  AddCamera(kBlue);
+  // A camera that sees only layer 9 draws a green cube into a texture...
+  Node* rtNode = scene.CreateNode("RtCamera");
+  rtNode->SetPosition({0, 50, -5});
+  auto* rtCam = rtNode->AddComponent<Camera>();
+  rtCam->clearFlags = CameraClearFlags::SolidColor;
+  rtCam->backgroundColor = {1, 1, 0, 1};
+  rtCam->cullingMask = 1u << 9;
+  rtCam->targetTexture = Texture::RenderTarget(64, 64);
+  rtCam->depth = -1;
+  AddMesh(Primitives::Cube(1.0f), Flat(kGreen), {0, 50, 0}, 9);
+  // ...which a raw image shows on screen.
+  Node* canvas = AddCanvas();
+  Node* img = AddRect(canvas, {10, 10, 60, 60});
+  img->AddComponent<RawImage>()->SetTexture(rtCam->targetTexture);
+  TextureRef shot = Shot();
+  ASSERT_TRUE(shot);
+  EXPECT_TRUE(Near(shot->GetPixel(40, 40), kGreen)) << "the cube in the texture's middle";
+  EXPECT_TRUE(Near(shot->GetPixel(12, 12), {1, 1, 0, 1})) << "the texture camera's clear colour";
+  EXPECT_TRUE(Near(shot->GetPixel(kW / 2, kH / 2), kBlue)) << "the main camera does not see layer 9";
+}
+
+TEST_F(WindowTest, WindowInterfaceImagesFillsAndTexts) {
+  AddCamera(kBlue);
+  Node* canvas = AddCanvas();
+  AddRect(canvas, {10, 200, 60, 40}, "Panel")->AddComponent<Image>()->SetColor(kGreen);
+  // A horizontal fill of 0.5 covers the left half only.
+  auto* bar = AddRect(canvas, {10, 150, 100, 20}, "Bar")->AddComponent<Image>();
+  bar->SetColor(kRed);
+  bar->SetType(ImageType::Filled);
+  bar->SetFillMethod(FillMethod::Horizontal);
+  bar->SetFillAmount(0.5f);
+  auto* text = AddRect(canvas, {10, 20, 160, 60}, "Label")->AddComponent<Text>();
+  text->SetText("Hi <color=#00FF00>go</color> 中文");
+  text->SetFontSize(28);
+  text->SetColor({1, 1, 0, 1});
+  TextureRef shot = Shot();
+  ASSERT_TRUE(shot);
+  EXPECT_TRUE(Near(shot->GetPixel(40, 220), kGreen));
+  EXPECT_TRUE(Near(shot->GetPixel(30, 160), kRed));
+  EXPECT_TRUE(Near(shot->GetPixel(90, 160), kBlue)) << "beyond the fill";
+  // Text pixels: yellow and green glyph cores inside the label's rectangle, none outside it.
+  int yellow = 0, green = 0, outside = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      Rgba p = shot->GetPixel(x, y);
+      bool inLabel = x >= 10 && x < 170 && y >= 20 && y < 80;
+      if (Near(p, {1, 1, 0, 1}, 0.1f)) (inLabel ? yellow : outside)++;
+      if (inLabel && Near(p, kGreen, 0.1f)) ++green;
+    }
+  EXPECT_GT(yellow, 60);
+  EXPECT_GT(green, 20);
+  EXPECT_EQ(outside, 0);
+  // The Chinese characters come from the CJK face: count yellow pixels right of the Latin words.
+  ASSERT_TRUE(window.fonts().hasCjk());
+  float latin = text->Lines()[0].runX.back();
+  int cjk = 0;
+  for (int y = 20; y < 80; ++y)
+    for (int x = 10 + static_cast<int>(latin) + 10; x < 170; ++x)
+      if (Near(shot->GetPixel(x, y), {1, 1, 0, 1}, 0.1f)) ++cjk;
+  EXPECT_GT(cjk, 30);
+}
+
+TEST_F(WindowTest, WindowSkinnedMeshFollowsItsBones) {
+  AddCamera(kBlue);
+  // Two unit cubes, one per bone; moving the second bone moves its cube alone.
+  MeshRef a = Primitives::Cube(0.8f), b = Primitives::Cube(0.8f);
+  auto mesh = std::make_shared<Mesh>();
+  for (int part = 0; part < 2; ++part) {
+    const Mesh& src = part ? *b : *a;
+    uint32_t base = static_cast<uint32_t>(mesh->vertices.size());
+    mesh->vertices.insert(mesh->vertices.end(), src.vertices.begin(), src.vertices.end());
+    mesh->normals.insert(mesh->normals.end(), src.normals.begin(), src.normals.end());
+    mesh->boneIndices.insert(mesh->boneIndices.end(), src.vertices.size(), static_cast<uint16_t>(part));
+    if (mesh->submeshes.empty()) mesh->submeshes.emplace_back();
+    for (uint32_t i : src.submeshes[0]) mesh->submeshes[0].push_back(base + i);
+  }
+  mesh->RecalculateBounds();
+  Node* root = scene.CreateNode("Rider");
+  Node* b0 = scene.CreateNode("B0", root);
+  Node* b1 = scene.CreateNode("B1", root);
+  auto* smr = root->AddComponent<SkinnedMeshRenderer>();
+  smr->sharedMesh = mesh;
+  smr->bones = {NodeRef(b0), NodeRef(b1)};
+  smr->SetSharedMaterial(Flat(kRed));
+  smr->CaptureBindPose();
+  b1->SetPosition({0, 1.5f, 0});
+  TextureRef shot = Shot();
+  ASSERT_TRUE(shot);
+  const float unitPx = kH / 2 / (5 * std::tan(30 * kDeg2Rad));
+  EXPECT_TRUE(Near(shot->GetPixel(kW / 2, kH / 2), kRed));
+  EXPECT_TRUE(Near(shot->GetPixel(kW / 2, kH / 2 + static_cast<int>(1.5f * unitPx)), kRed)) << "moved bone";
+  EXPECT_TRUE(Near(shot->GetPixel(kW / 2, kH / 2 + static_cast<int>(0.75f * unitPx)), kBlue))
+      << "gap between";
+}
+
+TEST_F(WindowTest, WindowManyPropsBatchIntoFewDrawCalls) {
+  Camera* cam = AddCamera(kBlue);
+  cam->node()->SetPosition({0, 30, -30});
+  cam->node()->SetRotation(Quat::Euler(45, 0, 0));
+  MaterialRef mats[3] = {Flat(kRed, "Standard"), Flat(kGreen, "Standard"), Flat({1, 1, 1, 1}, "Standard")};
+  MeshRef meshes[3] = {Primitives::Cube(0.6f), Primitives::Sphere(0.4f), Primitives::Cylinder(0.3f, 1.0f)};
+  size_t tris = 0;
+  for (int i = 0; i < 300; ++i) {
+    int k = i % 3;
+    AddMesh(meshes[k], mats[(i / 3) % 3],
+            {static_cast<float>(i % 20) - 10, 0, static_cast<float>(i / 20) - 7});
+    tris += meshes[k]->triangleCount();
+  }
+  Shot();
+  const RenderStats& s = scene.System<RenderSystem>().stats();
+  EXPECT_LE(s.drawCalls, 12);
+  EXPECT_EQ(s.triangles, tris);
+}
+
+TEST_F(WindowTest, WindowScreenshotFilesAreReadable) {
+  AddCamera(kBlue);
+  AddMesh(Primitives::Cube(1.5f), Flat(kRed), {0, 0, 0});
+  const std::string png = ::testing::TempDir() + "morvane_window_shot.png";
+  const std::string jpg = ::testing::TempDir() + "morvane_window_shot.jpg";
+  std::string err;
+  ASSERT_TRUE(window.RunScreenshot(3, png, &err)) << err;
+  ASSERT_TRUE(window.RunScreenshot(1, jpg, &err)) << err;
+  int w = 0, h = 0, n = 0;
+  stbi_set_flip_vertically_on_load(0);  // read as stored: top row first
+  unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(px, nullptr);
+  EXPECT_EQ(w, kW);
+  EXPECT_EQ(h, kH);
+  // Files run top to bottom: the middle is red, the top-left corner the clear colour.
+  const unsigned char* mid = px + (static_cast<size_t>(h / 2) * w + w / 2) * 4;
+  EXPECT_GT(mid[0], 240);
+  EXPECT_LT(mid[1], 15);
+  EXPECT_NEAR(px[2], 0.6f * 255, 3);
+  stbi_image_free(px);
+  std::ifstream f(jpg, std::ios::binary);
+  unsigned char magic[3] = {};
+  f.read(reinterpret_cast<char*>(magic), 3);
+  EXPECT_EQ(magic[0], 0xFF);
+  EXPECT_EQ(magic[1], 0xD8);
+  EXPECT_EQ(magic[2], 0xFF);
+  std::remove(png.c_str());
+  std::remove(jpg.c_str());
+}
+
+TEST_F(WindowTest, WindowCaptureScreenRendersOffscreenAtAnySize) {
+  AddCamera(kBlue);
+  AddMesh(Primitives::Cube(1.5f), Flat(kRed), {0, 0, 0});
+  window.RunFrame();
+  TextureRef t = scene.System<RenderSystem>().CaptureScreen(90, 160);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->width, 90);
+  EXPECT_TRUE(Near(t->GetPixel(45, 80), kRed));
+  EXPECT_TRUE(Near(t->GetPixel(1, 1), kBlue));
+}
+
+}  // namespace
+}  // namespace morvane
+
+namespace morvane {
+namespace {
+
+// The shaders as a phone would compile them: a GLES 3.0 context ("#version 300 es").
+TEST(WindowGles, WindowDrawsWithAGlesContext) {
+  std::string why;
+  if (!VirtualDisplay::Ensure(&why)) GTEST_SKIP() << why;
+  Scene scene;
+  Window window;
+  WindowOptions o;
+  o.width = 90;
+  o.height = 160;
+  o.audio = false;
+  o.fixedStep = true;
+  o.frameCap = 0;
+  o.gles = true;
+  if (!window.Open(o, &why)) GTEST_SKIP() << "no GLES context here: " << why;
+  ASSERT_TRUE(window.isGles());
+  window.Attach(scene);
+  Node* cam = scene.CreateNode("Camera");
+  cam->SetPosition({0, 0, -5});
+  auto* c = cam->AddComponent<Camera>();
+  c->clearFlags = CameraClearFlags::SolidColor;
+  c->backgroundColor = {0, 0, 1, 1};
+  Node* cube = scene.CreateNode("Cube");
+  cube->AddComponent<MeshFilter>()->mesh = Primitives::Cube(1.5f);
+  auto mat = std::make_shared<Material>("Standard");
+  mat->SetColor({1, 0, 0, 1});
+  cube->AddComponent<MeshRenderer>()->SetSharedMaterial(mat);
+  window.RunFrame();
+  window.CaptureNextFrame();
+  window.RunFrame();
+  TextureRef shot = window.lastCapture();
+  ASSERT_TRUE(shot);
+  Rgba mid = shot->GetPixel(45, 80), corner = shot->GetPixel(0, 0);
+  EXPECT_GT(mid.r, 0.2f);
+  EXPECT_LT(mid.g, 0.05f);
+  EXPECT_LT(mid.b, 0.05f);
+  EXPECT_GT(corner.b, 0.95f);
+  window.Close();
+}
+
+}  // namespace
+}  // namespace morvane
+
+namespace morvane {
+namespace {
+
+TEST_F(WindowTest, WindowSkyBlendsFromDayToSpace) {
+  Camera* cam = AddCamera(kRed);
+  cam->clearFlags = CameraClearFlags::Skybox;
+  cam->node()->SetRotation(Quat::Euler(-30, 0, 0));  // looking up: sky everywhere
+  auto sky = std::make_shared<Material>("Sky");
+  sky->SetColor({0.3f, 0.6f, 0.95f, 1});
+  sky->SetColor("_SpaceColor", {0.02f, 0.02f, 0.1f, 1});
+  scene.System<RenderSystem>().skyMaterial = sky;
+  TextureRef day = Shot();
+  sky->SetFloat("_Blend", 1);
+  TextureRef space = Shot();
+  ASSERT_TRUE(day && space);
+  Rgba d = day->GetPixel(kW / 2, kH - 5), s = space->GetPixel(kW / 2, kH - 5);
+  EXPECT_GT(d.b, 0.8f);
+  EXPECT_GT(d.b, d.r + 0.3f) << "a blue day sky";
+  EXPECT_LT(s.r + s.g + s.b, 0.6f) << "a dark space sky";
+  // Stars: a few bright pixels in the space sky, none in the day sky.
+  int stars = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      if (space->GetPixel(x, y).g > 0.5f) ++stars;
+  EXPECT_GT(stars, 0);
+}
+
+TEST_F(WindowTest, WindowSunCastsShadowsOnTheGround) {
+  Camera* cam = AddCamera(kBlue);
+  cam->node()->SetPosition({0, 8, -8});
+  cam->node()->SetRotation(Quat::Euler(45, 0, 0));
+  Node* sun = scene.CreateNode("Sun");
+  sun->SetRotation(Quat::Euler(90, 0, 0));  // straight down
+  auto* light = sun->AddComponent<Light>();
+  light->shadows = LightShadows::Soft;
+  AddMesh(Primitives::Plane(20, 20), Flat({1, 1, 1, 1}, "Standard"), {0, 0, 0}, 0, "Ground");
+  AddMesh(Primitives::Cube(2), Flat({1, 1, 1, 1}, "Standard"), {0, 3, 0}, 0, "Floating");
+  window.RunFrame();
+  Camera* c = cam;
+  Vec3 under = c->WorldToScreenPoint({0, 0, 0}), away = c->WorldToScreenPoint({2.5f, 0, 0});
+  TextureRef shot = Shot();
+  ASSERT_TRUE(shot);
+  Rgba a = shot->GetPixel(static_cast<int>(under.x), static_cast<int>(under.y));
+  Rgba b = shot->GetPixel(static_cast<int>(away.x), static_cast<int>(away.y));
+  EXPECT_LT(a.r, b.r - 0.2f) << "the ground under the cube is in its shadow";
+  light->shadows = LightShadows::None;
+  TextureRef lit = Shot();
+  EXPECT_NEAR(lit->GetPixel(static_cast<int>(under.x), static_cast<int>(under.y)).r, b.r, 0.03f);
+}
+
+}  // namespace
+}  // namespace morvane
