@@ -64,7 +64,9 @@ class RoundFixture : public ::testing::Test {
     MeshLoader::Install();
     scene.SetHost(&host);
     SceneLoader loader(scene);
-    loader.AddTemplateDir(std::string(MORVANE_ASSETS_DIR) + "/prefabs");
+    // The shipped rider and weapon; the interface pieces are this file's own small ones.
+    for (const char* t : {"Rider_Base", "Weapon_Sword"})
+      loader.AddTemplateFile(std::string(MORVANE_ASSETS_DIR) + "/prefabs/" + t + ".json");
     loader.AddTemplateJson(kTemplates, "round_templates.json");
     loader.AddSceneJson(kScene, "round_scene.json");
     ASSERT_TRUE(loader.Finish()) << (loader.errors().empty() ? std::string() : loader.errors()[0]);
