@@ -2,11 +2,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/GameSession.h"
+#include "core/RoundDriver.h"
 #include "core/_2_GameManager.h"
 #include "engine/core/Log.h"
+#ifdef MORVANE_HAS_WINDOW
+#include "engine/render/ImageEncode.h"
+#include "engine/window/Window.h"
+#endif
 
 namespace {
 
@@ -93,17 +99,109 @@ int RunHeadless(const Args& a) {
     std::fprintf(stderr, "morvane: cannot load the game: %s\n", err.c_str());
     return 1;
   }
-  for (long f = 0; f < a.frames; ++f) game.Frame();
+  if (a.bot && a.rounds > 0) {
+    // Whole rounds through the real flow; one JSON line per round.
+    RoundDriver driver(game.scene());
+    driver.onRound = [](const RoundReport& r) {
+      std::printf("%s\n", r.ToJson().c_str());
+      std::fflush(stdout);
+    };
+    while (driver.roundsDone() < a.rounds && !driver.stuck()) {
+      driver.BeforeFrame();
+      game.Frame();
+      driver.AfterFrame();
+    }
+    if (driver.stuck()) {
+      std::fprintf(stderr, "morvane: a round did not finish\n");
+      return 1;
+    }
+    return 0;
+  }
+  std::unique_ptr<RoundDriver> driver;
+  if (a.bot) driver = std::make_unique<RoundDriver>(game.scene());
+  for (long f = 0; f < a.frames; ++f) {
+    if (driver) driver->BeforeFrame();
+    game.Frame();
+    if (driver) driver->AfterFrame();
+  }
   auto* gm = _2_GameManager::Instance;
   std::printf("state=%s frame=%ld\n", gm ? EnumName(gm->_gameState()).c_str() : "None", a.frames);
   return 0;
 }
+
+#ifdef MORVANE_HAS_WINDOW
+int RunWindow(const Args& a) {
+  using namespace morvane;
+  WindowOptions wo;
+  if (!Window::ParseSize(a.window, wo.width, wo.height)) {
+    std::fprintf(stderr, "morvane: --window wants WxH, got %s\n", a.window.c_str());
+    return 2;
+  }
+  wo.fixedStep = !a.screenshot.empty();
+  Window window;
+  std::string err;
+  if (!window.Open(wo, &err)) {
+    std::fprintf(stderr, "morvane: no window (%s)\n", err.c_str());
+    return 3;
+  }
+  GameOptions o;
+  o.seed = a.seed;
+  o.dataDir = a.dataDir;
+  o.devKeys = a.devKeys;
+  o.hostSettings = a.host;
+  GameSession game(o);
+  window.Attach(game.scene());
+  if (!game.Load(&err)) {
+    std::fprintf(stderr, "morvane: cannot load the game: %s\n", err.c_str());
+    return 1;
+  }
+  std::unique_ptr<RoundDriver> driver;
+  if (a.bot) driver = std::make_unique<RoundDriver>(game.scene());
+  if (!a.screenshot.empty()) {
+    for (long f = 0; f < a.frames; ++f) {
+      if (driver) driver->BeforeFrame();
+      if (f + 1 == a.frames) window.CaptureNextFrame();
+      window.RunFrame();
+      if (driver) driver->AfterFrame();
+    }
+    TextureRef shot = window.lastCapture();
+    bool jpeg = a.screenshot.size() > 4 && (a.screenshot.rfind(".jpg") == a.screenshot.size() - 4 ||
+                                            a.screenshot.rfind(".jpeg") == a.screenshot.size() - 5);
+    if (!shot || !(jpeg ? SaveTextureJPEG(a.screenshot, *shot, 90) : SaveTexturePNG(a.screenshot, *shot))) {
+      std::fprintf(stderr, "morvane: screenshot failed\n");
+      return 1;
+    }
+    std::printf("screenshot=%s frames=%ld\n", a.screenshot.c_str(), a.frames);
+    return 0;
+  }
+  for (;;) {
+    if (driver) driver->BeforeFrame();
+    if (!window.RunFrame()) break;
+    if (driver) driver->AfterFrame();
+  }
+  return 0;
+}
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Args a;
   if (!Parse(argc, argv, a)) return 2;
-  if (a.hasWindow) return 1;  // no window backend in this build yet
+#ifdef MORVANE_HAS_WINDOW
+  if (a.hasWindow) return 0;
+  if (!a.headless) {
+    int rc = RunWindow(a);
+    if (rc != 3) return rc;
+    if (!a.screenshot.empty()) return 1;
+    std::fprintf(stderr, "morvane: running headless instead\n");
+  }
+#else
+  if (a.hasWindow) return 1;
+  if (!a.screenshot.empty()) {
+    std::fprintf(stderr, "morvane: this build has no window backend for --screenshot\n");
+    return 1;
+  }
+#endif
   return RunHeadless(a);
 }

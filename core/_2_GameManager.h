@@ -54,6 +54,8 @@ class _2_GameManager : public GameManager {
   int32_t FpsNumber = 0;
   float FpsTime = 0;
   std::function<void()> PerformanceAction = [] {};
+  /// Told after every state change (tools and tests watch the flow through it).
+  HandlerList<std::function<void(GameState from, GameState to, const std::string& Msg)>> stateChanged;
 
   // --- state machine ---
   void ChangeGameState(GameState gameState, const std::string& Msg) override;

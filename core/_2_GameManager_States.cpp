@@ -19,6 +19,10 @@
 #include "progression/_2_PlayerData.h"
 #include "services/AdsController.h"
 #include "ui/_2_UiController.h"
+#include "ai/AiLogicBase.h"
+#include "ai/_2_EnemyAiData.h"
+#include "units/_2_PlayerController.h"
+#include "units/_2_UnitController.h"
 
 namespace morvane {
 
@@ -42,6 +46,14 @@ Node* UiRoot() { return _2_UiController::Instance ? _2_UiController::Instance->n
 
 void ShowOnlyPanels(std::vector<std::string> names) {
   if (Node* root = UiRoot()) Public::OpenOnlyChilds(root, names);
+}
+
+_2_UnitController* Player() {
+  return _2_PlayerController::Instance ? _2_PlayerController::Instance->Unit.Get() : nullptr;
+}
+
+void SetPlayerControl(bool on) {
+  if (_2_PlayerController::Instance) _2_PlayerController::Instance->canControll = on;
 }
 
 bool RewardedReady() { return AdsController::Instance && AdsController::Instance->isAvAdsReady; }
@@ -163,7 +175,9 @@ void _2_GameManager::ChangeGameState(GameState next, const std::string& Msg) {
     case GameState::End: EnterEnd(Msg); break;
     default: break;
   }
+  GameState from = gameState;
   gameState = next;
+  stateChanged.Invoke(from, next, Msg);
 }
 
 void _2_GameManager::StartGame() { ChangeGameState(GameState::Gaming, ""); }
@@ -206,8 +220,16 @@ void _2_GameManager::EnterEnd(const std::string& Msg) {
 void _2_GameManager::EnterGaming() {
   steper.AddSteper("Round", 1, true);
   ShowOnlyPanels({"GamingPanel", "BasePanel"});
+  _2_UnitController* player = Player();
+  if (player) {
+    bool listed = false;
+    for (auto& u : Units) listed = listed || u.Get() == player;
+    if (!listed) Units.push_back(player);
+  }
   if (Node* cam = sundries.Get("SceneObject", "Goods_Camera"))
     if (auto* c = cam->GetComponent<Camera>()) c->SetEnabled(false);
+  SetPlayerControl(true);
+  if (player) SetCameraStand(player->WeaponSize * 0.5f + 1.2f - 0.5f);
   if (isNewGame) {
     if (Public::Instance) Public::ClearGroup("UiObject", "RankStrip_Case");
     Ranks.clear();
@@ -225,6 +247,9 @@ void _2_GameManager::EnterMenu() {
     if (auto* c = cam->GetComponent<Camera>()) c->SetEnabled(true);
   steper.AddSteper("ShowAdsNow", rnd.Range(0, 3), false);
   if (AdsController::Instance) AdsController::Instance->JudgeAvAdsReady();
+  if (_2_UnitController* p = Player()) p->RewardSpeedBuff = 1;
+  for (size_t i = 0; i < Units.size(); ++i)
+    if (_2_UnitController* u = Units[i].Get(); u && u->HorseUnit) u->FallHorse();
   ThingsCount = 0;
   ClearScene();
   isRealEnd = false;
@@ -263,6 +288,16 @@ void _2_GameManager::EnterMenu() {
   Units.clear();
   Ranks.clear();
   Enemys.clear();
+  if (_2_UnitController* p = Player()) {
+    p->Init(1, false, {0, 0, 0}, 0, 0.008f);
+    WeaponGoods* g = shop.GetWeaponGood(_2_PlayerData::PlayerSelectWeaponName());
+    if (g) {
+      if (const ObjectData* w = WeaponDatas.GetObjectData(g->ID)) p->SetWeapon(*w, 1.0f, g->isRight);
+    } else if (const ObjectData* w = WeaponDatas.GetObjectData(0)) {
+      p->SetWeapon(*w, 1.0f, false);
+    }
+  }
+  SetPlayerControl(false);
 }
 
 // ---------------------------------------------------------------- end of a round
@@ -324,11 +359,23 @@ void _2_GameManager::SettlementGame(const std::string& Msg) {
 // ---------------------------------------------------------------- per frame
 
 void _2_GameManager::WorkingGameState() {
+  if (gameState == GameState::Gaming || gameState == GameState::End) {
+    // Index loop over the current length: a unit's upkeep may add units.
+    for (size_t i = 0; i < Units.size(); ++i) {
+      _2_UnitController* u = Units[i].Get();
+      if (!u || u->Hp < 0) continue;
+      u->Life();
+    }
+    if (AiLogicBase::Instance)
+      for (size_t i = 0; i < Enemys.size(); ++i)
+        if (_2_EnemyAiData* e = Enemys[i].Get()) AiLogicBase::Instance->AiLogic(e);
+  }
   if (gameState == GameState::Menu) {
     if (scene().input().GetPointerUp(Input::kPrimary) && _2_UiController::Instance) {
       for (const char* h : {"Hand_0", "Hand_1"})
         if (Node* n = _2_UiController::Instance->sundries.Get("SceneObject", h)) n->SetActive(false);
     }
+    if (_2_UnitController* p = Player()) p->Life();
   }
   if (ModeBase* mode = Map.mode()) mode->LifeGame();
 }

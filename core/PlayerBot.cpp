@@ -17,7 +17,7 @@ constexpr int kRetargetEvery = 6;  // frames between decisions: a finger does no
 Vec2 PlayerBot::Choose(Scene& scene, _2_UnitController& me) {
   (void)scene;
   Vec3 p = me.node()->position();
-  Vec2 here{p.x, p.z};
+  Vec2 here{p.x, p.z};  // the ground plane: world x and z
   auto* gm = _2_GameManager::Instance;
   // The nearest rival, and the nearest much bigger rider to run from.
   float bestRival = 1e30f, bestThreat = 1e30f;
@@ -29,7 +29,7 @@ Vec2 PlayerBot::Choose(Scene& scene, _2_UnitController& me) {
       if (!u || u == &me || u->Hp < 0 || !u->node()->activeInHierarchy()) continue;
       if (!me.Team.empty() && u->Team == me.Team) continue;
       Vec3 q = u->node()->position();
-      Vec2 d{q.x - here.x, q.z - here.z};
+      Vec2 d{q.x - here.x, q.z - here.y};
       float dist = d.Magnitude();
       if (u->Hp >= 1 && u->BodySize > me.BodySize * 2.0f && dist < u->AttackRange() * 2.5f && dist < bestThreat) {
         bestThreat = dist;
@@ -53,7 +53,7 @@ Vec2 PlayerBot::Choose(Scene& scene, _2_UnitController& me) {
       for (auto& ch : things->children()) {
         if (!ch->activeInHierarchy()) continue;
         Vec3 q = ch->position();
-        Vec2 d{q.x - here.x, q.z - here.z};
+        Vec2 d{q.x - here.x, q.z - here.y};
         float dist = d.Magnitude();
         if (dist < bestProp) {
           bestProp = dist;

@@ -1,0 +1,7 @@
+#include "ai/AiLogicBase.h"
+
+namespace morvane {
+
+AiLogicBase* AiLogicBase::Instance = nullptr;
+
+}  // namespace morvane
