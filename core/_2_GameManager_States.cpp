@@ -152,7 +152,7 @@ void _2_GameManager::OnFrame() {
   WorkingGameState();
 }
 
-void _2_GameManager::OnAfterFrame() {}
+void _2_GameManager::OnAfterFrame() { WeaponSizePerformance_1(); }
 
 void _2_GameManager::OnPauseChanged(bool paused) {
   if (!paused && AdsController::Instance) AdsController::Instance->JudgeAvAdsReady();

@@ -18,6 +18,8 @@
 #include "progression/PlayerDataBase.h"
 #include "services/AdsController.h"
 #include "ui/_2_UiController.h"
+#include "units/_2_PlayerController.h"
+#include "units/_2_UnitController.h"
 
 namespace morvane {
 
@@ -27,6 +29,8 @@ const bool kMethods = [] {
   auto& r = ComponentRegistry::Get();
   r.AddMethod<_2_GameManager>("AdsGetReward", &_2_GameManager::AdsGetReward);
   r.AddMethod<_2_GameManager>("AdsGetMoney", &_2_GameManager::AdsGetMoney);
+  r.AddMethod<_2_GameManager>("AdsLengthen", &_2_GameManager::AdsLengthen);
+  r.AddMethod<_2_GameManager>("AdsSpeedUp", &_2_GameManager::AdsSpeedUp);
   return true;
 }();
 
@@ -37,6 +41,10 @@ constexpr float kCoinUnitsPerScreenHeight = 10;
 float PixelsPerCoinUnit(Scene& scene) {
   const int h = scene.screen().height;
   return h > 0 ? static_cast<float>(h) / kCoinUnitsPerScreenHeight : 1.0f;
+}
+
+_2_UnitController* Player() {
+  return _2_PlayerController::Instance ? _2_PlayerController::Instance->Unit.Get() : nullptr;
 }
 
 Node* PublicPanelChild(const std::string& name) {
@@ -252,6 +260,18 @@ void _2_GameManager::AdsGetMoney(int Money) {
           point = Public::GetChild(b->gameObject.Get(), "Logo_Image");
     }
     GetMoney(amount, point, true);
+  });
+}
+
+void _2_GameManager::AdsLengthen(float Multiple) {
+  GrantReward([Multiple] {
+    if (_2_UnitController* p = Player()) p->SetWeapon(p->WeaponSize * Multiple);
+  });
+}
+
+void _2_GameManager::AdsSpeedUp(float Multiple) {
+  GrantReward([Multiple] {
+    if (_2_UnitController* p = Player()) p->RewardSpeedBuff = Multiple;
   });
 }
 

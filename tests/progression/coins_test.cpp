@@ -16,6 +16,8 @@
 #include "progression/NumberFormat.h"
 #include "progression/PlayerDataBase.h"
 #include "services/AdsController.h"
+#include "units/_2_PlayerController.h"
+#include "units/_2_UnitController.h"
 
 namespace morvane {
 namespace {
@@ -101,7 +103,7 @@ TEST_F(Coins, TheFiveArrivalsOfAHundredCountTheDisplayUpInStepsOfTwenty) {
   EXPECT_EQ(ui().MoneySectionCount, 0);
 }
 
-TEST_F(Coins, AFlightCountsARetuningPlayersDisplayUpToTheSavedCoinsWithoutOvershooting) {
+TEST_F(Coins, AFlightCountsAReturningPlayersDisplayUpToTheSavedCoinsWithoutOvershooting) {
   StartWithCoins(123456);
   EXPECT_EQ(ui().VirtualMoney, 123456);  // seeded on the controller's first frame
   gm().RefreshMoney();
@@ -234,6 +236,24 @@ TEST_F(Coins, AnIncomeWithNoPointToFlyFromShowsTheTotalAtOnce) {
   EXPECT_EQ(Display(), "90");
   EXPECT_EQ(ui().VirtualMoney, 90);
   EXPECT_EQ(ui().MoneySectionCount, 0);
+}
+
+TEST_F(Coins, TheLengthAndSpeedRewardsActOnThePlayersUnitAndTheLastOneCanBeGrantedAgain) {
+  StartGame();
+  _2_UnitController* p = _2_PlayerController::Instance->Unit.Get();
+  ASSERT_NE(p, nullptr);
+  p->SetWeapon(2.0f);
+  // Bound by name, as the scene's reward buttons call them.
+  ActionEvent press;
+  press.calls.push_back({gm().node(), "_2_GameManager", "AdsLengthen", "1.5"});
+  press.calls.push_back({gm().node(), "_2_GameManager", "AdsSpeedUp", "1.3"});
+  press.Invoke();
+  EXPECT_FLOAT_EQ(p->WeaponSize, 3.0f);
+  EXPECT_FLOAT_EQ(p->RewardSpeedBuff, 1.3f);
+  p->RewardSpeedBuff = 1;
+  gm().AdsGetReward();  // the speed reward was set last
+  EXPECT_FLOAT_EQ(p->RewardSpeedBuff, 1.3f);
+  EXPECT_FLOAT_EQ(p->WeaponSize, 3.0f);
 }
 
 TEST(NumberFormat, CoinsGroupThousandsAndSizesKeepTwoDecimals) {
