@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "progression/Goods.h"
 #include "progression/SignInGroup.h"
 #include "services/AdData.h"
+#include "world/ObjectWithVolume.h"
 #include "world/ThingTeam.h"
 
 namespace morvane {
@@ -23,6 +25,7 @@ namespace morvane {
 class _2_UnitController;
 class _2_EnemyAiData;
 class _2_UnitUiData;
+class _2_UnitBase;
 
 class _2_GameManager : public GameManager {
   MORVANE_COMPONENT(_2_GameManager)
@@ -74,9 +77,34 @@ class _2_GameManager : public GameManager {
   /// The game-event handler (effects of each event).
   void Event(const std::string& EventName, UnitBase* TargetUnit, UnitBase* SourceUnit, BoxedValue _Object) override;
 
-  // --- maps ---
+  // --- maps, scenery and slicing (world/) ---
   void ChangeMap(const std::string& Name) override;
   void ChangeMap(const MapData& mapData) override;
+  /// A node with the volume measured for it (the halves of a cut).
+  using ObjectWithVolume = morvane::ObjectWithVolume;
+  /// The nodes of the records, in order; none for none.
+  static std::optional<std::vector<NodeRef>> GetGameobjectVolumeArray(
+      const std::optional<std::vector<ObjectWithVolume>>& objectWithVolumes);
+  /// Scatters the scenery of one map entry; the spawned nodes in spawn order.
+  std::vector<Node*> CreatThings(const ThingData& thingData);
+  /// The same with explicit values (Sizes empty: the group's sizes).
+  std::vector<Node*> CreatThings(ThingGroup* thingGroup, int32_t Count, Vec3 Centerpoint, float minRange,
+                                 float maxRange, bool isNew, Vec3 RotateA, Vec3 RotateB, bool is3D,
+                                 bool isRandomRotate, const std::vector<float>& Sizes);
+  /// Cuts a thing along the slicer's plane and launches the halves; false when it was knocked
+  /// away whole instead.
+  bool SliceIntoTwoHalves(Node* Slicer, _2_UnitBase* UnitTarget, const MaterialRef& crossSectionMaterial,
+                          float Forece);
+  /// Cuts a node and its descendants: [lower, upper], or none when the plane misses the node.
+  std::optional<std::vector<ObjectWithVolume>> SliceObjectRecursive(Node* Slicer, Node* UnitTarget,
+                                                                    const MaterialRef& crossSectionMaterial,
+                                                                    float& lowerVolume, float& upperVolume);
+  /// Turns a hull into a flying fragment.
+  void FlagmentInit(_2_UnitBase* SlicedHull, const MaterialRef& crossSectionMaterial, Vec3 Addforce);
+  /// Signed enclosed volume of the meshes in the node's tree, in the node's local units.
+  float CalculateSumVolume(Node* Flagment, const std::string& Name_Debug = "");
+  /// Signed volume of the tetrahedron of the origin and a triangle scaled by the node's local scale.
+  float CalculateVolume(Node* Flagment, Vec3 pt0, Vec3 pt1, Vec3 pt2);
 
   // --- coins and rewarded actions (progression/_2_GameManager_Coins.cpp) ---
   /// Adds coins (saved); they fly from Point into the display now, or when PerformanceAction runs.

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
+#include "world/CameraControllerBase.h"
 #include "engine/scene_data/ComponentRegistry.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
@@ -195,7 +196,9 @@ void _2_GameManager::ClearScene() {
   Public::ClearClass("Thing");
 }
 
-void _2_GameManager::SetCameraStand(float Distance) { (void)Distance; }
+void _2_GameManager::SetCameraStand(float Distance) {
+  if (CameraControllerBase* c = MainCamera.Get()) c->SetSizeMultiple(Distance);
+}
 
 Node* _2_GameManager::Event(const std::string& Class, const std::string& Name) { return sundries.Get(Class, Name); }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ModeBase.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Reflect.h"
@@ -12,8 +13,6 @@
 #include "engine/render/Material.h"
 
 namespace morvane {
-
-class ModeBase;
 
 /// One kind of scenery on a map.
 struct ThingData {

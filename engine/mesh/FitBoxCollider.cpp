@@ -1,0 +1,26 @@
+// Box colliders fitted to a node's mesh (for the hulls of the slicer).
+#include "engine/core/Node.h"
+#include "engine/mesh/MeshSlicer.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/MeshFilter.h"
+
+namespace morvane {
+
+BoxCollider* MeshSlicer::FitBoxCollider(Node* node) {
+  auto* box = node->AddComponent<BoxCollider>();
+  auto* filter = node->GetComponent<MeshFilter>();
+  if (filter && filter->sharedMesh() && !filter->sharedMesh()->vertices.empty()) {
+    const auto& v = filter->sharedMesh()->vertices;
+    Vec3 mn = v[0], mx = v[0];
+    for (const Vec3& p : v) {
+      mn = Vec3::Min(mn, p);
+      mx = Vec3::Max(mx, p);
+    }
+    Bounds b = Bounds::FromMinMax(mn, mx);
+    box->SetCenter(b.center);
+    box->SetSize(b.size());
+  }
+  return box;
+}
+
+}  // namespace morvane

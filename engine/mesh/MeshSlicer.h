@@ -1,0 +1,54 @@
+// Cutting meshes by a plane into two capped hulls, and fitting box colliders to meshes.
+//
+// The upper hull lies on the side the plane's normal points to, the lower hull on the other side.
+// Each hull keeps the source's submeshes (so its materials still line up) and is closed over the
+// cut by a cap: the cross-section loops are traced from the cut edges, holes are bridged into the
+// loops around them and every loop is ear-clipped in the plane's own 2D frame. The cap triangles
+// go into one submesh, drawn with the cap material. A closed source gives closed hulls whose
+// signed volumes add up to the source's.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "engine/core/Math.h"
+#include "engine/mesh/Mesh.h"
+
+namespace morvane {
+
+class Node;
+class Material;
+class BoxCollider;
+
+/// The two hulls of a cut mesh.
+struct SlicedMesh {
+  MeshRef upper;
+  MeshRef lower;
+};
+
+/// The two new nodes of a cut node; both unparented, placed like the cut node.
+struct SlicedNodes {
+  Node* upper = nullptr;
+  Node* lower = nullptr;
+};
+
+class MeshSlicer {
+ public:
+  /// Cuts mesh by the plane through point with normal (both in the mesh's space). The cap goes to
+  /// submesh capSubmesh (added, with empty ones between, when it is past the last). Nothing when
+  /// the plane does not pass through the mesh (a plane that only touches it misses it too).
+  static std::optional<SlicedMesh> Slice(const Mesh& mesh, Vec3 point, Vec3 normal, int capSubmesh);
+
+  /// Cuts the mesh of node (its MeshFilter) by a world-space plane. Each hull becomes a new
+  /// unparented node of the same name with the cut node's local position, rotation and scale, a
+  /// MeshFilter and a MeshRenderer with the cut node's materials; the cap is drawn with
+  /// capMaterial, in the submesh of that material when the renderer already has it, else in a
+  /// new last one. Nothing when the node has no mesh or the plane misses it.
+  static std::optional<SlicedNodes> Slice(Node* node, Vec3 worldPoint, Vec3 worldNormal,
+                                          const std::shared_ptr<Material>& capMaterial);
+
+  /// Adds a box collider with the bounds of the node's mesh (unit box without a mesh).
+  static BoxCollider* FitBoxCollider(Node* node);
+};
+
+}  // namespace morvane

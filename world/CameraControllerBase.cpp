@@ -1,0 +1,30 @@
+#include "world/CameraControllerBase.h"
+
+#include "core/GameManager.h"
+#include "engine/render/Camera.h"
+
+namespace morvane {
+
+Camera* CameraControllerBase::_theCamera() {
+  if (!theCamera) theCamera = node()->GetComponent<Camera>();
+  return theCamera.Get();
+}
+
+void CameraControllerBase::OnCreated() {
+  if (GameManager::Instance) GameManager::Instance->MainCamera = this;
+}
+
+void CameraControllerBase::OnFirstFrame() {
+  // Components are created in scene order, so the manager may not have existed at OnCreated.
+  if (GameManager::Instance && !GameManager::Instance->MainCamera) GameManager::Instance->MainCamera = this;
+}
+
+void CameraControllerBase::Reflect(Reflector& r) {
+  r.Field("theCamera", theCamera);
+  r.Field("Target", Target);
+  r.Field("TargetOffset", TargetOffset);
+  r.Field("Speed", Speed);
+  r.Field("SizeMultiple", SizeMultiple);
+}
+
+}  // namespace morvane

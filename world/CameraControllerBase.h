@@ -1,0 +1,45 @@
+// The base of the game's camera controllers: the engine camera on the same node, the followed
+// target, the offset to it and the distance factor the weapon size sets.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Node.h"
+#include "engine/core/Reflect.h"
+
+namespace morvane {
+
+class Camera;
+
+class CameraControllerBase : public Component {
+  MORVANE_ABSTRACT_COMPONENT(CameraControllerBase)
+ public:
+  /// The engine camera on the same node; read through _theCamera().
+  Ref<Camera> theCamera;
+  /// The node followed; none until the game manager sets it.
+  NodeRef Target;
+  /// Offset from the target to the camera at distance factor 1.
+  Vec3 TargetOffset;
+  /// Configured; the shipped camera does not use it.
+  float Speed = 0;
+  /// The distance factor.
+  float SizeMultiple = 1;
+
+  /// The engine camera on this node, fetched on first use and kept.
+  Camera* _theCamera();
+  float _SizeMultiple() const { return SizeMultiple; }
+  /// Sets the distance factor.
+  void SetSizeMultiple(float Distance) { SizeMultiple = Distance; }
+  /// Places the camera at its rest point at once (when it has a target).
+  virtual void SetPos() {}
+  /// Shakes the camera for time seconds.
+  virtual void Shake(float time) { (void)time; }
+
+  /// Registers with the game manager as its main camera.
+  void OnCreated() override;
+  /// Registers again when the game manager was created after this camera.
+  void OnFirstFrame() override;
+  void Reflect(Reflector& r) override;
+};
+
+}  // namespace morvane
