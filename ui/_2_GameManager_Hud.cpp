@@ -16,6 +16,7 @@
 #include "units/_2_PlayerController.h"
 #include "units/_2_UnitController.h"
 #include "units/_2_WeaponController.h"
+#include "world/CameraControllerBase.h"
 
 namespace morvane {
 
@@ -30,9 +31,11 @@ Node* PlayerWeaponNode(_2_UnitController* player) {
   return w ? w->node() : nullptr;
 }
 
-// The screen point of a world position through the main camera; (0, 0, 0) without one.
+// The screen point of a world position through the manager's main camera; (0, 0, 0) without one.
 Vec3 ScreenPoint(Vec3 world) {
-  Camera* cam = Camera::main();
+  CameraControllerBase* controller =
+      GameManager::Instance ? GameManager::Instance->MainCamera.Get() : nullptr;
+  Camera* cam = controller ? controller->_theCamera() : nullptr;
   return cam ? cam->WorldToScreenPoint(world) : Vec3();
 }
 

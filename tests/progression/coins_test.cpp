@@ -106,8 +106,7 @@ TEST_F(Coins, TheFiveArrivalsOfAHundredCountTheDisplayUpInStepsOfTwenty) {
 TEST_F(Coins, AFlightCountsAReturningPlayersDisplayUpToTheSavedCoinsWithoutOvershooting) {
   StartWithCoins(123456);
   EXPECT_EQ(ui().VirtualMoney, 123456);  // seeded on the controller's first frame
-  gm().RefreshMoney();
-  EXPECT_EQ(Display(), "123,456");
+  EXPECT_EQ(Display(), "123,456");       // written at start-up
   gm().GetMoney(100, FarPoint(), true);
   EXPECT_EQ(PlayerDataBase::Money(), 123556);
   EXPECT_EQ(SavedMoney(), 123556);

@@ -16,6 +16,7 @@
 #include "units/_2_PlayerController.h"
 #include "units/_2_UnitController.h"
 #include "units/_2_WeaponController.h"
+#include "world/CameraControllerBase.h"
 
 namespace morvane {
 namespace {
@@ -47,7 +48,7 @@ class Hud : public GameFixture {
 
   _2_UnitController* Player() { return _2_PlayerController::Instance->Unit.Get(); }
   static Vec2 Screen(Node* n) {
-    Vec3 p = Camera::main()->WorldToScreenPoint(n->position());
+    Vec3 p = GameManager::Instance->MainCamera->_theCamera()->WorldToScreenPoint(n->position());
     return {p.x, p.y};
   }
   std::vector<Text*> BonusTexts() {
@@ -237,7 +238,7 @@ TEST_F(Hud, TheGaugeRunsAlongTheWeaponAndShowsItsLength) {
   StartGame();
   _2_UnitController* p = Player();
   p->SetWeapon(2.5f);
-  Frames(1);
+  Seconds(3);  // the trailing camera, which moves after the gauge each frame, settles
   EXPECT_EQ(Gauge("WeaponSize_Text")->GetComponent<Text>()->text(), "2.50M");
   const Vec2 w = Screen(p->Weapon->node());
   const Vec2 top = Screen(p->Joints.Get("WeaponTop")->gameObject.Get());
