@@ -125,6 +125,8 @@ class _2_GameManager : public GameManager {
   void AdsLengthen(float Multiple);
   /// Rewards the player's unit a speed factor of Multiple.
   void AdsSpeedUp(float Multiple);
+  /// Picks the menu's reward offer and dresses its button for the video's readiness.
+  void RefreshAdsAttribute();
 
   // --- round HUD (ui/_2_GameManager_Hud.cpp) ---
   /// Sorts the rank board and slides the strips to their places.

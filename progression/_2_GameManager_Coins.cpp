@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/scene_data/ComponentRegistry.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -16,8 +17,10 @@
 #include "framework/ZorevevBase.h"
 #include "progression/NumberFormat.h"
 #include "progression/PlayerDataBase.h"
+#include "progression/_2_PlayerData.h"
 #include "services/AdsController.h"
 #include "ui/_2_UiController.h"
+#include "units/ButtonContrroller.h"
 #include "units/_2_PlayerController.h"
 #include "units/_2_UnitController.h"
 
@@ -273,6 +276,56 @@ void _2_GameManager::AdsSpeedUp(float Multiple) {
   GrantReward([Multiple] {
     if (_2_UnitController* p = Player()) p->RewardSpeedBuff = Multiple;
   });
+}
+
+void _2_GameManager::RefreshAdsAttribute() {
+  _2_UiController* ui = _2_UiController::Instance;
+  const bool ready = AdsController::Instance && AdsController::Instance->isAvAdsReady;
+  const int choice = scene().random().Range(0, ready ? 3 : 2);
+  static const char* const kOffers[] = {"LengthUp_Button", "SpeedUp_Button", "AdsGetMoney_Button"};
+  const std::string offered = kOffers[choice];
+  ObjectGroup* buttons = ui ? ui->sundries.GetObjectGroup("RewardButtons") : nullptr;
+  if (!buttons) return;
+  const Rgba tone = ready ? Rgba::White() : Rgba{0.5f, 0.5f, 0.5f, 1};
+  for (ObjectPack& entry : buttons->objectPacks) {
+    Node* button = entry.gameObject.Get();
+    if (!button) continue;
+    const bool isOffered = entry.Name == offered;
+    if (entry.Name == "LengthUp_Button" || entry.Name == "SpeedUp_Button") {
+      button->SetActive(isOffered);
+      if (!isOffered) continue;
+      if (Button* b = button->GetComponent<Button>()) b->SetInteractable(ready);
+      const SpriteRef background =
+          ui->sundries.GetSprite("AttributeButtons", ready ? entry.Name : "In" + entry.Name);
+      ForSubtree(button, [&](Node* n) {
+        const std::string& name = n->name();
+        if (name == "Title_Text" || name == "PayMoney_Text") {
+          if (Text* t = n->GetComponent<Text>()) t->SetColor(tone);
+        } else if (name == "Up_Image" || name == "Coin_Image" || name == "Logo_Image" ||
+                   name == "Ads_Image") {
+          if (Image* im = n->GetComponent<Image>()) im->SetColor(tone);
+        } else if (name == "Background_Image") {
+          if (auto* press = n->GetComponent<ButtonContrroller>()) press->isActive = ready;
+          if (Image* im = n->GetComponent<Image>()) {
+            im->SetSprite(background);
+            im->SetColor(tone);
+          }
+        }
+      });
+    } else if (entry.Name == "AdsGetMoney_Button") {
+      button->SetActive(isOffered);
+      if (!isOffered) continue;
+      const float prices = static_cast<float>(_2_PlayerData::AttributeTimeNeedPay() +
+                                              steper.GetSteper("UnitNextSkinPrice", 0) +
+                                              steper.GetSteper("WeaponNextSkinPrice", 0));
+      const int32_t value = 2 * static_cast<int32_t>(0.1f * prices);
+      steper.AddSteper("AdsGetMonyValue", value, false);
+      ForSubtree(button, [value](Node* n) {
+        if (n->name() != "PayMoney_Text") return;
+        if (Text* t = n->GetComponent<Text>()) t->SetText("+" + FormatN0(value));
+      });
+    }
+  }
 }
 
 }  // namespace morvane
