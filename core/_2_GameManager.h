@@ -162,6 +162,38 @@ class _2_GameManager : public GameManager {
   /// Signed volume of the tetrahedron of the origin and a triangle scaled by the node's local scale.
   float CalculateVolume(Node* Flagment, Vec3 pt0, Vec3 pt1, Vec3 pt2);
 
+  // --- coins and rewarded actions (progression/_2_GameManager_Coins.cpp) ---
+  /// Adds coins (saved); they fly from Point into the display now, or when PerformanceAction runs.
+  void GetMoney(int64_t Money, NodeRef Point, bool canPerformance);
+  /// Spends coins (saved) and shows the "-" label; false, changing nothing, when too few are held.
+  bool PayMoney(int64_t PayMoney);
+  /// Flies up to 20 coins from Point to TargetPosition; each arrival counts the display up a step.
+  void GetMoneyPerformance(int64_t Money, NodeRef Point, Vec3 TargetPosition);
+  /// Shows the new total at once and drops a "-PayMoney" label out of the display.
+  void PayMoneyPerformance(int64_t PayMoney);
+  /// Writes the coins into the display at once.
+  void RefreshMoney();
+  /// Grants the reward set last once more.
+  void AdsGetReward();
+  /// Rewards Money coins, or the counter "AdsGetMonyValue" when Money is 0.
+  void AdsGetMoney(int Money);
+  /// Rewards a weapon Multiple times as long.
+  void AdsLengthen(float Multiple);
+  /// Rewards the player's unit a speed factor of Multiple.
+  void AdsSpeedUp(float Multiple);
+  /// Picks the menu's reward offer and dresses its button for the video's readiness.
+  void RefreshAdsAttribute();
+
+  // --- round HUD (ui/_2_GameManager_Hud.cpp) ---
+  /// Sorts the rank board and slides the strips to their places.
+  void RefreshRankBox();
+  /// Queues a bonus pop-up earned at TargetWay.
+  void AddBonusScore(float Score, NodeRef TargetWay);
+  /// Shows the oldest queued bonus, then the rest of the queue.
+  void BonusScorePerformance();
+  /// Lays the weapon gauge along the player's weapon.
+  void WeaponSizePerformance_1();
+
   // --- hooks ---
   void OnCreated() override;
   void OnDestroyed() override;

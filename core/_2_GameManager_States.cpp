@@ -117,6 +117,8 @@ void _2_GameManager::OnFirstFrame() {
   // 4, 5.
   FileDataBase::LoadUserNames();
   if (_2_PlayerData::Instance) _2_PlayerData::Instance->Load();
+  // 8.
+  RefreshMoney();
   // 11.
   ChangeGameState(GameState::Menu, "");
   // 13. Tall screens move the coin box and the rank board down.
@@ -153,7 +155,7 @@ void _2_GameManager::OnFrame() {
   WorkingGameState();
 }
 
-void _2_GameManager::OnAfterFrame() {}
+void _2_GameManager::OnAfterFrame() { WeaponSizePerformance_1(); }
 
 void _2_GameManager::OnPauseChanged(bool paused) {
   if (!paused && AdsController::Instance) AdsController::Instance->JudgeAvAdsReady();
