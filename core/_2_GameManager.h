@@ -123,16 +123,6 @@ class _2_GameManager : public GameManager {
   void EndIfLastSurvivor();
 
  public:
-  // --- HUD (ui/) ---
-  /// Sorts the rank board and slides the strips to their places.
-  void RefreshRankBox();
-  /// Queues a bonus pop-up earned at TargetWay.
-  void AddBonusScore(float Score, NodeRef TargetWay);
-
-  // --- coins (progression/) ---
-  /// Adds coins, flying them from Point when canPerformance.
-  void GetMoney(int64_t Money, NodeRef Point, bool canPerformance);
-
   // --- maps, scenery and slicing (world/) ---
   void ChangeMap(const std::string& Name) override;
   void ChangeMap(const MapData& mapData) override;

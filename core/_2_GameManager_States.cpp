@@ -204,14 +204,6 @@ void _2_GameManager::SetCameraStand(float Distance) {
 
 Node* _2_GameManager::Event(const std::string& Class, const std::string& Name) { return sundries.Get(Class, Name); }
 
-void _2_GameManager::Event(const std::string& EventName, UnitBase* TargetUnit, UnitBase* SourceUnit,
-                           BoxedValue _Object) {
-  (void)EventName;
-  (void)TargetUnit;
-  (void)SourceUnit;
-  (void)_Object;
-}
-
 void _2_GameManager::EnterEnd(const std::string& Msg) {
   if (AdsController::Instance) {
     if (AdsController::Instance->TAinstance) AdsController::Instance->TAinstance->SwitchBanner(false);

@@ -13,6 +13,7 @@
 #include "core/_2_GameManager.h"
 #include "engine/core/Scene.h"
 #include "engine/host/ScriptedHost.h"
+#include "engine/io/PrefsStore.h"
 #include "engine/mesh/MeshLoader.h"
 #include "engine/render/Camera.h"
 #include "engine/scene_data/SceneLoader.h"
@@ -23,6 +24,7 @@
 #include "framework/Timer.h"
 #include "framework/_2_ZorevevManager.h"
 #include "legacy/_1_ViceUiController.h"
+#include "progression/_2_PlayerData.h"
 #include "ui/_2_UiController.h"
 #include "ui/_2_UnitUiData.h"
 #include "units/_2_PlayerController.h"
@@ -63,6 +65,8 @@ class RoundFixture : public ::testing::Test {
     MeshLoader::SetAssetsRoot(MORVANE_ASSETS_DIR);
     MeshLoader::Install();
     scene.SetHost(&host);
+    prefs.Open();  // in memory
+    scene.SetPrefs(&prefs);
     SceneLoader loader(scene);
     // The shipped rider and weapon; the interface pieces are this file's own small ones.
     for (const char* t : {"Rider_Base", "Weapon_Sword"})
@@ -126,6 +130,10 @@ class RoundFixture : public ::testing::Test {
 
     camera = scene.FindPath("Camera")->GetComponent<_2_CameraController>();
     gm->MainCamera = camera;
+    playerData = scene.CreateNode("PlayerData")->AddComponent<_2_PlayerData>();
+    playerData->SelctUnitName = "Skin2";
+    playerData->SelctWeaponName = "Sword";
+    playerData->Load();
     controller = _2_PlayerController::Instance;
     ASSERT_NE(controller, nullptr);
 
@@ -180,8 +188,10 @@ class RoundFixture : public ::testing::Test {
     return n ? n->GetComponent<K>() : nullptr;
   }
 
+  PrefsStore prefs;
   Scene scene;
   ScriptedHost host;
+  _2_PlayerData* playerData = nullptr;
   Public* hub = nullptr;
   _2_GameManager* gm = nullptr;
   _2_DefaultMode* mode = nullptr;

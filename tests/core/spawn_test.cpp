@@ -18,12 +18,6 @@ class Spawn : public RoundFixture {
     RoundFixture::SetUp();
     FileDataBase::UserNames = {"Ann", "Bo"};
     profile = scene.CreateNode("Profile")->AddComponent<ZorevevBase>();
-    prefs.Open();
-    scene.SetPrefs(&prefs);
-    player = scene.CreateNode("PlayerData")->AddComponent<_2_PlayerData>();
-    player->SelctUnitName = "Skin2";
-    player->SelctWeaponName = "Sword";
-    player->Load();
   }
   void TearDown() override { FileDataBase::UserNames.clear(); }
   /// The opponents StartGame made, in spawn order (the player is Units[0]).
@@ -38,8 +32,6 @@ class Spawn : public RoundFixture {
     return deg < -0.01f ? deg + 360.0f : deg;
   }
   ZorevevBase* profile = nullptr;
-  PrefsStore prefs;
-  _2_PlayerData* player = nullptr;
 };
 
 TEST_F(Spawn, LowDeviceSpreadsTwelveOverPartOfTheCircle) {

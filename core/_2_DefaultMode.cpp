@@ -1,5 +1,7 @@
 // The round mode's flow: menu set-up, spawning the field, the continue drop, the clock and sky each
 // frame, the end pose, and the settlement screen with its staged reveal.
+#include "core/_2_DefaultMode.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -7,7 +9,6 @@
 #include "ai/EnemyAiData.h"
 #include "core/RoundAccess.h"
 #include "core/RoundRules.h"
-#include "core/_2_DefaultMode.h"
 #include "core/_2_GameManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"

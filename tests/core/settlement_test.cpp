@@ -43,7 +43,9 @@ class Settlement : public RoundFixture {
 TEST_F(Settlement, PlayerFirstTakesTheFullPayout) {
   FillRanks(17, 0);
   PricesSumTo(1000);
+  const int64_t before = PlayerDataBase::Money();
   mode->SettlementGame("");
+  EXPECT_EQ(PlayerDataBase::Money(), before + 100);
   EXPECT_EQ(Public::GetChild<Text>(scene.FindPath("Ui/EndPanel"), "Title_Text")->text(), "Game Over");
   EXPECT_EQ(RowText(0, "Name_Text")->text(), "Me");
   EXPECT_EQ(RowText(0, "Name_Text")->color(), kYellow);
@@ -110,10 +112,13 @@ TEST_F(Settlement, RowsAndControlsOpenInTurn) {
 TEST_F(Settlement, ReachingThePlayersRowRunsThePerformanceAction) {
   FillRanks(5, 3);
   PricesSumTo(1000);
+  mode->SettlementGame("");
+  // The payout put its coin flight off until then; count the call instead.
   int ran = 0;
   gm->PerformanceAction = [&ran] { ++ran; };
-  mode->SettlementGame("");
-  Seconds(1.0f);  // row 3 ends at 0.5 + 0.3 + 0.2 = 1.0 s
+  Seconds(0.9f);
+  EXPECT_EQ(ran, 0);
+  Seconds(0.1f);  // row 3 ends at 0.5 + 0.3 + 0.2 = 1.0 s
   Frames(3);
   EXPECT_EQ(ran, 1);
   Seconds(2.0f);
