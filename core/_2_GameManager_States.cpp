@@ -164,6 +164,22 @@ void _2_GameManager::OnPauseChanged(bool paused) {
 void _2_GameManager::DeveloperKeys() {
   Input& in = scene().input();
   if (!in.hasKeyboard()) return;
+  int64_t prices = _2_PlayerData::AttributeTimeNeedPay() + steper.GetSteper("UnitNextSkinPrice", 0) +
+                   steper.GetSteper("WeaponNextSkinPrice", 0);
+  if (in.GetKeyDown(Key::Equals)) {
+    auto coins = static_cast<int64_t>(static_cast<float>(prices) * 0.5f * 0.1f);
+    Node* from = _2_UiController::Instance ? _2_UiController::Instance->uiPanels.Get("PublicPanel")
+                                                 ? _2_UiController::Instance->uiPanels.Get("PublicPanel")->gameObject.Get()
+                                                 : nullptr
+                                           : nullptr;
+    GetMoney(coins, from, true);
+  }
+  if (in.GetKeyDown(Key::Minus)) PayMoney(55);
+  _2_UnitController* p = Player();
+  if (p && in.GetKeyDown(Key::Alpha7)) p->SetWeapon(p->WeaponSize + 5);
+  if (p && in.GetKeyDown(Key::Alpha8)) p->SetWeapon(p->WeaponSize - 0.5f);
+  if (in.GetKeyDown(Key::E) && !Units.empty())
+    if (_2_UnitController* u = Units[0].Get(); u && u->HorseUnit) u->FallHorse();
   if (in.GetKeyDown(Key::F1)) PlayerDataBase::ResetData();
 }
 
@@ -262,6 +278,7 @@ void _2_GameManager::EnterMenu() {
   }
   ShowOnlyPanels({"MenuPanel", "PublicPanel", "BasePanel"});
   if (Node* panel = sundries.Get("SceneObject", "UiModelPanel")) panel->SetActive(true);
+  RefreshAdsAttribute();
   // Hint pointers: at most one, on one Menu entry in five.
   if (_2_UiController::Instance) {
     Node* hand0 = _2_UiController::Instance->sundries.Get("SceneObject", "Hand_0");
