@@ -378,6 +378,7 @@ void _2_GameManager::WorkingGameState() {
     for (size_t i = 0; i < Units.size(); ++i) {
       _2_UnitController* u = Units[i].Get();
       if (!u || u->Hp < 0) continue;
+      UpdateUnitAttachments(u);
       u->Life();
     }
     if (AiLogicBase::Instance)
@@ -389,7 +390,10 @@ void _2_GameManager::WorkingGameState() {
       for (const char* h : {"Hand_0", "Hand_1"})
         if (Node* n = _2_UiController::Instance->sundries.Get("SceneObject", h)) n->SetActive(false);
     }
-    if (_2_UnitController* p = Player()) p->Life();
+    if (_2_UnitController* p = Player()) {
+      UpdateMenuAttachments();
+      p->Life();
+    }
   }
   if (ModeBase* mode = Map.mode()) mode->LifeGame();
 }
