@@ -522,6 +522,11 @@ struct SceneLoader::Impl {
             ApplyNodeProps(target, fields, f);
             continue;
           }
+          if (type == "children") {  // extra nodes below a node of the copy (a skin's hat on the head)
+            if (fields.is_array())
+              for (const json& cj : fields) target->AddChild(BuildNode(cj, f));
+            continue;
+          }
           Component* c = nullptr;
           for (auto& cc : target->components())
             if (type == cc->TypeName()) {

@@ -4,7 +4,8 @@
 //           "rotation": [ex,ey,ez], "scale": [x,y,z],
 //           "components": [{"type": "Image", "color": [1,1,1,1], ...}], "children": [ ... ]}
 // A copy of a template in place of a node: {"template": "Name", "name": ..., placement ...,
-//           "set": {"Child/Path": {"Text": {"text": "Hi"}}}, "components": [extra ones]}
+//           "set": {"Child/Path": {"Text": {"text": "Hi"}, "children": [extra nodes]}},
+//           "components": [extra ones], "children": [extra nodes below the copy's root]}
 // References: "a/b/c" (from the file's roots; in a template file from the template root, "." the
 // root itself), "@Template" or "@Template/a/b" (inside a template), "#Name" (the first node of that
 // name in the same file), "" or null (none). Assets are referenced by name.
