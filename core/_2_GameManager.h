@@ -124,6 +124,8 @@ class _2_GameManager : public GameManager {
 
  public:
   // --- maps, scenery and slicing (world/) ---
+  /// Puts the player's name in the name field, on the player's rider and on its name tag.
+  void RefreshPlayerName();
   void ChangeMap(const std::string& Name) override;
   void ChangeMap(const MapData& mapData) override;
   /// A node with the volume measured for it (the halves of a cut).

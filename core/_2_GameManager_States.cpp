@@ -304,6 +304,7 @@ void _2_GameManager::EnterMenu() {
   Enemys.clear();
   if (_2_UnitController* p = Player()) {
     p->Init(1, false, {0, 0, 0}, 0, 0.008f);
+    RefreshPlayerName();
     WeaponGoods* g = shop.GetWeaponGood(_2_PlayerData::PlayerSelectWeaponName());
     if (g) {
       if (const ObjectData* w = WeaponDatas.GetObjectData(g->ID)) p->SetWeapon(*w, 1.0f, g->isRight);
