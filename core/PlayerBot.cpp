@@ -35,8 +35,8 @@ Vec2 PlayerBot::Choose(Scene& scene, _2_UnitController& me) {
     Vec2 d{q.x - here.x, q.z - here.y};
     float dist = std::max(d.Magnitude(), 0.01f);
     bool standing = u->Hp >= 1;
-    float danger = std::max(u->AttackRange(), me.AttackRange()) * 2.2f + 1.0f;
-    if (standing && u->BodySize >= me.BodySize * 0.7f && dist < danger) {
+    float danger = u->AttackRange() * 1.2f + 0.6f;
+    if (standing && u->BodySize >= me.BodySize * 0.9f && dist < danger) {
       flee -= d / (dist * dist);
       threatened = true;
       continue;
