@@ -19,53 +19,57 @@ Vec2 PlayerBot::Choose(Scene& scene, _2_UnitController& me) {
   Vec3 p = me.node()->position();
   Vec2 here{p.x, p.z};  // the ground plane: world x and z
   auto* gm = _2_GameManager::Instance;
-  // The nearest rival, and the nearest much bigger rider to run from.
-  float bestRival = 1e30f, bestThreat = 1e30f;
-  Vec2 rival, threat;
-  bool hasRival = false, hasThreat = false;
-  if (gm) {
-    for (auto& ref : gm->Units) {
-      _2_UnitController* u = ref.Get();
-      if (!u || u == &me || u->Hp < 0 || !u->node()->activeInHierarchy()) continue;
-      if (!me.Team.empty() && u->Team == me.Team) continue;
-      Vec3 q = u->node()->position();
-      Vec2 d{q.x - here.x, q.z - here.y};
-      float dist = d.Magnitude();
-      if (u->Hp >= 1 && u->BodySize > me.BodySize * 2.0f && dist < u->AttackRange() * 2.5f && dist < bestThreat) {
-        bestThreat = dist;
-        threat = d;
-        hasThreat = true;
-      }
-      if (dist < bestRival) {
-        bestRival = dist;
-        rival = d;
-        hasRival = true;
-      }
+  if (!gm) return {};
+  // Riders of about our size or bigger that could strike us soon are to be avoided: whoever swings
+  // first wins, and the bot cannot time its swing. Smaller riders and free mounts are prey.
+  Vec2 flee;
+  bool threatened = false;
+  float bestPrey = 1e30f;
+  Vec2 prey;
+  bool hasPrey = false;
+  for (auto& ref : gm->Units) {
+    _2_UnitController* u = ref.Get();
+    if (!u || u == &me || u->Hp < 0 || !u->node()->activeInHierarchy()) continue;
+    if (!me.Team.empty() && u->Team == me.Team) continue;
+    Vec3 q = u->node()->position();
+    Vec2 d{q.x - here.x, q.z - here.y};
+    float dist = std::max(d.Magnitude(), 0.01f);
+    bool standing = u->Hp >= 1;
+    float danger = u->AttackRange() * 1.2f + 0.6f;
+    if (standing && u->BodySize >= me.BodySize * 0.9f && dist < danger) {
+      flee -= d / (dist * dist);
+      threatened = true;
+      continue;
+    }
+    bool freeMount = u->Hp == 0 && !u->Keeper;
+    bool smaller = standing && u->BodySize < me.BodySize * 0.7f;
+    if ((freeMount || smaller) && dist < bestPrey) {
+      bestPrey = dist;
+      prey = d;
+      hasPrey = true;
     }
   }
-  if (hasThreat) return (threat * -1.0f).Normalized();
-  // Props close by are worth a swing while no rival is near.
+  if (threatened) return flee.Normalized();
+  if (hasPrey && bestPrey < 8.0f * me.BodySize) return prey.Normalized();
+  // Scenery makes the weapon grow safely; the nearest thing first.
   float bestProp = 1e30f;
   Vec2 prop;
   bool hasProp = false;
-  if (gm) {
-    if (Node* things = gm->sundries.Get("SceneObject", "Things")) {
-      for (auto& ch : things->children()) {
-        if (!ch->activeInHierarchy()) continue;
-        Vec3 q = ch->position();
-        Vec2 d{q.x - here.x, q.z - here.y};
-        float dist = d.Magnitude();
-        if (dist < bestProp) {
-          bestProp = dist;
-          prop = d;
-          hasProp = true;
-        }
+  if (Node* things = gm->sundries.Get("SceneObject", "Things")) {
+    for (auto& ch : things->children()) {
+      if (!ch->activeInHierarchy()) continue;
+      Vec3 q = ch->position();
+      Vec2 d{q.x - here.x, q.z - here.y};
+      float dist = d.Magnitude();
+      if (dist < bestProp) {
+        bestProp = dist;
+        prop = d;
+        hasProp = true;
       }
     }
   }
-  if (hasRival && (!hasProp || bestRival < bestProp * 1.5f)) return rival.Normalized();
   if (hasProp) return prop.Normalized();
-  // Nothing to hunt: drift back toward the middle of the arena.
+  if (hasPrey) return prey.Normalized();
   return here.Magnitude() > 1.0f ? (here * -1.0f).Normalized() : Vec2{0, 1};
 }
 

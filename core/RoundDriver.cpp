@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/_2_DefaultMode.h"
 #include "core/_2_GameManager.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/RectTransform.h"
@@ -143,6 +144,8 @@ void RoundDriver::AfterFrame() {
   GameState s = gm->_gameState();
   if (phase_ != Phase::Menu) ++cur_.frames;
   if (s == GameState::Gaming) cur_.seconds += scene_.time().deltaTime();
+  if (auto* mode = dynamic_cast<_2_DefaultMode*>(gm->Map.mode()); mode && phase_ != Phase::Menu)
+    cur_.level = std::max(cur_.level, static_cast<int>(mode->Level));
   switch (phase_) {
     case Phase::Menu:
       if (s == GameState::Menu && ++wait_ > 30) {

@@ -77,7 +77,55 @@ class _2_GameManager : public GameManager {
   /// The game-event handler (effects of each event).
   void Event(const std::string& EventName, UnitBase* TargetUnit, UnitBase* SourceUnit, BoxedValue _Object) override;
 
+  // --- spawning and attachments (core/_2_GameManager_Spawning.cpp, core/_2_GameManager_Attachments.cpp) ---
+  /// Spawns a rider of that skin with its reach ring and the attachments the flags ask for.
+  _2_UnitController* CreatUnit(const UnitGoods& unitGoods, Vec3 Position, Rgba color, const std::string& Name,
+                               bool isAddRankUi, bool isAddDataCircle, bool isAddMark, bool isAddNameCase);
+  /// Gives the rider opponent data with fresh behaviour weights and enlists it.
+  _2_EnemyAiData* UnitEnemyAiInit(_2_UnitController* Unit);
+  /// The rider's interface data, added when missing.
+  _2_UnitUiData* UnitAddUiData(_2_UnitController* Unit);
+  /// A strip on the rank board; (0, 0, 0, 0) shows it white.
+  void UnitAddRankUi(_2_UnitController* Unit, const std::string& Name, Rgba color);
+  void UnitAddAttackRangeUi(_2_UnitController* Unit);
+  void UnitAddDataCircle(_2_UnitController* Unit, Rgba color);
+  void UnitAddMark(_2_UnitController* Unit, Rgba color);
+  void UnitAddNameUi(_2_UnitController* Unit, const std::string& Name, Rgba color);
+  /// The player takes a new body; without isDestroy (a continue) the old one stays as a dead rider.
+  _2_UnitController* ChangePlayerModel(const UnitGoods& unitGoods, bool isDestroy, Vec3 posotion);
+  /// Swaps any rider's body in place.
+  _2_UnitController* UnitChangeModel(_2_UnitController* old_UnitController, const UnitGoods& unitGoods,
+                                     bool isReLife, bool isAddAi, bool isAddRankUi, bool isAddDataCircle,
+                                     bool isAddMark, bool isAddNameCase);
+  /// Places a rider at place Index of Count on the spawn circle.
+  void UnitSetPosition(_2_UnitController* Unit, int Count, int Index);
+  /// The player's weapon takes that skin at its current size.
+  void ChangePlayerWeaponModel(const WeaponGoods& unitGoods);
+  /// Keeps a rider's attachments on it (Gaming and End); the rider's Life() is the caller's.
+  void UpdateUnitAttachments(_2_UnitController* Unit);
+  /// Keeps the showcase unit's attachments on it (Menu); its Life() is the caller's.
+  void UpdateMenuAttachments();
+
+  // --- rules helpers (core/_2_GameManager_Events.cpp) ---
+  /// SourceUnit (or, stacking, the lowest unit of its stack) rides TargetSlave.
+  void GetSlave(_2_UnitController* SourceUnit, _2_UnitController* TargetSlave);
+  /// The opponent nearest to the player, or null.
+  _2_EnemyAiData* closePlayerEnemy();
+  /// Ranked riders still standing.
+  int32_t SurviveCount() const;
+  /// Plays the manager's sound entry Name at Pos, following Target when given.
+  void PlayVoice(const std::string& Name, Vec3 Pos, Node* Target = nullptr);
+
+ private:
+  /// The slash sprite and sparks of a swing, faded out and pooled again after 2.7 s.
+  void ShowSlash(_2_UnitController* S);
+  /// Ends the round for good when at most one ranked rider stands (only in Gaming).
+  void EndIfLastSurvivor();
+
+ public:
   // --- maps, scenery and slicing (world/) ---
+  /// Puts the player's name in the name field, on the player's rider and on its name tag.
+  void RefreshPlayerName();
   void ChangeMap(const std::string& Name) override;
   void ChangeMap(const MapData& mapData) override;
   /// A node with the volume measured for it (the halves of a cut).
@@ -105,6 +153,38 @@ class _2_GameManager : public GameManager {
   float CalculateSumVolume(Node* Flagment, const std::string& Name_Debug = "");
   /// Signed volume of the tetrahedron of the origin and a triangle scaled by the node's local scale.
   float CalculateVolume(Node* Flagment, Vec3 pt0, Vec3 pt1, Vec3 pt2);
+
+  // --- coins and rewarded actions (progression/_2_GameManager_Coins.cpp) ---
+  /// Adds coins (saved); they fly from Point into the display now, or when PerformanceAction runs.
+  void GetMoney(int64_t Money, NodeRef Point, bool canPerformance);
+  /// Spends coins (saved) and shows the "-" label; false, changing nothing, when too few are held.
+  bool PayMoney(int64_t PayMoney);
+  /// Flies up to 20 coins from Point to TargetPosition; each arrival counts the display up a step.
+  void GetMoneyPerformance(int64_t Money, NodeRef Point, Vec3 TargetPosition);
+  /// Shows the new total at once and drops a "-PayMoney" label out of the display.
+  void PayMoneyPerformance(int64_t PayMoney);
+  /// Writes the coins into the display at once.
+  void RefreshMoney();
+  /// Grants the reward set last once more.
+  void AdsGetReward();
+  /// Rewards Money coins, or the counter "AdsGetMonyValue" when Money is 0.
+  void AdsGetMoney(int Money);
+  /// Rewards a weapon Multiple times as long.
+  void AdsLengthen(float Multiple);
+  /// Rewards the player's unit a speed factor of Multiple.
+  void AdsSpeedUp(float Multiple);
+  /// Picks the menu's reward offer and dresses its button for the video's readiness.
+  void RefreshAdsAttribute();
+
+  // --- round HUD (ui/_2_GameManager_Hud.cpp) ---
+  /// Sorts the rank board and slides the strips to their places.
+  void RefreshRankBox();
+  /// Queues a bonus pop-up earned at TargetWay.
+  void AddBonusScore(float Score, NodeRef TargetWay);
+  /// Shows the oldest queued bonus, then the rest of the queue.
+  void BonusScorePerformance();
+  /// Lays the weapon gauge along the player's weapon.
+  void WeaponSizePerformance_1();
 
   // --- hooks ---
   void OnCreated() override;

@@ -117,6 +117,8 @@ void _2_GameManager::OnFirstFrame() {
   // 4, 5.
   FileDataBase::LoadUserNames();
   if (_2_PlayerData::Instance) _2_PlayerData::Instance->Load();
+  // 8.
+  RefreshMoney();
   // 11.
   ChangeGameState(GameState::Menu, "");
   // 13. Tall screens move the coin box and the rank board down.
@@ -153,7 +155,7 @@ void _2_GameManager::OnFrame() {
   WorkingGameState();
 }
 
-void _2_GameManager::OnAfterFrame() {}
+void _2_GameManager::OnAfterFrame() { WeaponSizePerformance_1(); }
 
 void _2_GameManager::OnPauseChanged(bool paused) {
   if (!paused && AdsController::Instance) AdsController::Instance->JudgeAvAdsReady();
@@ -162,6 +164,22 @@ void _2_GameManager::OnPauseChanged(bool paused) {
 void _2_GameManager::DeveloperKeys() {
   Input& in = scene().input();
   if (!in.hasKeyboard()) return;
+  int64_t prices = _2_PlayerData::AttributeTimeNeedPay() + steper.GetSteper("UnitNextSkinPrice", 0) +
+                   steper.GetSteper("WeaponNextSkinPrice", 0);
+  if (in.GetKeyDown(Key::Equals)) {
+    auto coins = static_cast<int64_t>(static_cast<float>(prices) * 0.5f * 0.1f);
+    Node* from = _2_UiController::Instance ? _2_UiController::Instance->uiPanels.Get("PublicPanel")
+                                                 ? _2_UiController::Instance->uiPanels.Get("PublicPanel")->gameObject.Get()
+                                                 : nullptr
+                                           : nullptr;
+    GetMoney(coins, from, true);
+  }
+  if (in.GetKeyDown(Key::Minus)) PayMoney(55);
+  _2_UnitController* p = Player();
+  if (p && in.GetKeyDown(Key::Alpha7)) p->SetWeapon(p->WeaponSize + 5);
+  if (p && in.GetKeyDown(Key::Alpha8)) p->SetWeapon(p->WeaponSize - 0.5f);
+  if (in.GetKeyDown(Key::E) && !Units.empty())
+    if (_2_UnitController* u = Units[0].Get(); u && u->HorseUnit) u->FallHorse();
   if (in.GetKeyDown(Key::F1)) PlayerDataBase::ResetData();
 }
 
@@ -201,14 +219,6 @@ void _2_GameManager::SetCameraStand(float Distance) {
 }
 
 Node* _2_GameManager::Event(const std::string& Class, const std::string& Name) { return sundries.Get(Class, Name); }
-
-void _2_GameManager::Event(const std::string& EventName, UnitBase* TargetUnit, UnitBase* SourceUnit,
-                           BoxedValue _Object) {
-  (void)EventName;
-  (void)TargetUnit;
-  (void)SourceUnit;
-  (void)_Object;
-}
 
 void _2_GameManager::EnterEnd(const std::string& Msg) {
   if (AdsController::Instance) {
@@ -268,6 +278,7 @@ void _2_GameManager::EnterMenu() {
   }
   ShowOnlyPanels({"MenuPanel", "PublicPanel", "BasePanel"});
   if (Node* panel = sundries.Get("SceneObject", "UiModelPanel")) panel->SetActive(true);
+  RefreshAdsAttribute();
   // Hint pointers: at most one, on one Menu entry in five.
   if (_2_UiController::Instance) {
     Node* hand0 = _2_UiController::Instance->sundries.Get("SceneObject", "Hand_0");
@@ -293,6 +304,7 @@ void _2_GameManager::EnterMenu() {
   Enemys.clear();
   if (_2_UnitController* p = Player()) {
     p->Init(1, false, {0, 0, 0}, 0, 0.008f);
+    RefreshPlayerName();
     WeaponGoods* g = shop.GetWeaponGood(_2_PlayerData::PlayerSelectWeaponName());
     if (g) {
       if (const ObjectData* w = WeaponDatas.GetObjectData(g->ID)) p->SetWeapon(*w, 1.0f, g->isRight);
@@ -367,6 +379,7 @@ void _2_GameManager::WorkingGameState() {
     for (size_t i = 0; i < Units.size(); ++i) {
       _2_UnitController* u = Units[i].Get();
       if (!u || u->Hp < 0) continue;
+      UpdateUnitAttachments(u);
       u->Life();
     }
     if (AiLogicBase::Instance)
@@ -378,7 +391,10 @@ void _2_GameManager::WorkingGameState() {
       for (const char* h : {"Hand_0", "Hand_1"})
         if (Node* n = _2_UiController::Instance->sundries.Get("SceneObject", h)) n->SetActive(false);
     }
-    if (_2_UnitController* p = Player()) p->Life();
+    if (_2_UnitController* p = Player()) {
+      UpdateMenuAttachments();
+      p->Life();
+    }
   }
   if (ModeBase* mode = Map.mode()) mode->LifeGame();
 }

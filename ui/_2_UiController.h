@@ -9,6 +9,8 @@
 
 namespace morvane {
 
+class Text;
+
 class _2_UiController : public Component {
   MORVANE_COMPONENT(_2_UiController)
  public:
@@ -18,12 +20,26 @@ class _2_UiController : public Component {
   ObjectGroup uiPanels;
   Sundries sundries;
   std::vector<ObjectPack> DialogBoxCases;
+  /// Flying coins still to arrive.
   int64_t MoneySectionCount = 0;
+  /// The value the coin display is counting towards.
   int64_t MoneyTarget = 0;
+  /// The value the coin display shows.
   int64_t VirtualMoney = 0;
+
+  /// Saved coins minus MoneyTarget: what the arrivals still have to count up.
+  int64_t MoneyDiffer() const;
+  /// The display shows Money from now on.
+  void ResetVirtualMoney(int64_t Money);
+  /// Adds SectionCount coins to the ones still flying (starts afresh when none are).
+  void SetMoneyPerformance(int64_t SectionCount);
+  /// One counting step of the display, run when a coin arrives; text may be null.
+  void MoneyPerformance(Text* text);
 
   void OnCreated() override;
   void OnDestroyed() override;
+  /// Seeds the display with the saved coins.
+  void OnFirstFrame() override;
   void Reflect(Reflector& r) override;
 };
 

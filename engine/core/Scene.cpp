@@ -370,7 +370,8 @@ void Scene::Frame(float realDelta) {
   while (fixedAccumulator_ >= Time::kFixedDeltaTime - 1e-5f) {
     fixedAccumulator_ -= Time::kFixedDeltaTime;
     RunHook(kHookPhysicsStep);
-    for (SceneSystem* s : systemOrder_) s->FixedStep(Time::kFixedDeltaTime);
+    // By index, like the other passes: a step's events may create a system (the list then grows).
+    for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->FixedStep(Time::kFixedDeltaTime);
   }
   for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->BeforeFrameHooks();
   RunHook(kHookFrame);

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/_2_DefaultMode.h"
 #include "core/game_fixture.h"
 #include "engine/anim/Animator.h"
 #include "engine/mesh/Mesh.h"
@@ -20,6 +21,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "framework/ZorevevBase.h"
+#include "units/_2_PlayerController.h"
 #include "units/_2_UnitBase.h"
 #include "units/_2_UnitController.h"
 #include "world/MapGroup.h"
@@ -117,11 +119,15 @@ class ShippedContent : public GameFixture {
       ++a.walls;
       const Vec3 c = b->node()->position() + b->center(), s = b->size();
       if (s.x < s.z) {
-        if (c.x < 0) a.xmin = std::max(a.xmin, c.x + s.x / 2);
-        else a.xmax = std::min(a.xmax, c.x - s.x / 2);
+        if (c.x < 0)
+          a.xmin = std::max(a.xmin, c.x + s.x / 2);
+        else
+          a.xmax = std::min(a.xmax, c.x - s.x / 2);
       } else {
-        if (c.z < 0) a.zmin = std::max(a.zmin, c.z + s.z / 2);
-        else a.zmax = std::min(a.zmax, c.z - s.z / 2);
+        if (c.z < 0)
+          a.zmin = std::max(a.zmin, c.z + s.z / 2);
+        else
+          a.zmax = std::min(a.zmax, c.z - s.z / 2);
       }
     }
     return a;
@@ -142,6 +148,8 @@ TEST_F(ShippedContent, MapsHaveAFloorWallsAndSpawnPointsAndOnlyTheAppliedOneShow
     ASSERT_TRUE(m.creatPoint);
     ASSERT_GE(m.creatPoints.size(), 2u);
     ASSERT_TRUE(m.Scene);
+    ASSERT_TRUE(m.Mode) << "no round mode";
+    EXPECT_NE(dynamic_cast<_2_DefaultMode*>(m.Mode.Get()), nullptr);
 
     std::vector<BoxCollider*> boxes;
     m.Scene->GetComponentsInChildren<BoxCollider>(boxes, true);
@@ -275,7 +283,8 @@ TEST_F(ShippedContent, EveryMapScattersAllSixLevelsFromGrassToSpaceWithOneStillS
         } else {
           EXPECT_NE(unit->Direction.y, 0) << t->name() << " would not orbit";
         }
-        EXPECT_GE(Footprint(*t->GetComponent<MeshFilter>()->mesh, t->localScale()), 10.0f) << t->name() << " is tiny";
+        EXPECT_GE(Footprint(*t->GetComponent<MeshFilter>()->mesh, t->localScale()), 10.0f)
+            << t->name() << " is tiny";
       }
     }
     EXPECT_EQ(levels, (std::set<int>{0, 1, 2, 3, 4, 5}));
@@ -284,7 +293,8 @@ TEST_F(ShippedContent, EveryMapScattersAllSixLevelsFromGrassToSpaceWithOneStillS
 }
 
 TEST_F(ShippedContent, ScatteringAMapFillsItsBandsAndKeepsEveryThingInsideTheWalls) {
-  const Performance perf = ZorevevBase::Instance ? ZorevevBase::Instance->_phonePerformance() : Performance::Height;
+  const Performance perf =
+      ZorevevBase::Instance ? ZorevevBase::Instance->_phonePerformance() : Performance::Height;
   for (MapData& m : Maps()) {
     SCOPED_TRACE(m.Name);
     gm().ChangeMap(m.Name);
@@ -405,7 +415,8 @@ TEST_F(ShippedContent, TheEffectTemplatesAreRegisteredAndTheStarBurstGrowsWithTh
   EXPECT_NE(slash->sprite->texture, nullptr);
   auto* sparks = prefabs.Get("Prefab", "AttackEffect_Particle")->GetComponentInChildren<ParticleSystem>(true);
   ASSERT_NE(sparks, nullptr);
-  EXPECT_EQ(sparks->shape.shapeType, ParticleShapeType::Box) << "the game stretches the shape along the swing";
+  EXPECT_EQ(sparks->shape.shapeType, ParticleShapeType::Box)
+      << "the game stretches the shape along the swing";
   // Nothing switches the hit sparks off, so every burst has to end by itself.
   for (const char* name : {"DeadEffect_Particle", "BeAttackedEffect_Particle", "StarExplosion_Group"}) {
     std::vector<ParticleSystem*> systems;
@@ -425,6 +436,57 @@ TEST_F(ShippedContent, TheEffectTemplatesAreRegisteredAndTheStarBurstGrowsWithTh
   for (ParticleSystem* ps : systems)
     for (const Particle& p : ps->particles()) farthest = std::max(farthest, ps->WorldPosition(p).Magnitude());
   EXPECT_GT(farthest, 30.0f);
+}
+
+// The camera's distance factor is the player's weapon size x 0.5 + 0.7, and weapons grow to 14000.
+float WeaponSizeAt(float sizeMultiple) {
+  return (sizeMultiple - 0.7f) / 0.5f;
+}
+
+TEST_F(ShippedContent, EachMapsSkyLevelsRiseAndAGrowingWeaponReachesThem) {
+  for (const MapData& m : Maps()) {
+    SCOPED_TRACE(m.Name);
+    auto* mode = dynamic_cast<_2_DefaultMode*>(m.Mode.Get());
+    ASSERT_NE(mode, nullptr);
+    EXPECT_GT(mode->EnemyCount, 0);
+    EXPECT_NE(mode->SkyBoxMaterial, nullptr);
+    ASSERT_GE(mode->LevelDistance.size(), 2u);
+    // Level 0 is the start: the first threshold lies above the camera of a weapon of size 1.
+    EXPECT_GT(mode->LevelDistance[0], 0.5f * 1 + 0.7f);
+    for (size_t i = 1; i < mode->LevelDistance.size(); ++i)
+      EXPECT_GT(mode->LevelDistance[i], mode->LevelDistance[i - 1]) << "entry " << i;
+    EXPECT_LE(WeaponSizeAt(mode->LevelDistance.back()), 14000.0f);
+  }
+}
+
+// A rider that keeps walking through the scenery and cutting it passes the first sky level well
+// within a round: the plants near the middle are dense enough for a small rider to grow on.
+TEST_F(ShippedContent, ARiderThatKeepsCuttingPassesTheFirstSkyLevelWithinARound) {
+  MapData* map = gm().Map.GetMapData(Maps()[0].Name);
+  gm().ChangeMap(*map);
+  gm().Map.mode()->InitGame();
+  gm().StartGame();
+  auto* mode = dynamic_cast<_2_DefaultMode*>(gm().Map.mode());
+  ASSERT_NE(mode, nullptr);
+  const float goal = WeaponSizeAt(mode->LevelDistance[0]);
+  float seconds = 0;
+  _2_UnitController* me = nullptr;
+  for (; seconds < 45 && mode->Level < 1; seconds += 1.0f / 60) {
+    me = _2_PlayerController::Instance->Unit.Get();
+    ASSERT_NE(me, nullptr);
+    me->isInvincible = true;  // the opponents are not what is measured here
+    // A widening spiral round the middle, a weapon's reach between the rings.
+    const Vec3 p = me->node()->position();
+    const float r = std::hypot(p.x, p.z), reach = 2.4f * me->WeaponSize;
+    const Vec2 tangent = r > 0.5f ? Vec2{-p.z / r, p.x / r} : Vec2{1, 0};
+    const Vec2 out = r > 0.5f ? Vec2{p.x / r, p.z / r} : Vec2{0, 0};
+    const float drift = r < reach ? 1.0f : reach / (6.2832f * r);
+    const Vec2 d = Vec2{tangent.x + out.x * drift, tangent.y + out.y * drift}.Normalized();
+    me->Move({d.x, d.y, 0}, 0, false);
+    Frames(1);
+  }
+  EXPECT_GE(mode->Level, 1) << "weapon " << me->WeaponSize << " of " << goal << " after " << seconds << " s";
+  EXPECT_LT(seconds, 45.0f);
 }
 
 }  // namespace

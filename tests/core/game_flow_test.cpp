@@ -3,6 +3,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game_fixture.h"
+#include "units/_2_PlayerController.h"
+#include "units/_2_UnitController.h"
 
 namespace morvane {
 namespace {
@@ -101,7 +103,9 @@ TEST_F(GameFlow, TheContinueControlResumesTheRoundAsRoundTwo) {
   EXPECT_EQ(gm().steper.GetSteper("Round", 0), 2);
   EXPECT_EQ(gm().steper.GetSteper("isTurnToSettlement", 0), 1);
   EXPECT_TRUE(Active("GamingPanel"));
-  // The countdown runs on unseen and, when it ends, does not settle.
+  // The countdown runs on unseen and, when it ends, does not settle. The standing player is kept
+  // from the opponents' blows, which would end the round for another reason.
+  _2_PlayerController::Instance->Unit->Invincible(20);
   Seconds(11);
   EXPECT_EQ(gm()._gameState(), GameState::Gaming);
   EXPECT_FALSE(Active("EndPanel"));

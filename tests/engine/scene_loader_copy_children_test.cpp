@@ -11,7 +11,8 @@ namespace {
 TEST(LoaderCopyChildren, SetAddsNodesBelowAPathOfTheCopyAndLeavesTheTemplateAlone) {
   Scene scene;
   SceneLoader loader(scene);
-  loader.AddTemplateJson(R"({"name":"Body","children":[{"name":"Neck","children":[{"name":"Head"}]}]})", "body.json");
+  loader.AddTemplateJson(R"({"name":"Body","children":[{"name":"Neck","children":[{"name":"Head"}]}]})",
+                         "body.json");
   loader.AddTemplateJson(R"({"template":"Body","name":"Knight","set":{
       "Neck/Head":{"children":[{"name":"Helmet","position":[0,0.2,0],
                                 "components":[{"type":"Light","intensity":2}],

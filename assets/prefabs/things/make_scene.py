@@ -16,7 +16,6 @@ import json
 import math
 import os
 import random
-import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -24,19 +23,15 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "skins"))
 import make_skins  # noqa: E402
 import make_things  # noqa: E402
-from propkit import ROOT, box, cone, cyl, dumps, rock, write_mesh  # noqa: E402
+from propkit import ROOT, box, cyl, rock, write_mesh  # noqa: E402
 
 SCENE = os.path.join(ROOT, "assets", "scenes", "Main.json")
 
 # Camera distance factors (the camera's SizeMultiple = weapon size x 0.5 + 0.7) at which the sky level
-# moves on. Level n hides the scenery of the levels below n, so each threshold is where the things of
-# one level have shrunk to a few percent of the rider's height: weapon sizes 10.6, 38.6, 118.6, 398.6
-# and 1398.6. The last entry keeps the space level once it is reached.
-LEVEL_DISTANCE = [6, 20, 60, 200, 700, 2500]
+# moves on; level n hides the scenery of the levels below n. They fall at weapon sizes 4.6, 14.6, 48.6,
+# 158.6 and 598.6: a rider that keeps cutting passes the first three within a round.
+LEVEL_DISTANCE = [3, 8, 25, 80, 300]
 ENEMY_COUNT = 16
-# The round mode component is written by another part of the game; until it is built the maps go without.
-WITH_MODES = any("MORVANE_REGISTER_COMPONENT(_2_DefaultMode)" in open(os.path.join(ROOT, "core", f), encoding="utf-8").read()
-                 for f in os.listdir(os.path.join(ROOT, "core")) if f.endswith(".cpp"))
 EFFECTS = ["DeadEffect_Particle", "StarExplosion_Group", "BeAttackedEffect_Particle", "AttackEffect_Sprite",
            "AttackEffect_Particle"]
 
@@ -225,7 +220,7 @@ def map_node(m):
                            for k in range(6)]
     mode = [{"type": "_2_DefaultMode", "EnemyCount": ENEMY_COUNT, "LevelDistance": LEVEL_DISTANCE, "SkyBoxMaterial": "Sky"}]
     node = {"name": name, "children": [
-        {"name": "Mode", "components": mode if WITH_MODES else []},
+        {"name": "Mode", "components": mode},
         {"name": "CreatPoint"},
         {"name": "SpawnPoints", "children": [{"name": "P%d" % i, "position": p} for i, p in enumerate(spawn)]},
         {"name": "Scene", "active": False, "children": [
@@ -233,94 +228,68 @@ def map_node(m):
              "components": [{"type": "BoxCollider", "size": [ground, 10, ground]}]}] + walls +
             [mesh_node("Hills", "Map_%s_Hills" % name, m["material"])]},
         {"name": "Decor", "active": False, "children": decor_nodes}]}
-    record = {"Name": name, "isActive": True, "Mode": base + "/Mode" if WITH_MODES else None, "Width": ground, "Height": ground,
+    record = {"Name": name, "isActive": True, "Mode": base + "/Mode", "Width": ground, "Height": ground,
               "material": m["material"], "creatPoint": base + "/CreatPoint", "creatDistance": m["creatDistance"],
               "creatPoints": [base + "/SpawnPoints/P%d" % i for i in range(len(spawn))], "Scene": base + "/Scene",
               "isRandomRotate": False, "ActiveThing": [base + "/Decor"], "ThingsData": m["things"]}
     return node, record
 
 
-# --- splicing into Main.json -------------------------------------------------------------------
+# --- writing Main.json ---------------------------------------------------------------------------
 
 
-def value_span(text, start):
-    """End (exclusive) of the JSON value that begins at text[start]."""
-    depth, i, in_str = 0, start, False
-    while i < len(text):
-        c = text[i]
-        if in_str:
-            if c == "\\":
-                i += 1
-            elif c == '"':
-                in_str = False
-        elif c == '"':
-            in_str = True
-        elif c in "[{":
-            depth += 1
-        elif c in "]}":
-            depth -= 1
-            if depth == 0:
-                return i + 1
-        i += 1
-    raise ValueError("unbalanced JSON")
-
-
-def block(key, value, indent):
-    return '"%s": %s' % (key, dumps(value, indent).lstrip())
-
-
-def set_field(text, anchor_pos, key, value, indent, after_key):
-    """Replaces "key": value in the object that holds after_key (searching from anchor_pos), or adds it after after_key."""
-    marker = '"%s": ' % key
-    pos = text.find(marker, anchor_pos)
-    if pos != -1:
-        start = pos + len(marker)
-        return text[:pos] + block(key, value, indent) + text[value_span(text, start):]
-    pos = text.find('"%s": ' % after_key, anchor_pos)
-    start = pos + len('"%s": ' % after_key)
-    end = value_span(text, start)
-    return text[:end] + ",\n" + " " * indent + block(key, value, indent) + text[end:]
+def existing_modes(scene):
+    """The round modes' settings as the scene has them now, by map (they are tuned in the scene)."""
+    out = {}
+    for n in scene["nodes"]:
+        if n.get("name") == "Maps":
+            for m in n.get("children", []):
+                for c in m.get("children", []):
+                    if c.get("name") == "Mode" and c.get("components"):
+                        out[m["name"]] = c["components"]
+    return out
 
 
 def main():
+    with open(SCENE, encoding="utf-8") as f:
+        scene = json.load(f)
+    modes = existing_modes(scene)
     nodes, records = [], []
     for m in MAPS:
         node, record = map_node(m)
+        if m["Name"] in modes:
+            node["children"][0]["components"] = modes[m["Name"]]
         nodes.append(node)
         records.append(record)
     units, weapons, unit_datas, weapon_datas = make_skins.shop()
 
-    text = open(SCENE, encoding="utf-8").read()
-    gm = text.find('{"type": "_2_GameManager"')
-    assert gm != -1
-    indent = 8
-    text = set_field(text, gm, "Map", {"MapPanel": "World/Ground", "Maps": records}, indent, "sundries")
-    text = set_field(text, gm, "thingTeam", {"thingGroups": make_things.thing_groups()}, indent, "Map")
-    text = set_field(text, gm, "UnitDatas", {"objectDatas": unit_datas}, indent, "thingTeam")
-    text = set_field(text, gm, "WeaponDatas", {"objectDatas": weapon_datas}, indent, "UnitDatas")
-    text = set_field(text, gm, "shop", {"unitGoodsGroup": units, "weaponGoodsGroup": weapons}, indent, "WeaponDatas")
+    gm = next(c for n in scene["nodes"] if n.get("name") == "GameManager" for c in n["components"]
+              if c["type"] == "_2_GameManager")
+    # Keep the manager's fields in their order; new ones go after "Map".
+    fields = {"Map": {"MapPanel": "World/Ground", "Maps": records}, "thingTeam": {"thingGroups": make_things.thing_groups()},
+              "UnitDatas": {"objectDatas": unit_datas}, "WeaponDatas": {"objectDatas": weapon_datas},
+              "shop": {"unitGoodsGroup": units, "weaponGoodsGroup": weapons}}
+    ordered = {}
+    for k, v in gm.items():
+        if k in fields:
+            continue
+        ordered[k] = v
+        if k == "sundries":
+            ordered.update(fields)
+    gm.clear()
+    gm.update(ordered)
 
-    # The effect templates in the manager's "Prefab" group, after the entries that are already there.
-    prefab = text.find('{"Name": "Prefab", "objectPacks": [', gm)
-    packs = prefab + len('{"Name": "Prefab", "objectPacks": ')
-    end = value_span(text, packs)
-    entries = json.loads(text[packs:end])
-    entries = [e for e in entries if e["Name"] not in EFFECTS] + [{"Name": n, "gameObject": "@" + n} for n in EFFECTS]
-    text = text[:packs] + "[\n" + ",\n".join(" " * 14 + json.dumps(e) for e in entries) + "]" + text[end:]
+    # The effect templates in the manager's "Prefab" group, after the entries already there.
+    prefab = next(g for g in gm["sundries"]["objectGroups"] if g["Name"] == "Prefab")
+    prefab["objectPacks"] = [p for p in prefab["objectPacks"] if p["Name"] not in EFFECTS] + \
+        [{"Name": n, "gameObject": "@" + n} for n in EFFECTS]
 
-    # The maps' own nodes, as one root node right after "World" (an earlier copy is taken out first).
-    while True:
-        found = re.search(r',\s*\{\s*"name": "Maps"', text)
-        if not found:
-            break
-        start = text.index("{", found.start())
-        text = text[:found.start()] + text[value_span(text, start):]
-    world = text.find('{"name": "World"')
-    end = value_span(text, world)
-    text = text[:end] + ",\n\n    " + dumps({"name": "Maps", "children": nodes}, 4) + text[end:]
-    json.loads(text)  # still valid
+    # The maps' own nodes, as one root node right after "World".
+    roots = [n for n in scene["nodes"] if n.get("name") != "Maps"]
+    at = next(i for i, n in enumerate(roots) if n.get("name") == "World") + 1
+    scene["nodes"] = roots[:at] + [{"name": "Maps", "children": nodes}] + roots[at:]
     with open(SCENE, "w", encoding="utf-8") as f:
-        f.write(text)
+        f.write(json.dumps(scene, indent=1, ensure_ascii=False))  # the file's own layout
 
 
 if __name__ == "__main__":

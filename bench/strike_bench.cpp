@@ -1,0 +1,95 @@
+// The frame of a strike that lands on many riders and props at once: a big weapon swung in the
+// middle of the field, with the opponents gathered in front of it.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "core/GameSession.h"
+#include "core/_2_GameManager.h"
+#include "engine/core/Log.h"
+#include "framework/Public.h"
+#include "framework/Timer.h"
+#include "units/_2_PlayerController.h"
+#include "units/_2_UnitController.h"
+#include "units/_2_WeaponController.h"
+#include <cstdio>
+
+namespace morvane {
+namespace {
+
+struct Field {
+  std::unique_ptr<GameSession> game;
+  _2_UnitController* player = nullptr;
+
+  void Build(uint64_t seed) {
+    game.reset();
+    GameOptions o;
+    o.seed = seed;
+    game = std::make_unique<GameSession>(o);
+    std::string err;
+    if (!game->Load(&err)) return;
+    for (int i = 0; i < 40; ++i) game->Frame();
+    _2_GameManager::Instance->StartGame();
+    for (int i = 0; i < 10; ++i) game->Frame();
+    player = _2_PlayerController::Instance->Unit.Get();
+  }
+
+  /// Gathers the opponents in a fan ahead of the player and arms it with a long weapon.
+  void Gather(int k) {
+    player->SetWeapon(4.0f);
+    Vec3 p = player->node()->position();
+    Vec3 f = player->node()->forward();
+    int i = 0;
+    for (auto& ref : _2_GameManager::Instance->Units) {
+      _2_UnitController* u = ref.Get();
+      if (!u || u == player || u->Hp < 1) continue;
+      float side = static_cast<float>((i % 5) - 2) * 0.8f;
+      float ahead = 1.2f + static_cast<float>(i / 5) * 0.6f + static_cast<float>(k % 3) * 0.1f;
+      Vec3 right = Vec3::Cross(Vec3::Up(), f).Normalized();
+      u->SetPos(p + f * ahead + right * side);
+      ++i;
+    }
+    player->Direction = f;
+  }
+};
+
+void BM_StrikeFrame(benchmark::State& state) {
+  Log::SetMinLevel(LogLevel::Warning);
+  Field field;
+  int k = 0, kills = 0, struck = 0;
+  HandlerToken token = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (k % 8 == 0) {
+      field.Build(static_cast<uint64_t>(k / 8 + 1));
+      token = Public::Instance->event_UnitAndUnit.Subscribe([&](const std::string& n, UnitBase*, UnitBase* s, BoxedValue) {
+        if (n == "Kill" && s == field.player) ++kills;
+      });
+      (void)token;
+    }
+    field.Gather(k);
+    field.game->Frame();  // the colliders find each other
+    field.player->Attack();
+    // The swing runs 0.12 s; time only the frame whose strike ends it, with every event it raises.
+    int before = kills;
+    Vec3 f = field.player->node()->forward();
+    for (int i = 0; i < 30 && field.player->isAttack; ++i) {
+      field.player->Move({f.x, f.z, 0}, 0.001f, false);  // a walking swing sweeps forward and down
+      bool last = Timer::Instance->GetTimer(std::to_string(field.player->ID()) + "Attacking", 0) <=
+                  field.game->scene().time().deltaTime() + 1e-4f;
+      if (last) state.ResumeTiming();
+      field.game->Frame();
+      if (last) state.PauseTiming();
+    }
+    struck += kills - before;
+    ++k;
+    state.ResumeTiming();
+  }
+  state.counters["units_struck_per_swing"] = static_cast<double>(struck) / static_cast<double>(k ? k : 1);
+}
+BENCHMARK(BM_StrikeFrame)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+}  // namespace
+}  // namespace morvane
+
+BENCHMARK_MAIN();

@@ -1,0 +1,404 @@
+// The round mode's flow: menu set-up, spawning the field, the continue drop, the clock and sky each
+// frame, the end pose, and the settlement screen with its staged reveal.
+#include "core/_2_DefaultMode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "ai/EnemyAiData.h"
+#include "core/RoundAccess.h"
+#include "core/RoundRules.h"
+#include "core/_2_GameManager.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Material.h"
+#include "engine/scene_data/ComponentRegistry.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "framework/FileDataBase.h"
+#include "progression/_2_PlayerData.h"
+#include "services/AdsController.h"
+#include "ui/_2_UnitUiData.h"
+#include "world/CameraControllerBase.h"
+
+namespace morvane {
+
+MORVANE_REGISTER_COMPONENT(_2_DefaultMode);
+
+using namespace round_rules;
+using round_access::Player;
+using round_access::SetPlayerControl;
+
+namespace {
+
+/// Turns n about the axis through pivot by degrees, position and rotation alike.
+void RotateAround(Node* n, Vec3 pivot, Vec3 axis, float degrees) {
+  Quat q = Quat::AngleAxis(degrees, axis);
+  n->SetPosition(pivot + q * (n->position() - pivot));
+  n->SetRotation(q * n->rotation());
+}
+
+bool AdsAcceptAllowed() {
+  bool ready = AdsController::Instance && AdsController::Instance->isAvAdsReady;
+  bool editor = ZorevevBase::Instance && ZorevevBase::Instance->_platform() == Platform::Editor;
+  return ready && !editor;
+}
+
+}  // namespace
+
+_2_GameManager* _2_DefaultMode::_gameManager() const {
+  return dynamic_cast<_2_GameManager*>(gameManager);
+}
+
+void _2_DefaultMode::Reflect(Reflector& r) {
+  r.Field("EnemyCount", EnemyCount);
+  r.Field("_countDownTime", _countDownTime);
+  r.Field("Level", Level);
+  r.Field("LevelDistance", LevelDistance);
+  r.Field("SkyBoxMaterial", SkyBoxMaterial);
+}
+
+// ---------------------------------------------------------------- menu
+
+void _2_DefaultMode::InitGame() {
+  _2_GameManager* gm = _gameManager();
+  if (!gm) return;
+  if (ObjectGroup* universe = gm->sundries.GetObjectGroup("Universe")) universe->Clear();
+  Level = 0;
+  // Title art in the interface language.
+  SystemLanguage lang = ZorevevBase::Instance ? ZorevevBase::Instance->_language() : SystemLanguage::English;
+  bool chinese = lang == SystemLanguage::Chinese || lang == SystemLanguage::ChineseSimplified ||
+                 lang == SystemLanguage::ChineseTraditional;
+  const std::string L = chinese ? "Chinese" : "English";
+  Node* menu = round_access::UiPanel("MenuPanel");
+  auto putSprite = [&](const std::string& spriteName, const char* imageName) {
+    SpriteRef s = gm->sundries.spriteTeam.Get(L, spriteName);
+    if (!s || !menu) return;
+    if (auto* img = Public::GetChild<Image>(menu, imageName)) img->SetSprite(s);
+  };
+  putSprite("TitleBackGround_" + gm->Map.MainMap.Name, "TitleBackGround_Image");
+  putSprite("Title", "Title_Image");
+  CreatScene();
+}
+
+void _2_DefaultMode::CreatScene() {
+  _2_GameManager* gm = _gameManager();
+  if (!gm) return;
+  for (const ThingData& d : gm->Map.MainMap.ThingsData) {
+    const int layer = Layers::NameToLayer(std::to_string(d.Level));
+    for (Node* thing : gm->CreatThings(d)) {
+      if (!thing || layer < 0) continue;
+      thing->VisitPreOrder([layer](Node* n) {
+        if (n->activeInHierarchy()) n->SetLayer(layer);
+      });
+    }
+  }
+}
+
+// ---------------------------------------------------------------- a round
+
+void _2_DefaultMode::StartGame() {
+  _2_GameManager* gm = _gameManager();
+  if (!gm) return;
+  Random& rnd = scene().random();
+  if (auto* vice = round_access::UiSceneObject<Text>("ViceCountDownTime_Text")) vice->SetText("");
+  _countDownTime = _2_PlayerData::AttributeTime();
+
+  const DeviceClass device = round_access::Device();
+  const int32_t n = OpponentCount(device, EnemyCount);
+  _2_UnitController* P = Player();
+  MapData& map = gm->Map.MainMap;
+  std::vector<Rgba> usedColors;
+  for (int32_t b = 0; b < n; ++b) {
+    Node* spawn = map.creatPoint.Get();
+    if (spawn) spawn->SetRotation(Quat::Euler(0, SpawnYaw(b, EnemyCount, n), 0));
+    Rgba color = DrawSpawnColor(gm->sundries.colorGroup.colorPacks, usedColors, rnd);
+    Vec3 position;
+    if (b == 0) {
+      // The first opponent starts near the player so the round opens with a fight in view.
+      position = (P ? P->node()->position() : Vec3::Zero()) + Public::GetRandomPos(4, 8, false);
+    } else {
+      position = (spawn ? spawn->forward() : Vec3::Forward()) * map.creatDistance;
+    }
+    const auto& names = FileDataBase::UserNames;
+    std::string name = names.empty()
+                           ? std::string()
+                           : names[static_cast<size_t>(rnd.Range(0, static_cast<int>(names.size())))];
+    auto& skins = gm->shop.unitGoodsGroup;
+    int32_t skin = DrawSkinIndex(device, static_cast<int32_t>(skins.size()), rnd);
+    _2_UnitController* unit =
+        gm->CreatUnit(skins[static_cast<size_t>(skin)], position, color, name, true, true, true, true);
+    auto& weapons = gm->shop.weaponGoodsGroup;
+    const WeaponGoods& w = weapons[static_cast<size_t>(rnd.Range(0, static_cast<int>(weapons.size())))];
+    gm->Map.SetWay(unit->node(), false);
+    gm->UnitEnemyAiInit(unit);
+    unit->Init(1, false, Vec3::Zero(), 0, 0.008f);
+    if (ObjectData* wd = gm->WeaponDatas.GetObjectData(w.ID)) unit->SetWeapon(*wd, 1.0f, w.isRight);
+    unit->node()->SetName(name + std::to_string(b));
+    unit->node()->SetRotation(Quat::Euler(0, 180, 0));
+  }
+  if (P) gm->UnitAddRankUi(P, "", Rgba::Clear());
+}
+
+void _2_DefaultMode::ContinueGame() {
+  _2_GameManager* gm = _gameManager();
+  if (!gm) return;
+  UnitGoods* skin = gm->shop.GetUnitGood(_2_PlayerData::PlayerSelectUnitName());
+  if (!skin) return;
+  _2_UnitController* P = gm->ChangePlayerModel(*skin, false, Vec3::Zero());
+  if (!P) return;
+  Vec2 c = scene().random().insideUnitCircle() * 10.0f;
+  P->node()->SetPosition({c.x, 0, c.y});
+  P->Init(1, false, Vec3::Zero(), 0, 0.008f);
+  SetPlayerControl(false);
+  P->SetWeapon();
+  P->Invincible(3);
+  // The player drops back in from high above its landing point.
+  Vec3 p = P->node()->position();
+  Vec3 high{p.x, P->BodySize * 12.0f, p.z};
+  Ref<_2_UnitController> ref = P;
+  Public::keepTimeDoing(1.0f, "", [ref, high](float r) {
+    _2_UnitController* u = ref.Get();
+    if (!u) return;
+    Vec3 cur = u->node()->position();
+    u->node()->SetPosition(Vec3::Lerp({cur.x, 0, cur.z}, high, r));
+    SetPlayerControl(true);
+  });
+}
+
+void _2_DefaultMode::LifeGame() {
+  if (!GameManager::Instance) return;
+  const GameState state = GameManager::Instance->_gameState();
+  if (state != GameState::Gaming && state != GameState::End) return;
+  _2_GameManager* gm = _gameManager();
+  if (!gm) return;
+  const float dt = scene().time().deltaTime();
+
+  if (_countDownTime <= 0) {
+    if (!gm->isRealEnd) {
+      gm->isRealEnd = true;
+      gm->ChangeGameState(GameState::End, "TimeOver");
+    }
+    _countDownTime = 0;
+  } else if (state == GameState::Gaming) {
+    _countDownTime -= dt;
+    if (auto digit = BigCountDown(_countDownTime)) {
+      if (auto* vice = round_access::UiSceneObject<Text>("ViceCountDownTime_Text")) {
+        vice->SetText(digit->text);
+        vice->SetFontSize(digit->fontSize);
+      }
+    }
+  }
+  if (auto* clock = round_access::UiSceneObject<Text>("CountDownTime_Text"))
+    // The last frame of a round may overshoot below zero; the clock never shows "0:-1".
+    clock->SetText(ClockText(std::max(_countDownTime, 0.0f)));
+
+  CameraControllerBase* cam = gm->MainCamera.Get();
+  const float s = cam ? cam->SizeMultiple : 1.0f;
+  if (auto blend = SkyBlend(Level, LevelDistance, s))
+    if (SkyBoxMaterial) SkyBoxMaterial->SetFloat("_Blend", *blend);
+  if (Level == 0) return;
+  SpinUniverse(dt);
+}
+
+void _2_DefaultMode::SpinUniverse(float dt) {
+  _2_GameManager* gm = _gameManager();
+  ObjectGroup* universe = gm ? gm->sundries.GetObjectGroup("Universe") : nullptr;
+  if (!universe) return;
+  Node* sun = nullptr;
+  if (ObjectPack* p = universe->Get("Sun")) sun = p->gameObject.Get();
+  if (!sun) return;
+  const Vec3 pivot = sun->position();
+  for (ObjectPack& p : universe->objectPacks) {
+    if (p.Name == "Sun") continue;
+    Node* body = p.gameObject.Get();
+    UnitBase* unit = body ? body->GetComponent<UnitBase>() : nullptr;
+    if (!unit) continue;
+    RotateAround(body, pivot, {0, -1, 0}, dt * unit->Direction.y);
+  }
+}
+
+void _2_DefaultMode::EndGame(std::function<void()> voidEvent) {
+  (void)voidEvent;
+  _2_UnitController* P = Player();
+  if (!P || P->Hp <= 0) return;
+  P->_canAction(false);
+  SetPlayerControl(false);
+  P->FallHorse();
+  Ref<_2_UnitController> ref = P;
+  Public::WaitTimeToDo(0.1f, "", [ref] {
+    if (_2_UnitController* u = ref.Get())
+      if (Animator* an = u->_An()) an->Play("Dance");
+  });
+}
+
+// ---------------------------------------------------------------- settlement
+
+void _2_DefaultMode::SettlementGame(std::string Msg) {
+  _2_GameManager* gm = _gameManager();
+  if (!gm) return;
+  Public::ClearClass("UiObject");
+  Node* root = round_access::UiRoot();
+  if (!root) return;
+  Public::OpenOnlyChilds(root, {"EndPanel", "PublicPanel", "BasePanel"});
+  Node* endPanel = round_access::UiPanel("EndPanel");
+  if (!endPanel) return;
+  Public::OpenOnlyChilds(endPanel, {"Default_Settlement_Case", "Background_Image"});
+  Node* board = Public::GetChild(endPanel, "Default_Settlement_Case");
+  if (!board) return;
+  if (auto* title = Public::GetChild<Text>(board, "Title_Text"))
+    title->SetText(ZorevevBase::GetText(Msg, "Game Over"));
+
+  _2_UnitController* P = Player();
+  std::vector<bool> isPlayer;
+  for (auto& entry : gm->Ranks) isPlayer.push_back(entry && P && entry->Unit.Get() == P);
+  const SettlementPlan plan = PlanSettlement(isPlayer);
+
+  Node* rankCase = Public::GetChild(board, "Rank_Case");
+  if (!rankCase) return;
+  for (int i = 0; i < rankCase->childCount(); ++i) rankCase->GetChild(i)->SetLocalScale({0, 1, 1});
+  auto rowNode = [rankCase](int32_t i) -> Node* {
+    return i < rankCase->childCount() ? rankCase->GetChild(i) : nullptr;
+  };
+
+  const std::string metre = ZorevevBase::GetText("Metre", "M");
+  for (const SettlementRow& row : plan.rows) {
+    Node* rn = rowNode(row.row);
+    _2_UnitUiData* entry = gm->Ranks[static_cast<size_t>(row.entry)].Get();
+    if (!rn || !entry) continue;
+    if (auto* name = Public::GetChild<Text>(rn, "Name_Text")) {
+      name->SetColor(row.isPlayer ? Rgba{1, 0.9215686f, 0.0156863f, 1} : Rgba::White());
+      name->SetText(entry->UserName);
+    }
+    if (!row.numberText.empty())
+      if (auto* number = Public::GetChild<Text>(rn, "Number_Text")) number->SetText(row.numberText);
+    if (auto* explain = Public::GetChild<Text>(rn, "Explain_Text")) {
+      char buf[48];
+      std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(entry->Score()));
+      explain->SetText(buf + metre);
+    }
+  }
+
+  // The payout grows with what the next purchases cost, so a round always buys a share of one.
+  const int64_t S = static_cast<int64_t>(_2_PlayerData::AttributeTimeNeedPay()) +
+                    static_cast<int64_t>(gm->steper.GetSteper("UnitNextSkinPrice", 0)) +
+                    static_cast<int64_t>(gm->steper.GetSteper("WeaponNextSkinPrice", 0));
+  const float m = PayoutFactor(plan.PlayerRank, scene().random());
+  const int64_t C = Payout(S, m);
+  if (C * 3 != 0) gm->steper.AddSteper("AdsGetMonyValue", static_cast<int32_t>(C * 3), false);
+  for (int32_t i = 0; i < plan.RankCaseCount; ++i) {
+    Node* rn = rowNode(i);
+    Node* gain = rn ? Public::GetChild(rn, "GainMoney_Text") : nullptr;
+    if (!gain) continue;
+    gain->SetActive(i == plan.PlayerRank);
+    if (i == plan.PlayerRank)
+      if (auto* t = gain->GetComponent<Text>()) t->SetText(std::to_string(C));
+  }
+  Node* playerRow = rowNode(plan.PlayerRank);
+  gm->GetMoney(C, playerRow ? Public::GetChild(playerRow, "Coin_Image") : nullptr, false);
+
+  // Staged reveal: the rows open one after another, then the controls.
+  const int32_t count = plan.RankCaseCount;
+  const int32_t playerRank = plan.PlayerRank;
+  std::vector<NodeRef> rows;
+  for (int32_t i = 0; i < count; ++i) rows.push_back(rowNode(i));
+  Ref<_2_DefaultMode> self = this;
+  Public::WaitTimeToDo(0.5f, "RankCasePerformance", [rows, playerRank, self] {
+    for (int32_t i = 0; i < static_cast<int32_t>(rows.size()); ++i) {
+      NodeRef row = rows[static_cast<size_t>(i)];
+      const std::string suffix = std::to_string(i);
+      Public::WaitTimeToDo(static_cast<float>(i) * 0.1f, "RankStripPerformance_0" + suffix,
+                           [row, i, suffix, playerRank, self] {
+                             Public::keepTimeDoing(
+                                 0.2f, "RankStripPerformance_1" + suffix,
+                                 [row](float r) {
+                                   if (Node* n = row.Get()) n->SetLocalScale(RowScale(r));
+                                 },
+                                 [i, playerRank, self] {
+                                   if (i != playerRank) return;
+                                   _2_DefaultMode* mode = self.Get();
+                                   _2_GameManager* manager = mode ? mode->_gameManager() : nullptr;
+                                   if (manager && manager->PerformanceAction) manager->PerformanceAction();
+                                 });
+                           });
+    }
+  });
+
+  Node* buttons = Public::GetChild(board, "Buttons_Case");
+  if (buttons) {
+    for (int k = 0; k < buttons->childCount(); ++k) buttons->GetChild(k)->SetLocalScale(Vec3::Zero());
+    NodeRef buttonsRef = buttons;
+    const float wait = static_cast<float>(count) * 0.1f + 0.3f + 0.5f;
+    Public::WaitTimeToDo(wait, "ButtonsCasePerformance", [buttonsRef] {
+      Node* case_ = buttonsRef.Get();
+      if (!case_) return;
+      const bool adsAllowed = AdsAcceptAllowed();
+      for (int k = 0; k < case_->childCount(); ++k) {
+        NodeRef child = case_->GetChild(k);
+        // A hidden control keeps its slot, so the ones after it open at their usual time.
+        if (child->name() == "AdsAccept_Button" && !adsAllowed) continue;
+        const std::string suffix = std::to_string(k);
+        Public::WaitTimeToDo(
+            static_cast<float>(k) * 0.35f, "ButtonsCasePerformance_0" + suffix, [child, suffix] {
+              Public::keepTimeDoing(0.2f, "ButtonsCasePerformance_1" + suffix, [child](float r) {
+                if (Node* n = child.Get()) n->SetLocalScale(ButtonScale(r));
+              });
+            });
+      }
+    });
+  }
+  gm->Ranks.clear();
+}
+
+// ---------------------------------------------------------------- running to a mount
+
+void _2_DefaultMode::FollowUnitAndRide(_2_UnitController* TargetUnit, _2_UnitController* SourceUnit,
+                                       const std::string& Sign) {
+  (void)Sign;
+  _2_GameManager* gm = _gameManager();
+  if (!gm || !SourceUnit || gm->isRealEnd) return;
+  if (Animator* an = SourceUnit->_An()) {
+    an->Play("WalkToAttack");
+    an->SetBool("Defence", false);
+  }
+  const std::string key = std::to_string(SourceUnit->ID()) + "RunToNextHorse";
+  SourceUnit->steper.AddSteper(key, 0, false);
+  Ref<_2_UnitController> source = SourceUnit;
+  Ref<_2_UnitController> target = TargetUnit;
+  Ref<_2_DefaultMode> self = this;
+  Public::keepTrueDoing(key, [source, target, key, self]() -> bool {
+    _2_UnitController* S = source.Get();
+    if (!S || !S->node()->activeInHierarchy()) return false;
+    _2_UnitController* T = target.Get();
+    const bool targetActive = T && T->node()->activeInHierarchy();
+    if (targetActive && !S->isHorse && S->steper.FindSteper(key)) {
+      Vec3 to = T->node()->position() - S->node()->position();
+      if (to.Magnitude() > 0.5f) {
+        Vec3 u = Public::GetUnitDirection(to);
+        S->Move({u.x, u.z, 0}, S->RealSpeed() * 5.0f, true);
+        return true;
+      }
+    }
+    // Arrived, the target is gone, or the run was cancelled.
+    S->_isRealMove(false);
+    if (targetActive) {
+      if (auto* ai = T->node()->GetComponent<EnemyAiData>()) {
+        ai->canAction = false;
+        ai->SetRates({NumberPack("Idlw", 1, 0), NumberPack("RandomWalk", 1, 0)});
+      }
+      _2_DefaultMode* mode = self.Get();
+      _2_GameManager* manager = mode ? mode->_gameManager() : nullptr;
+      if (!T->Keeper && manager)
+        manager->GetSlave(S, T);
+      else
+        S->StopMove();
+    }
+    S->StopMove();
+    S->_canAction(true);
+    return false;
+  });
+}
+
+}  // namespace morvane

@@ -1,0 +1,268 @@
+// Spawning riders from the shop's unit skins, giving opponents their decision data, attaching the
+// rider's interface pieces, and replacing the player's body.
+#include <algorithm>
+
+#include "ai/_2_EnemyAiData.h"
+#include "core/RoundAccess.h"
+#include "core/RoundRules.h"
+#include "core/_2_GameManager.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/Scene.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "framework/Public.h"
+#include "legacy/_1_ViceUiController.h"
+#include "progression/_2_PlayerData.h"
+#include "ui/_2_UnitUiData.h"
+#include "units/_2_WeaponController.h"
+#include "world/CameraControllerBase.h"
+
+namespace morvane {
+
+using round_access::Part;
+
+namespace {
+
+template <class T, class U>
+void AppendOnce(std::vector<Ref<T>>& list, U* item) {
+  for (auto& r : list)
+    if (r.Get() == item) return;
+  list.push_back(item);
+}
+
+template <class T, class U>
+void EraseAll(std::vector<Ref<T>>& list, U* item) {
+  list.erase(std::remove_if(list.begin(), list.end(), [item](const Ref<T>& r) { return r.Get() == item; }),
+             list.end());
+}
+
+Node* ViceObject(const char* group, const char* name) {
+  return _1_ViceUiController::Instance ? _1_ViceUiController::Instance->sundries.Get(group, name) : nullptr;
+}
+
+/// Lays a world-space ring or circle flat at the rider's feet.
+Node* SpawnGroundPiece(_2_GameManager* gm, const char* name, const char* parentName,
+                       _2_UnitController* unit) {
+  Node* worldUi = gm->sundries.Get("SceneObject", "WorldUi");
+  Node* parent = worldUi ? Public::GetChild(worldUi, parentName) : nullptr;
+  Node* piece = Public::Creat("UiObject", name, gm->sundries.Get("Prefab", name),
+                              unit->node()->position() + Vec3{0, 0.005f, 0}, false, 1, parent);
+  if (piece) piece->SetRotation(Quat::Euler(90, 0, 0));
+  return piece;
+}
+
+}  // namespace
+
+_2_UnitController* _2_GameManager::CreatUnit(const UnitGoods& unitGoods, Vec3 Position, Rgba color,
+                                             const std::string& Name, bool isAddRankUi, bool isAddDataCircle,
+                                             bool isAddMark, bool isAddNameCase) {
+  ObjectData* model = UnitDatas.GetObjectData(unitGoods.ID);
+  if (!model) return nullptr;
+  Node* node = Public::Creat("Unit", model->Name, model->Obejct.Get(), Position, false, 1,
+                             sundries.Get("SceneObject", "UnitsCase"));
+  if (!node) return nullptr;
+  if (unitGoods.skinMaterial)
+    if (auto* skin = node->GetComponentInChildren<SkinnedMeshRenderer>())
+      skin->SetSharedMaterial(unitGoods.skinMaterial);
+  auto* unit = node->GetComponent<_2_UnitController>();
+  if (!unit) unit = node->AddComponent<_2_UnitController>();
+  AppendOnce(Units, unit);
+  // A pooled node brings its old interface data back; the new rider's skin and colours replace it.
+  _2_UnitUiData* data = UnitAddUiData(unit);
+  data->UnitSkinName = unitGoods.Name;
+  data->TeamColor = color;
+  data->SelfColor = color;
+  unit->Init(1, false, Vec3::Zero(), 0, 0.008f);
+  UnitAddAttackRangeUi(unit);
+  if (isAddRankUi) UnitAddRankUi(unit, Name, color);
+  if (isAddDataCircle) UnitAddDataCircle(unit, color);
+  if (isAddMark) UnitAddMark(unit, color);
+  if (isAddNameCase) UnitAddNameUi(unit, Name, color);
+  return unit;
+}
+
+_2_EnemyAiData* _2_GameManager::UnitEnemyAiInit(_2_UnitController* Unit) {
+  if (!Unit) return nullptr;
+  auto* ai = Unit->node()->GetComponent<_2_EnemyAiData>();
+  if (!ai) ai = Unit->node()->AddComponent<_2_EnemyAiData>();
+  ai->canAction = true;
+  Random& rnd = scene().random();
+  // Braced lists evaluate left to right, so the draws keep this order.
+  ai->SetRates({NumberPack("Idle", rnd.Range(1, 6), 0), NumberPack("RandomWalk", rnd.Range(5, 8), 0),
+                NumberPack("Follow", rnd.Range(1, 6), 0), NumberPack("Upgrade", rnd.Range(1, 12), 0)});
+  AppendOnce(Enemys, ai);
+  return ai;
+}
+
+_2_UnitUiData* _2_GameManager::UnitAddUiData(_2_UnitController* Unit) {
+  auto* data = Unit->node()->GetComponent<_2_UnitUiData>();
+  if (!data) data = Unit->node()->AddComponent<_2_UnitUiData>();
+  return data;
+}
+
+void _2_GameManager::UnitAddRankUi(_2_UnitController* Unit, const std::string& Name, Rgba color) {
+  if (!Unit) return;
+  Node* tmpl = _2_UiController::Instance ? _2_UiController::Instance->sundries.Get("Prefab", "RankStrip_Case")
+                                         : nullptr;
+  Node* gaming = round_access::UiPanel("GamingPanel");
+  Node* parent = gaming ? Public::GetChild(gaming, "Rank_Case") : nullptr;
+  Node* strip = Public::Creat("UiObject", "RankStrip_Case", tmpl, Vec3::Zero(), false, 1, parent);
+  if (!strip) return;
+  _2_UnitUiData* data = UnitAddUiData(Unit);
+  if (!Name.empty()) data->UserName = Name;
+  strip->SetName(Name + "_Strip_RankCase");
+  data->Ui.AddObjectGroup("Information").Add("RankStrip_Case", strip);
+  // Riders without a colour of their own (the player, bodies left behind) show white on the board.
+  const Rgba c = color == Rgba::Clear() ? Rgba::White() : color;
+  if (auto* name = Public::GetChild<Text>(strip, "UserName_Text")) {
+    name->SetText(data->UserName);
+    name->SetColor(c);
+  }
+  if (auto* mark = Public::GetChild<Graphic>(strip, "Mark_Image")) mark->SetColor(c);
+  if (auto* score = Public::GetChild<Text>(strip, "Score_Text")) score->SetColor(c);
+  data->Init(Unit);
+  AppendOnce(Ranks, data);
+}
+
+void _2_GameManager::UnitAddAttackRangeUi(_2_UnitController* Unit) {
+  if (!Unit) return;
+  Node* ring = SpawnGroundPiece(this, "AttackRange_Case", "AttackRanges_Case", Unit);
+  if (!ring) return;
+  if (auto* img = Part<Image>(ring)) {
+    img->SetColor(Rgba::Clear());
+    img->SetFillAmount(1);
+  }
+  UnitAddUiData(Unit)->Ui.AddObjectGroup("FollowCircle").Add("AttackRange_Case", ring);
+}
+
+void _2_GameManager::UnitAddDataCircle(_2_UnitController* Unit, Rgba color) {
+  if (!Unit) return;
+  Node* circle = SpawnGroundPiece(this, "DataCircle_Image", "DataCircles_Case", Unit);
+  if (!circle) return;
+  if (auto* img = Part<Image>(circle)) {
+    img->SetColor(color);
+    img->SetFillAmount(1);
+  }
+  UnitAddUiData(Unit)->Ui.AddObjectGroup("FollowCircle").Add("DataCircle_Image", circle);
+}
+
+void _2_GameManager::UnitAddMark(_2_UnitController* Unit, Rgba color) {
+  if (!Unit) return;
+  Node* mark = Public::Creat("UiObject", "Mark_Image", ViceObject("Prefab", "Mark_Image"),
+                             Unit->node()->position() + Vec3{0, 0.005f, 0}, false, 1,
+                             ViceObject("SceneObject", "Mark_Case"));
+  if (!mark) return;
+  if (auto* g = Part<Graphic>(mark)) g->SetColor(color);
+  UnitAddUiData(Unit)->Ui.AddObjectGroup("Information").Add("Mark_Image", mark);
+}
+
+void _2_GameManager::UnitAddNameUi(_2_UnitController* Unit, const std::string& Name, Rgba color) {
+  if (!Unit) return;
+  Node* tag = Public::Creat("UiObject", "NameData_Case", ViceObject("Prefab", "NameData_Case"), Vec3::Zero(),
+                            false, 1, ViceObject("SceneObject", "Name_Case"));
+  if (!tag) return;
+  if (auto* text = Part<Text>(tag)) {
+    text->SetText(Name);
+    text->SetColor(color);
+  }
+  UnitAddUiData(Unit)->Ui.AddObjectGroup("Information").Add("NameData_Case", tag);
+}
+
+_2_UnitController* _2_GameManager::ChangePlayerModel(const UnitGoods& unitGoods, bool isDestroy,
+                                                     Vec3 posotion) {
+  _2_PlayerController* controller = _2_PlayerController::Instance;
+  if (!controller) return nullptr;
+  _2_UnitController* Old = controller->Unit.Get();
+  _2_UnitUiData* U = Old ? Old->node()->GetComponent<_2_UnitUiData>() : nullptr;
+  if (U) U->Ui.ClearObjectGroups();
+  const Vec3 at = isDestroy ? controller->node()->position() : posotion;
+  const std::string playerName = PlayerDataBase::PlayerName();
+  _2_UnitController* New = CreatUnit(unitGoods, at, Rgba::White(), playerName, false, true, true, true);
+  if (!New) return nullptr;
+  if (!Map.MainMap.creatPoints.empty()) Map.SetWay(New->node(), true);
+  if (isDestroy) {
+    EraseAll(Units, Old);
+    EraseAll(Ranks, U);
+    if (New != Old && Old) {
+      if (U) U->Ui.ClearObjectGroups();
+      Old->node()->SetActive(false);
+    }
+  } else if (Old) {
+    // The body left behind stays on the board as a dead rider.
+    UnitAddRankUi(Old, "*" + (U ? U->UserName : std::string()), Rgba::Clear());
+  }
+  controller->Unit = New;
+  New->Init(1, false, Vec3::Zero(), 0, 0.008f);
+  if (Old) New->RewardSpeedBuff = Old->RewardSpeedBuff;
+  if (WeaponGoods* g = shop.GetWeaponGood(_2_PlayerData::PlayerSelectWeaponName()))
+    if (ObjectData* w = WeaponDatas.GetObjectData(g->ID))
+      New->SetWeapon(*w, Old ? Old->WeaponSize : 1.0f, g->isRight);
+  UnitAddUiData(New)->UserName = playerName;
+  if (CameraControllerBase* cam = MainCamera.Get()) cam->Target = New->node();
+  New->node()->SetRotation(Quat::Euler(0, 180, 0));
+  if (!unitGoods.isTryOn)
+    if (_2_Data* record = _2_PlayerData::_Data()) record->SelectUnitName = unitGoods.Name;
+  if (_2_PlayerData::Instance) _2_PlayerData::Instance->Save();
+  return New;
+}
+
+_2_UnitController* _2_GameManager::UnitChangeModel(_2_UnitController* Old, const UnitGoods& unitGoods,
+                                                   bool isReLife, bool isAddAi, bool isAddRankUi,
+                                                   bool isAddDataCircle, bool isAddMark, bool isAddNameCase) {
+  if (!Old) return nullptr;
+  // The pose is read before the node goes inactive, which stops its animator.
+  float t = 0;
+  std::string clip;
+  if (Animator* an = Old->_An()) {
+    t = an->GetCurrentAnimatorStateInfo(0).normalizedTime;
+    auto clips = an->GetCurrentAnimatorClipInfo(0);
+    if (!clips.empty() && clips[0].clip) clip = clips[0].clip->name;
+  }
+  Old->node()->SetActive(false);
+  EraseAll(Units, Old);
+  _2_UnitUiData* U = Old->node()->GetComponent<_2_UnitUiData>();
+  EraseAll(Ranks, U);
+  _2_UnitController* New =
+      CreatUnit(unitGoods, Old->node()->position(), U ? U->SelfColor : Rgba::White(),
+                U ? U->UserName : std::string(), isAddRankUi, isAddDataCircle, isAddMark, isAddNameCase);
+  if (!New) return nullptr;
+  if (isAddAi) UnitEnemyAiInit(New);
+  if (isReLife) {
+    New->Init(1, false, Vec3::Zero(), 0, 0);
+  } else {
+    New->Init(Old->Hp, Old->isHorse, Old->Direction, Old->Defence, Old->Score);
+    if (Animator* an = New->_An(); an && !clip.empty()) an->Play(clip, 0, t);
+  }
+  New->node()->SetPosition(Old->node()->position());
+  New->node()->SetRotation(Old->node()->rotation());
+  if (_2_WeaponController* w = Old->Weapon.Get(); w && !w->node()->activeSelf()) New->LoseWeapon();
+  if (New != Old && U) U->Ui.ClearObjectGroups();
+  RefreshRankBox();
+  return New;
+}
+
+void _2_GameManager::UnitSetPosition(_2_UnitController* Unit, int Count, int Index) {
+  if (!Unit) return;
+  Node* spawn = Map.MainMap.creatPoint.Get();
+  if (!spawn) spawn = sundries.Get("SceneObject", "CenterPoint");
+  if (!spawn) return;
+  spawn->SetRotation(Quat::Euler(0, static_cast<float>(round_rules::CircleYaw(Count, Index)), 0));
+  Unit->node()->SetPosition(spawn->position() + spawn->forward() * Map.MainMap.creatDistance);
+  // The clearing zone goes just behind the rider and pushes scenery out of its way.
+  if (Node* clear = sundries.Get("SceneObject", "ClearPlace"))
+    clear->SetPosition(Unit->node()->position() - Vec3{0, 0, 2.3f});
+}
+
+void _2_GameManager::ChangePlayerWeaponModel(const WeaponGoods& unitGoods) {
+  _2_UnitController* P = round_access::Player();
+  if (!P) return;
+  if (ObjectData* w = WeaponDatas.GetObjectData(unitGoods.ID))
+    P->SetWeapon(*w, P->WeaponSize, unitGoods.isRight);
+  if (!unitGoods.isTryOn)
+    if (_2_Data* record = _2_PlayerData::_Data()) record->SelectWeaponName = unitGoods.Name;
+}
+
+}  // namespace morvane

@@ -1,0 +1,83 @@
+// Whole bot rounds through the real flow: the same seed plays the same round, and the coins the
+// settlement pays are in the saved record.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "core/GameSession.h"
+#include "core/RoundDriver.h"
+#include "core/_2_GameManager.h"
+#include "engine/core/Log.h"
+#include "units/_2_PlayerController.h"
+#include "units/_2_UnitController.h"
+
+namespace morvane {
+namespace {
+
+struct Played {
+  std::vector<std::string> reports;
+  std::vector<std::string> trace;  // a fingerprint of the world every 30 frames
+};
+
+Played Play(uint64_t seed, int rounds, const std::string& dataDir = "") {
+  GameOptions o;
+  o.seed = seed;
+  o.dataDir = dataDir;
+  GameSession game(o);
+  std::string err;
+  EXPECT_TRUE(game.Load(&err)) << err;
+  RoundDriver driver(game.scene());
+  Played out;
+  driver.onRound = [&](const RoundReport& r) { out.reports.push_back(r.ToJson()); };
+  for (int64_t f = 0; driver.roundsDone() < rounds && !driver.stuck(); ++f) {
+    driver.BeforeFrame();
+    game.Frame();
+    driver.AfterFrame();
+    if (f % 30 == 0 && _2_GameManager::Instance) {
+      std::string line;
+      for (auto& u : _2_GameManager::Instance->Units)
+        if (_2_UnitController* x = u.Get()) {
+          Vec3 p = x->node()->position();
+          line += Log::Format("%.4f,%.4f,%.4f,%d,%.4f;", p.x, p.y, p.z, x->Hp, x->WeaponSize);
+        }
+      out.trace.push_back(line);
+    }
+  }
+  EXPECT_FALSE(driver.stuck());
+  return out;
+}
+
+TEST(BotRound, TheSameSeedPlaysTheSameRound) {
+  Played a = Play(11, 1), b = Play(11, 1);
+  ASSERT_EQ(a.reports.size(), 1u);
+  EXPECT_EQ(a.reports, b.reports);
+  EXPECT_EQ(a.trace, b.trace);
+  // And the report is a real round: a field of riders and an end.
+  auto j = nlohmann::json::parse(a.reports[0], nullptr, false);
+  ASSERT_FALSE(j.is_discarded());
+  EXPECT_EQ(j["field"], 17);
+  EXPECT_TRUE(j["reason"] == "GameOver" || j["reason"] == "TimeOver");
+  EXPECT_GT(j["events"]["Attack"].get<int>(), 0);
+}
+
+TEST(BotRound, TheSavedRecordHoldsTheCoinsPaid) {
+  auto dir = std::filesystem::temp_directory_path() / "morvane-bot-round-test";
+  std::filesystem::remove_all(dir);
+  Played p = Play(5, 1, dir.string());
+  ASSERT_EQ(p.reports.size(), 1u);
+  auto report = nlohmann::json::parse(p.reports[0], nullptr, false);
+  int64_t coins = report["coins"].get<int64_t>();
+  EXPECT_GT(coins, 0);
+  std::ifstream in(dir / "prefs.json");
+  auto prefs = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_TRUE(prefs.is_object());
+  auto record = nlohmann::json::parse(prefs["GameData"].get<std::string>(), nullptr, false);
+  ASSERT_TRUE(record.is_object());
+  EXPECT_EQ(record["Money"].get<int64_t>(), coins);  // a new player: all the coins come from this round
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace morvane

@@ -1,0 +1,142 @@
+// Screenshots of the real game in a window under a virtual display: the menu, and a bot round a
+// few seconds in.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "core/GameSession.h"
+#include "core/RoundDriver.h"
+#include "core/_2_GameManager.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "ui/_2_UiController.h"
+#include "units/_2_PlayerController.h"
+#include "units/_2_UnitController.h"
+#include "window_fixture.h"
+
+namespace morvane {
+namespace {
+
+class WindowGameScreenshot : public ::testing::Test {
+ protected:
+  static constexpr int kW = 360, kH = 640;
+
+  void SetUp() override {
+    std::string why;
+    if (!VirtualDisplay::Ensure(&why)) GTEST_SKIP() << why;
+    WindowOptions o;
+    o.width = kW;
+    o.height = kH;
+    o.resizable = false;
+    o.vsync = false;
+    o.frameCap = 0;
+    o.audio = false;
+    o.fixedStep = true;
+    ASSERT_TRUE(window.Open(o, &why)) << why;
+    game = std::make_unique<GameSession>(GameOptions{});
+    window.Attach(game->scene());
+    ASSERT_TRUE(game->Load(&why)) << why;
+    driver = std::make_unique<RoundDriver>(game->scene());
+  }
+  void TearDown() override {
+    driver.reset();
+    window.Detach();
+    game.reset();
+  }
+
+  void Run(int frames, bool bot) {
+    for (int i = 0; i < frames; ++i) {
+      if (bot) driver->BeforeFrame();
+      window.RunFrame();
+      if (bot) driver->AfterFrame();
+    }
+  }
+  TextureRef Shot() {
+    window.CaptureNextFrame();
+    window.RunFrame();
+    return window.lastCapture();
+  }
+  static int DistinctColours(const Texture& t) {
+    std::set<uint32_t> seen;
+    for (size_t i = 0; i + 3 < t.pixels.size(); i += 4 * 7)
+      seen.insert((t.pixels[i] >> 3) << 10 | (t.pixels[i + 1] >> 3) << 5 | (t.pixels[i + 2] >> 3));
+    return static_cast<int>(seen.size());
+  }
+  static double DifferentFraction(const Texture& a, const Texture& b) {
+    size_t diff = 0, n = 0;
+    for (size_t i = 0; i + 3 < a.pixels.size() && i + 3 < b.pixels.size(); i += 4, ++n)
+      if (std::abs(a.pixels[i] - b.pixels[i]) + std::abs(a.pixels[i + 1] - b.pixels[i + 1]) +
+              std::abs(a.pixels[i + 2] - b.pixels[i + 2]) > 30)
+        ++diff;
+    return n ? static_cast<double>(diff) / n : 0;
+  }
+  /// Pixels of nearly the colour c inside a screen rectangle (origin bottom-left).
+  static int PixelsOfColour(const Texture& t, RectF r, Rgba c) {
+    int n = 0;
+    for (int y = std::max(0, int(r.y)); y < std::min(t.height, int(r.yMax())); ++y)
+      for (int x = std::max(0, int(r.x)); x < std::min(t.width, int(r.xMax())); ++x) {
+        Rgba p = t.GetPixel(x, y);
+        if (std::fabs(p.r - c.r) < 0.08f && std::fabs(p.g - c.g) < 0.08f && std::fabs(p.b - c.b) < 0.08f) ++n;
+      }
+    return n;
+  }
+  static RectF ScreenRect(Node* n) {
+    Vec3 w[4];
+    n->GetComponent<RectTransform>()->GetWorldCorners(w);
+    return {w[0].x, w[0].y, w[2].x - w[0].x, w[2].y - w[0].y};
+  }
+
+  Window window;
+  std::unique_ptr<GameSession> game;
+  std::unique_ptr<RoundDriver> driver;
+};
+
+TEST_F(WindowGameScreenshot, MenuAndRoundAreDrawnWithTheRiderInTheMiddleAndTheClock) {
+  Run(20, false);
+  TextureRef menu = Shot();
+  ASSERT_TRUE(menu);
+  EXPECT_GT(DistinctColours(*menu), 8) << "the menu looks blank";
+
+  // The bot starts a round through the start control and plays for a few seconds.
+  for (int i = 0; i < 60 * 8 && _2_GameManager::Instance->_gameState() != GameState::Gaming; ++i) Run(1, true);
+  ASSERT_EQ(_2_GameManager::Instance->_gameState(), GameState::Gaming);
+  Run(60 * 3, true);
+  TextureRef round = Shot();
+  ASSERT_TRUE(round);
+  EXPECT_GT(DistinctColours(*round), 8) << "the round looks blank";
+  EXPECT_GT(DifferentFraction(*menu, *round), 0.05) << "the round looks like the menu";
+
+  // The rider: what changes when the player's rider is hidden, and where.
+  Node* rider = _2_PlayerController::Instance->Unit->node();
+  rider->SetActive(false);
+  TextureRef without = Shot();
+  rider->SetActive(true);
+  double sx = 0, sy = 0;
+  int changed = 0;
+  for (int y = 0; y < round->height; ++y)
+    for (int x = 0; x < round->width; ++x) {
+      Rgba a = round->GetPixel(x, y), b = without->GetPixel(x, y);
+      if (std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) > 0.15f) {
+        sx += x;
+        sy += y;
+        ++changed;
+      }
+    }
+  ASSERT_GT(changed, 50) << "the rider is not drawn";
+  EXPECT_NEAR(sx / changed, kW / 2.0, kW * 0.2);
+  EXPECT_NEAR(sy / changed, kH / 2.0, kH * 0.25);
+
+  // The clock: pixels of its text colour inside its rectangle, which go when the text is emptied.
+  Node* clockNode = _2_UiController::Instance->sundries.Get("SceneObject", "CountDownTime_Text");
+  ASSERT_NE(clockNode, nullptr);
+  auto* clock = clockNode->GetComponent<Text>();
+  ASSERT_FALSE(clock->text().empty());
+  RectF rect = ScreenRect(clockNode);
+  int withText = PixelsOfColour(*round, rect, clock->color());
+  EXPECT_GT(withText, 20) << "no clock text pixels";
+}
+
+}  // namespace
+}  // namespace morvane
