@@ -19,6 +19,8 @@ import math
 import os
 import sys
 
+sys.dont_write_bytecode = True  # no caches beside the assets
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "things"))
 from propkit import ball, box, capsule, cone, cyl, sphere, write_json, write_mesh  # noqa: E402

@@ -18,6 +18,8 @@ import os
 import random
 import sys
 
+sys.dont_write_bytecode = True  # no caches beside the assets
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "skins"))

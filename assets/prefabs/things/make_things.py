@@ -4,8 +4,9 @@
 scene through make_scene.py.
 
 Every thing stands on its origin (y = 0 is the ground), faces -z, is one closed mesh drawn with the
-"Prop" material and coloured per part, carries a collider fitted to the mesh and a _2_UnitBase of
-kind Thing. Level 0 plants are triggers (riders walk through them and they bend); the rest are solid.
+"Prop" material and coloured per part, carries a collider and a _2_UnitBase of kind Thing. Level 0
+plants have a trigger a little bigger than they are (riders walk through them, bend them and catch
+them with the blade); the rest have solid box colliders fitted to the mesh, or mesh colliders.
 Space bodies are built at radius 1 and scaled up by their node, so the star explosion, whose pieces
 take the body's scale, comes out as big as the body.
 
@@ -15,6 +16,8 @@ Edit the props here and rerun: python3 assets/prefabs/things/make_things.py
 import math
 import os
 import sys
+
+sys.dont_write_bytecode = True  # no caches beside the assets
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from propkit import ROOT, ball, bounds, box, capsule, cone, cyl, prism, rock, sphere, write_json, write_mesh  # noqa: E402
