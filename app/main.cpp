@@ -9,6 +9,7 @@
 #include "core/RoundDriver.h"
 #include "core/_2_GameManager.h"
 #include "engine/core/Log.h"
+#include "engine/host/DesktopHost.h"
 #ifdef MORVANE_HAS_WINDOW
 #include "engine/render/ImageEncode.h"
 #include "engine/window/Window.h"
@@ -149,7 +150,10 @@ int RunWindow(const Args& a) {
   o.dataDir = a.dataDir;
   o.devKeys = a.devKeys;
   o.hostSettings = a.host;
+  o.desktopHost = true;
   GameSession game(o);
+  if (auto* desktop = dynamic_cast<DesktopHost*>(game.host()))
+    desktop->SetVibrateHandler([&window](int ms) { window.Rumble(ms); });
   window.Attach(game.scene());
   if (!game.Load(&err)) {
     std::fprintf(stderr, "morvane: cannot load the game: %s\n", err.c_str());

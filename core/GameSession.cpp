@@ -22,7 +22,7 @@ GameSession::GameSession(const GameOptions& options, Host* host) {
     prefs_->Open(options.dataDir + "/prefs.json");
   }
   if (!host) {
-    if (options.hostSettings.empty())
+    if (options.hostSettings.empty() && !options.desktopHost)
       ownHost_ = std::make_unique<NullHost>();
     else
       ownHost_ = std::make_unique<DesktopHost>(options.hostSettings);

@@ -20,6 +20,8 @@ struct GameOptions {
   bool devKeys = false;
   /// Host settings file for the desktop host; empty: the null host answers everything with "".
   std::string hostSettings;
+  /// The desktop host even without a settings file (the desktop program uses it).
+  bool desktopHost = false;
 };
 
 class GameSession {
@@ -33,6 +35,7 @@ class GameSession {
   /// One frame of dt seconds (headless runs use a fixed 1/60 s).
   void Frame(float dt = 1.0f / 60.0f) { scene_->Frame(dt); }
   int64_t frame() const { return frames_; }
+  Host* host() const { return scene_->host(); }
 
  private:
   std::unique_ptr<PrefsStore> prefs_;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
+#include <typeinfo>
 #include <string>
 #include <vector>
 
@@ -108,8 +110,13 @@ class Node final : public Object {
   // --- components ---
   template <class T>
   T* GetComponent() const {
-    for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyPending()) return t;
+    // In list order, as a cast would; an exact type match skips the cast, which is the common case.
+    for (auto& c : components_) {
+      if (c->IsDestroyPending()) continue;
+      if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+      if constexpr (!std::is_final_v<T>)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    }
     return nullptr;
   }
   template <class T>

@@ -1,5 +1,8 @@
 #include "engine/host/DesktopHost.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -48,7 +51,16 @@ std::string DesktopHost::InvokeNative(int code, const std::string& msg) {
       return shareLink_;
     case HostCode::kNativeVibrate:
       Log::Debug("host: vibrate " + msg);
+      if (vibrate_) vibrate_(std::atoi(msg.c_str()));
       return "";
+    case HostCode::kNativeShare: {
+      // The desktop has no share sheet: the picture is already saved; say where it is.
+      nlohmann::json j = nlohmann::json::parse(msg, nullptr, false);
+      if (j.is_object() && j.contains("imgPath") && j["imgPath"].is_string()) lastShared_ = j["imgPath"];
+      std::printf("shared picture: %s\n", lastShared_.c_str());
+      std::fflush(stdout);
+      return "";
+    }
     default:
       Log::Debug(Log::Format("host: native %d \"%s\"", code, msg.c_str()));
       return "";

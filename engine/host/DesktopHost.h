@@ -1,6 +1,7 @@
 // The host on a desktop: the device language from the locale, the rest from a settings file.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/core/Scene.h"
@@ -24,6 +25,10 @@ class DesktopHost : public Host {
   /// The engine's system language of a language code ("zh_CN" → ChineseSimplified).
   static SystemLanguage SystemLanguageOf(const std::string& code);
 
+  /// Vibration requests (their length in milliseconds) go here, e.g. to a game controller's rumble.
+  void SetVibrateHandler(std::function<void(int ms)> h) { vibrate_ = std::move(h); }
+  /// The path of the last picture shared ("" before the first share).
+  const std::string& lastSharedPicture() const { return lastShared_; }
   bool rewardedVideoReady() const { return rewardedVideoReady_; }
   const std::string& remoteConfig() const { return remoteConfig_; }
   const std::string& shareLink() const { return shareLink_; }
@@ -32,6 +37,8 @@ class DesktopHost : public Host {
   bool rewardedVideoReady_ = false;
   std::string remoteConfig_;  // JSON text, "" when none
   std::string shareLink_;
+  std::string lastShared_;
+  std::function<void(int)> vibrate_;
 };
 
 }  // namespace morvane

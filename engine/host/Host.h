@@ -20,6 +20,7 @@ class Host {
 namespace HostCode {
 constexpr int kAdsIsRewardedReady = 106;
 constexpr int kAdsRemoteConfig = 113;
+constexpr int kNativeShare = 107;
 constexpr int kNativeVibrate = 116;
 constexpr int kNativeShareLink = 118;
 constexpr int kNativeLanguage = 119;

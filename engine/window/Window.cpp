@@ -428,4 +428,12 @@ bool Window::RunScreenshot(int frames, const std::string& path, std::string* err
   return ok;
 }
 
+void Window::Rumble(int ms) {
+  if (ms <= 0) return;
+  for (int i = 0; i < SDL_NumJoysticks(); ++i)
+    if (SDL_IsGameController(i))
+      if (SDL_GameController* c = SDL_GameControllerFromInstanceID(SDL_JoystickGetDeviceInstanceID(i)))
+        SDL_GameControllerRumble(c, 0x6000, 0xA000, static_cast<Uint32>(ms));
+}
+
 }  // namespace morvane

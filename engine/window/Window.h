@@ -67,6 +67,8 @@ class Window {
   bool quitRequested() const { return quit_; }
   void RequestQuit() { quit_ = true; }
   void ToggleFullscreen();
+  /// Rumbles every connected game controller for ms milliseconds (a phone's vibration).
+  void Rumble(int ms);
   /// Size of the drawable in pixels.
   int drawableWidth() const { return drawW_; }
   int drawableHeight() const { return drawH_; }

@@ -185,7 +185,7 @@ struct GlRenderBackend::Impl {
   std::vector<Instance> instances;
   std::vector<Cmd> cmds;
   RenderStats* stats = nullptr;
-  int shadowMapSize = 2048;
+  int shadowMapSize = 1024;
   float shadowDistance = 45.0f;
 
   // ---------------------------------------------------------------- objects
@@ -930,7 +930,10 @@ struct GlRenderBackend::Impl {
     glUniform3f(sky.space, space.r, space.g, space.b);
     glUniform1f(sky.blend, m.GetFloat("_Blend"));
     glUniform1f(sky.time, f.time);
-    glDisable(GL_DEPTH_TEST);
+    // Drawn after the opaque geometry at the far plane: the depth test drops every covered pixel
+    // before the sky's shader runs, which is most of the screen during a round.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -989,7 +992,6 @@ struct GlRenderBackend::Impl {
     } else if (v.clearFlags == CameraClearFlags::Depth) {
       glClear(GL_DEPTH_BUFFER_BIT);
     }
-    if (skyMat) DrawSky(f, v, *skyMat);
 
     glUseProgram(mesh.id);
     SetMat4(mesh.viewProj, v.viewProjection);
@@ -1010,7 +1012,15 @@ struct GlRenderBackend::Impl {
     // Material colours are baked into instances and streamed vertices.
     glUniform4f(mesh.color, 1, 1, 1, 1);
     const State* last = nullptr;
+    bool skyDone = skyMat == nullptr;
+    auto drawSky = [&]() {
+      DrawSky(f, v, *skyMat);
+      skyDone = true;
+      glUseProgram(mesh.id);
+      last = nullptr;
+    };
     for (const Cmd& c : cmds) {
+      if (!skyDone && !c.opaque) drawSky();
       const State& st = c.state;
       if (!last || !(st == *last)) {
         ApplyBlend(st.blend);
@@ -1026,6 +1036,7 @@ struct GlRenderBackend::Impl {
       glUniform1f(mesh.shadowOn, shadows && c.receive && st.lit ? 1.0f : 0.0f);
       Submit(c);
     }
+    if (!skyDone) drawSky();
     glBindSampler(0, 0);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);

@@ -42,7 +42,7 @@ class GlRenderBackend : public RenderBackend {
   TextureRef ReadScreen(int width, int height);
 
   /// Sun shadows: the shadow map's size (0 turns them off) and how far from the camera they reach.
-  int shadowMapSize = 2048;
+  int shadowMapSize = 1024;
   float shadowDistance = 45.0f;
 
   /// GL objects held (for the benchmark and tests).

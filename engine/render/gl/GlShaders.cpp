@@ -127,20 +127,26 @@ layout(location = 0) out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
+// The far and near points of each pixel's ray are linear in screen position (w is 1 here), so
+// they are unprojected per vertex and only divided per fragment.
 const char* const kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec4 vFar;
+out vec4 vNear;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-  vNdc = p * 2.0 - 1.0;
-  gl_Position = vec4(vNdc, 1.0, 1.0);
+  vec2 ndc = p * 2.0 - 1.0;
+  vFar = uInvViewProj * vec4(ndc, 1.0, 1.0);
+  vNear = uInvViewProj * vec4(ndc, -1.0, 1.0);
+  gl_Position = vec4(ndc, 1.0, 1.0);
 }
 )";
 
 // Stars are cells of a grid on the view direction: one in ~60 cells holds a point whose
 // brightness twinkles slowly. Only evaluated while the blend shows some space.
 const char* const kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec4 vFar;
+in vec4 vNear;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
@@ -156,9 +162,7 @@ float Hash(vec3 p) {
 }
 
 void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec3 dir = normalize(a.xyz / a.w - b.xyz / b.w);
+  vec3 dir = normalize(vFar.xyz / vFar.w - vNear.xyz / vNear.w);
   float h = dir.y;
   vec3 day = h >= 0.0 ? mix(uHorizon, uTop, smoothstep(0.0, 0.55, h)) : mix(uHorizon, uGround, smoothstep(0.0, 0.25, -h));
   vec3 col = day;
