@@ -44,6 +44,18 @@ std::unique_ptr<Node> CloneTree(const Node* src, std::map<const Object*, Object*
 
 }  // namespace
 
+// The last hooks of a component that goes: disabled if it was enabled, destroyed if it was created.
+void Scene::Retire(Component* c) {
+  if (c->enabledNotified_) {
+    c->enabledNotified_ = false;
+    c->OnDisabled();
+  }
+  if (c->created_) {
+    c->created_ = false;
+    c->OnDestroyed();
+  }
+}
+
 Scene::Scene() {
   previous_ = gCurrent;
   gCurrent = this;
@@ -61,14 +73,7 @@ Scene::~Scene() {
     if (!x) continue;
     for (size_t i = 0; i < x->components_.size(); ++i) {
       Component* c = x->components_[i].get();
-      if (c->enabledNotified_) {
-        c->enabledNotified_ = false;
-        c->OnDisabled();
-      }
-      if (c->created_) {
-        c->created_ = false;
-        c->OnDestroyed();
-      }
+      Retire(c);
     }
   }
   tearingDown_ = true;
@@ -216,14 +221,7 @@ void Scene::DestroyNow(Node* n) {
     x->destroyPending_ = true;
     for (auto& c : x->components_) {
       c->destroyPending_ = true;
-      if (c->enabledNotified_) {
-        c->enabledNotified_ = false;
-        c->OnDisabled();
-      }
-      if (c->created_) {
-        c->created_ = false;
-        c->OnDestroyed();
-      }
+      Retire(c.get());
     }
   }
   std::unique_ptr<Node> self = n->DetachFromParent();
@@ -240,14 +238,7 @@ void Scene::FlushDestroyed() {
       if (auto* n = dynamic_cast<Node*>(o)) {
         DestroyNow(n);
       } else if (auto* c = dynamic_cast<Component*>(o)) {
-        if (c->enabledNotified_) {
-          c->enabledNotified_ = false;
-          c->OnDisabled();
-        }
-        if (c->created_) {
-          c->created_ = false;
-          c->OnDestroyed();
-        }
+        Retire(c);
         Node* owner = c->node_;
         auto& list = owner->components_;
         for (auto it = list.begin(); it != list.end(); ++it)

@@ -142,6 +142,7 @@ class Scene {
   void RunFirstFrames();
   void DeliverHostMessages();
   void DestroyNow(Node* n);
+  static void Retire(Component* c);
 
   std::vector<std::unique_ptr<Node>> roots_;
   std::map<std::string, std::unique_ptr<Node>> templates_;
