@@ -251,7 +251,9 @@ void _2_GameManager::EnterGaming() {
   } else {
     if (ModeBase* mode = Map.mode()) mode->ContinueGame();
   }
+  if (player) UnitAddRankUi(player, "", Rgba(0, 0, 0, 0));
   if (ModeBase* mode = Map.mode()) mode->InGame();
+  RefreshRankBox();
 }
 
 void _2_GameManager::EnterMenu() {
