@@ -1,5 +1,7 @@
 #include "world/CameraControllerBase.h"
 
+#include <algorithm>
+
 #include "core/GameManager.h"
 #include "engine/render/Camera.h"
 
@@ -25,6 +27,19 @@ void CameraControllerBase::Reflect(Reflector& r) {
   r.Field("TargetOffset", TargetOffset);
   r.Field("Speed", Speed);
   r.Field("SizeMultiple", SizeMultiple);
+}
+
+void CameraControllerBase::SetSizeMultiple(float Distance) {
+  SizeMultiple = Distance;
+  Camera* c = _theCamera();
+  if (!c) return;
+  if (baseFar_ <= 0) {
+    baseNear_ = c->nearClipPlane;
+    baseFar_ = c->farClipPlane;
+  }
+  float k = std::max(1.0f, Distance);
+  c->nearClipPlane = baseNear_ * k;
+  c->farClipPlane = baseFar_ * k;
 }
 
 }  // namespace morvane

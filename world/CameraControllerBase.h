@@ -28,8 +28,9 @@ class CameraControllerBase : public Component {
   /// The engine camera on this node, fetched on first use and kept.
   Camera* _theCamera();
   float _SizeMultiple() const { return SizeMultiple; }
-  /// Sets the distance factor.
-  void SetSizeMultiple(float Distance) { SizeMultiple = Distance; }
+  /// Sets the distance factor; the engine camera's clip planes grow with it, so that a camera
+  /// standing far back still sees the whole field.
+  void SetSizeMultiple(float Distance);
   /// Places the camera at its rest point at once (when it has a target).
   virtual void SetPos() {}
   /// Shakes the camera for time seconds.
@@ -40,6 +41,9 @@ class CameraControllerBase : public Component {
   /// Registers again when the game manager was created after this camera.
   void OnFirstFrame() override;
   void Reflect(Reflector& r) override;
+
+ private:
+  float baseNear_ = 0, baseFar_ = 0;  // the clip planes at factor 1, taken from the camera on first use
 };
 
 }  // namespace morvane
