@@ -13,11 +13,6 @@ Public* Public::Instance = nullptr;
 
 Public::Public(const Public& o) : Component(o), Fps(o.Fps), VoiceSources(o.VoiceSources) {}
 
-Public::~Public() {
-  // A scene torn down runs no OnDestroyed; the pointer must not outlive us.
-  if (Instance == this) Instance = nullptr;
-}
-
 void Public::OnCreated() {
   Instance = this;
   scene().time().SetTargetFrameRate(Fps);

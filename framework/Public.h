@@ -31,7 +31,6 @@ class Public : public Component {
   Public() = default;
   /// A copy takes the scene fields only; subscriptions, pools and actions belong to the original.
   Public(const Public& o);
-  ~Public() override;
 
   /// The hub, set when it is created.
   static Public* Instance;

@@ -11,11 +11,6 @@ MORVANE_REGISTER_COMPONENT(Timer);
 
 Timer* Timer::Instance = nullptr;
 
-Timer::~Timer() {
-  // A scene torn down runs no OnDestroyed; the pointer must not outlive us.
-  if (Instance == this) Instance = nullptr;
-}
-
 void Timer::OnCreated() {
   Instance = this;
 }

@@ -13,7 +13,6 @@ namespace morvane {
 class Timer : public Component {
   MORVANE_COMPONENT(Timer)
  public:
-  ~Timer() override;
   /// The scene's timer component, set when it is created.
   static Timer* Instance;
 

@@ -44,11 +44,6 @@ const char* SystemLanguageName(SystemLanguage l) {
   return "Unknown";
 }
 
-// A scene torn down whole runs no OnDestroyed hooks: the destructor keeps Instance from dangling.
-ZorevevBase::~ZorevevBase() {
-  if (Instance == this) Instance = nullptr;
-}
-
 void ZorevevBase::OnCreated() {
   Instance = this;
 }

@@ -54,7 +54,6 @@ class ZorevevBase : public Component {
   static bool RunningOnAndroid();
   static bool RunningInEditor();
 
-  ~ZorevevBase() override;
   void OnCreated() override;
   void OnDestroyed() override;
   void Reflect(Reflector& r) override;

@@ -8,10 +8,6 @@ MORVANE_REGISTER_COMPONENT(_2_ZorevevManager);
 
 _2_ZorevevManager* _2_ZorevevManager::Instance = nullptr;
 
-_2_ZorevevManager::~_2_ZorevevManager() {
-  if (Instance == this) Instance = nullptr;
-}
-
 void _2_ZorevevManager::OnCreated() {
   Instance = this;
   ZorevevBase::OnCreated();

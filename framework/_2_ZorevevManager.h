@@ -13,7 +13,6 @@ class _2_ZorevevManager : public ZorevevBase {
   /// Read by the riding rule.
   bool isHumanCentipede = false;
 
-  ~_2_ZorevevManager() override;
   void OnCreated() override;
   void OnDestroyed() override;
   void Reflect(Reflector& r) override;

@@ -15,11 +15,6 @@ namespace morvane {
 PlayerDataBase* PlayerDataBase::Instance = nullptr;
 PlayerDataBase::ChangeMoney PlayerDataBase::changeMoney;
 
-// A scene torn down whole runs no OnDestroyed hooks: the destructor keeps Instance from dangling.
-PlayerDataBase::~PlayerDataBase() {
-  if (Instance == this) Instance = nullptr;
-}
-
 void PlayerDataBase::OnCreated() {
   Instance = this;
 }

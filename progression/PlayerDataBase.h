@@ -52,7 +52,6 @@ class PlayerDataBase : public Component {
   void SetPlayerName(const std::string& Name);
   virtual void Save() = 0;
 
-  ~PlayerDataBase() override;
   void OnCreated() override;
   void OnDestroyed() override;
 

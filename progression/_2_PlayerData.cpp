@@ -77,10 +77,6 @@ std::unique_ptr<_2_Data> NewPlayer() {
 
 _2_PlayerData* _2_PlayerData::Instance = nullptr;
 
-_2_PlayerData::~_2_PlayerData() {
-  if (Instance == this) Instance = nullptr;
-}
-
 void _2_PlayerData::OnCreated() {
   PlayerDataBase::OnCreated();
   Instance = this;

@@ -57,7 +57,6 @@ class _2_PlayerData : public PlayerDataBase {
   static int AttributeTimeNeedPay(int level);
   static int AttributeTimeNeedPay();
 
-  ~_2_PlayerData() override;
   void OnCreated() override;
   void OnDestroyed() override;
   void Reflect(Reflector& r) override;

@@ -37,10 +37,6 @@ std::string NewGuidText() {
 
 }  // namespace
 
-AdsController::~AdsController() {
-  if (Instance == this) Instance = nullptr;
-}
-
 void AdsController::OnCreated() {
   Instance = this;
   TNinstance = FindInScene<TesselNativeInstance>(scene());

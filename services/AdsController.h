@@ -56,7 +56,6 @@ class AdsController : public Component {
   /// The leaderboard identifier of the platform the game runs on.
   std::string RankCategory() const;
 
-  ~AdsController() override;
   void OnCreated() override;
   void OnEnabled() override;
   void OnDestroyed() override;

@@ -13,14 +13,6 @@ bool TesselAdsInstance::alreadyCreate = false;
 
 TesselAdsInstance* TesselAdsInstance::owner_ = nullptr;
 
-// The destructor covers a scene torn down whole, which runs no OnDestroyed hooks.
-TesselAdsInstance::~TesselAdsInstance() {
-  if (owner_ == this) {
-    owner_ = nullptr;
-    alreadyCreate = false;
-  }
-}
-
 void TesselAdsInstance::OnCreated() {
   if (alreadyCreate) {
     duplicate_ = true;

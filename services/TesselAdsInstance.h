@@ -35,7 +35,6 @@ class TesselAdsInstance : public TesselAds {
   /// Hiding sends TA_HIDE_BANNER; showing does nothing.
   void SwitchBanner(bool isShow);
 
-  ~TesselAdsInstance() override;
   void OnCreated() override;
   void OnDestroyed() override;
   void OnFrame() override;

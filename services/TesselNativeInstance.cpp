@@ -31,14 +31,6 @@ void TesselNativeInstance::SetCaptureHook(CaptureFn capture) {
 
 TesselNativeInstance* TesselNativeInstance::owner_ = nullptr;
 
-// The destructor covers a scene torn down whole, which runs no OnDestroyed hooks.
-TesselNativeInstance::~TesselNativeInstance() {
-  if (owner_ == this) {
-    owner_ = nullptr;
-    alreadyCreate = false;
-  }
-}
-
 void TesselNativeInstance::OnCreated() {
   if (alreadyCreate) {
     duplicate_ = true;

@@ -40,7 +40,6 @@ class TesselNativeInstance : public TesselNative {
   /// The folder the snapshot goes to.
   static std::string SnapshotFolder();
 
-  ~TesselNativeInstance() override;
   void OnCreated() override;
   void OnDestroyed() override;
   void OnFrame() override;

@@ -83,7 +83,6 @@ class AudioSource : public Component {
 
  private:
   bool playing_ = false;
-  float playTime_ = 0;
   float startTime_ = 0;
 };
 
