@@ -7,6 +7,12 @@
 //                      [--screenshot FILE]
 //
 // Needs a display (run under Xvfb: `Xvfb :99 -screen 0 720x1280x24 & DISPLAY=:99 ...`).
+// A phone-like budget of two cores for the software rasteriser:
+//   LP_NUM_THREADS=2 taskset -c 0,1 bench_render_bench
+// The time to the first frame of the game itself is logged by `morvane` ("first frame presented
+// after N ms", from the start of the process).
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -52,6 +58,14 @@ long ResidentKb(const char* field) {
   while (std::getline(f, line))
     if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
   return 0;
+}
+
+// CPU time of every thread of the process (the rasteriser's too), in ms: steadier than wall time
+// on a shared machine.
+double ProcessCpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
 MaterialRef Mat(const char* shader, Rgba c) {
@@ -370,6 +384,7 @@ int main(int argc, char** argv) {
   }
   std::vector<double> ms;
   double draws = 0, tris = 0, ui = 0;
+  const double cpu0 = ProcessCpuMs();
   for (int i = 0; i < frames; ++i) {
     if (!game) Animate(busy, (60 + i) / 60.0f);
     if (!shot.empty() && i == frames - 1) window.CaptureNextFrame();
@@ -382,12 +397,14 @@ int main(int argc, char** argv) {
     tris += static_cast<double>(s.triangles);
     ui += s.uiBatches;
   }
+  const double cpuPerFrame = (ProcessCpuMs() - cpu0) / frames;
   double median = Percentile(ms, 0.5), p95 = Percentile(ms, 0.95);
   std::printf("render_bench: %s scene, %dx%d, %s\n", game ? "game" : "synthetic busy", window.drawableWidth(),
               window.drawableHeight(), window.glDescription().c_str());
   std::printf("  frames            %d\n", frames);
   std::printf("  frame time        median %.2f ms, p95 %.2f ms\n", median, p95);
   std::printf("  frames per second %.1f (median)\n", median > 0 ? 1000.0 / median : 0.0);
+  std::printf("  CPU time/frame    %.2f ms (all threads)\n", cpuPerFrame);
   std::printf("  draw calls/frame  %.1f (interface batches %.1f)\n", draws / frames, ui / frames);
   std::printf("  triangles/frame   %.0f\n", tris / frames);
   std::printf("  GL meshes %zu, textures %zu\n", window.renderer().meshCount(),

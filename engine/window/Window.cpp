@@ -2,12 +2,17 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fstream>
+#include <string>
 
 #include "engine/audio/Audio.h"
 #include "engine/audio/openal/OpenAlAudioBackend.h"
@@ -42,6 +47,9 @@ float Axis(Sint16 raw) {
   return Clamp((std::fabs(v) - kDead) / (1 - kDead), 0, 1) * (v < 0 ? -1.0f : 1.0f);
 }
 
+// Taken while the program's libraries load, before main: the fallback origin of ProcessAgeMs.
+const auto g_loadedAt = std::chrono::steady_clock::now();
+
 bool EndsWith(const std::string& s, const char* suffix) {
   size_t n = std::strlen(suffix);
   if (s.size() < n) return false;
@@ -50,6 +58,33 @@ bool EndsWith(const std::string& s, const char* suffix) {
   return true;
 }
 }  // namespace
+
+double Window::ProcessAgeMs() {
+#if defined(__linux__)
+  // The process's start in clock ticks since boot (field 22 of /proc/self/stat, after the
+  // parenthesised name), against the boot clock.
+  std::ifstream f("/proc/self/stat");
+  std::string stat;
+  std::getline(f, stat);
+  const size_t close = stat.rfind(')');
+  timespec now{};
+  if (close != std::string::npos && clock_gettime(CLOCK_BOOTTIME, &now) == 0) {
+    const char* p = stat.c_str() + close + 2;
+    for (int field = 3; field < 22 && *p; ++field) {
+      p = std::strchr(p, ' ');
+      if (!p) break;
+      ++p;
+    }
+    const long ticks = sysconf(_SC_CLK_TCK);
+    if (p && *p && ticks > 0) {
+      const double startMs = std::strtod(p, nullptr) * 1000.0 / static_cast<double>(ticks);
+      const double nowMs = static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+      if (nowMs >= startMs) return nowMs - startMs;
+    }
+  }
+#endif
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_loadedAt).count();
+}
 
 Window::Window() = default;
 
@@ -399,6 +434,10 @@ bool Window::RunFrame() {
     lastCapture_ = renderer_->ReadScreen(drawW_, drawH_);
   }
   SDL_GL_SwapWindow(Sdl(window_));
+  if (scene_ && firstFrameMs_ < 0) {
+    firstFrameMs_ = ProcessAgeMs();
+    Log::Info(Log::Format("first frame presented after %.0f ms", firstFrameMs_));
+  }
   if (options_.frameCap > 0) {
     // The swap may not wait (no vsync under a virtual display): keep to the cap ourselves.
     const double spent = (SDL_GetPerformanceCounter() - start) / freq;

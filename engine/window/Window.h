@@ -75,6 +75,12 @@ class Window {
   bool isGles() const { return es_; }
   /// The context's version and flavour ("4.5 core", "3.2 es"), with the renderer string.
   const std::string& glDescription() const { return glInfo_; }
+  /// Milliseconds from the start of the process to the first swap of an attached scene's frame
+  /// (negative until then); logged once as "first frame presented after N ms".
+  double firstFrameMs() const { return firstFrameMs_; }
+  /// Milliseconds since the process started (since this library was loaded where the system
+  /// does not tell).
+  static double ProcessAgeMs();
 
   GlRenderBackend& renderer() { return *renderer_; }
   /// Null when no sound device opened.
@@ -101,6 +107,7 @@ class Window {
   uint64_t lastCounter_ = 0;
   bool quit_ = false;
   bool captureNext_ = false;
+  double firstFrameMs_ = -1;
   TextureRef lastCapture_;
   // The finger that acts as the primary pointer (-1: none).
   int64_t primaryFinger_ = -1;

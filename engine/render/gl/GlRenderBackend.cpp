@@ -70,10 +70,10 @@ GLuint Compile(GLenum type, const std::string& src, std::string* error) {
   return sh;
 }
 
-GLuint Link(bool es, const char* vs, const char* fs, std::string* error) {
-  GLuint v = Compile(GL_VERTEX_SHADER, glsl::Header(es, false) + vs, error);
+GLuint Link(bool es, const char* vs, const char* fs, std::string* error, const std::string& defines = "") {
+  GLuint v = Compile(GL_VERTEX_SHADER, glsl::Header(es, false) + defines + vs, error);
   if (!v) return 0;
-  GLuint f = Compile(GL_FRAGMENT_SHADER, glsl::Header(es, true) + fs, error);
+  GLuint f = Compile(GL_FRAGMENT_SHADER, glsl::Header(es, true) + defines + fs, error);
   if (!f) {
     glDeleteShader(v);
     return 0;
@@ -146,11 +146,17 @@ struct GlRenderBackend::Impl {
     uint32_t first = 0, count = 0;
     bool skinned = false, cast = false, receive = false, opaque = true;
   };
+  // The mesh shader's variants, by the Variant* bits; linked on first use.
+  enum : int { kVariantTextured = 1, kVariantShadows = 2, kVariantCutout = 4, kVariantCount = 8 };
   struct MeshProgram {
     GLuint id = 0;
-    GLint viewProj, shadowMatrix, color, mainST, lit, skinned, sunDir, sunColor, ambient, bones, mainTex,
-        shadowMap, cutoff, shadowOn;
-  } mesh;
+    bool failed = false;
+    uint64_t viewStamp = 0;  // the view whose uniforms it holds
+    GLint viewProj = -1, shadowMatrix = -1, color = -1, mainST = -1, lit = -1, skinned = -1, sunDir = -1,
+          sunColor = -1, ambient = -1, cutoff = -1;
+  };
+  MeshProgram meshVariants[kVariantCount];
+  uint64_t viewStamp = 0;
   struct ShadowProgram {
     GLuint id = 0;
     GLint viewProj, skinned, bones;
@@ -369,28 +375,58 @@ struct GlRenderBackend::Impl {
 
   // ---------------------------------------------------------------- set-up
 
+  bool LinkVariant(int key, std::string* error) {
+    MeshProgram& p = meshVariants[key];
+    std::string defines;
+    if (key & kVariantTextured) defines += "#define TEXTURED\n";
+    if (key & kVariantShadows) defines += "#define SHADOWS\n";
+    if (key & kVariantCutout) defines += "#define CUTOUT\n";
+    p.id = Link(es, glsl::kMeshVertex, glsl::kMeshFragment, error, defines);
+    if (!p.id) {
+      p.failed = true;
+      return false;
+    }
+    auto U = [&p](const char* n) { return glGetUniformLocation(p.id, n); };
+    p.viewProj = U("uViewProj");
+    p.shadowMatrix = U("uShadowMatrix");
+    p.color = U("uColor");
+    p.mainST = U("uMainST");
+    p.lit = U("uLit");
+    p.skinned = U("uSkinned");
+    p.sunDir = U("uSunDir");
+    p.sunColor = U("uSunColor");
+    p.ambient = U("uAmbient");
+    p.cutoff = U("uCutoff");
+    // Texture units: 0 main texture, 1 shadow map, 2 bones.
+    glUseProgram(p.id);
+    glUniform1i(U("uMainTex"), 0);
+    glUniform1i(U("uShadowMap"), 1);
+    glUniform1i(U("uBones"), 2);
+    return true;
+  }
+
+  // The variant for a key, linked now if need be; the fullest one when it will not link (it
+  // draws the same, only slower).
+  MeshProgram& Variant(int key) {
+    MeshProgram& p = meshVariants[key];
+    if (p.id) return p;
+    if (!p.failed) {
+      std::string err;
+      if (LinkVariant(key, &err)) return p;
+      Log::Warning("gl: mesh shader variant: " + err);
+    }
+    return meshVariants[kVariantCount - 1];
+  }
+
   bool Init(bool isEs, std::string* error) {
     es = isEs;
-    mesh.id = Link(es, glsl::kMeshVertex, glsl::kMeshFragment, error);
-    shadow.id = mesh.id ? Link(es, glsl::kShadowVertex, glsl::kShadowFragment, error) : 0;
+    // The fullest variant proves the shader source; the others compile when first drawn with.
+    const bool meshOk = LinkVariant(kVariantCount - 1, error);
+    shadow.id = meshOk ? Link(es, glsl::kShadowVertex, glsl::kShadowFragment, error) : 0;
     sky.id = shadow.id ? Link(es, glsl::kSkyVertex, glsl::kSkyFragment, error) : 0;
     ui.id = sky.id ? Link(es, glsl::kUiVertex, glsl::kUiFragment, error) : 0;
     if (!ui.id) return false;
     auto U = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-    mesh.viewProj = U(mesh.id, "uViewProj");
-    mesh.shadowMatrix = U(mesh.id, "uShadowMatrix");
-    mesh.color = U(mesh.id, "uColor");
-    mesh.mainST = U(mesh.id, "uMainST");
-    mesh.lit = U(mesh.id, "uLit");
-    mesh.skinned = U(mesh.id, "uSkinned");
-    mesh.sunDir = U(mesh.id, "uSunDir");
-    mesh.sunColor = U(mesh.id, "uSunColor");
-    mesh.ambient = U(mesh.id, "uAmbient");
-    mesh.bones = U(mesh.id, "uBones");
-    mesh.mainTex = U(mesh.id, "uMainTex");
-    mesh.shadowMap = U(mesh.id, "uShadowMap");
-    mesh.cutoff = U(mesh.id, "uCutoff");
-    mesh.shadowOn = U(mesh.id, "uShadowOn");
     shadow.viewProj = U(shadow.id, "uViewProj");
     shadow.skinned = U(shadow.id, "uSkinned");
     shadow.bones = U(shadow.id, "uBones");
@@ -403,11 +439,6 @@ struct GlRenderBackend::Impl {
     sky.time = U(sky.id, "uTime");
     ui.screen = U(ui.id, "uScreen");
     ui.tex = U(ui.id, "uTex");
-    // Texture units: 0 main texture, 1 shadow map, 2 bones.
-    glUseProgram(mesh.id);
-    glUniform1i(mesh.mainTex, 0);
-    glUniform1i(mesh.shadowMap, 1);
-    glUniform1i(mesh.bones, 2);
     glUseProgram(shadow.id);
     glUniform1i(shadow.bones, 2);
     glUseProgram(ui.id);
@@ -483,10 +514,14 @@ struct GlRenderBackend::Impl {
     meshes.clear();
     for (auto& [id, o] : textures) DeleteTex(o);
     textures.clear();
-    GLuint programs[] = {mesh.id, shadow.id, sky.id, ui.id};
+    for (MeshProgram& p : meshVariants) {
+      if (p.id) glDeleteProgram(p.id);
+      p = MeshProgram{};
+    }
+    GLuint programs[] = {shadow.id, sky.id, ui.id};
     for (GLuint p : programs)
       if (p) glDeleteProgram(p);
-    mesh.id = shadow.id = sky.id = ui.id = 0;
+    shadow.id = sky.id = ui.id = 0;
     GLuint vaos[] = {emptyVao, streamVao, uiVao};
     glDeleteVertexArrays(3, vaos);
     GLuint bufs[] = {streamVbo, streamIbo, instVbo, uiVbo, uiIbo};
@@ -993,14 +1028,9 @@ struct GlRenderBackend::Impl {
       glClear(GL_DEPTH_BUFFER_BIT);
     }
 
-    glUseProgram(mesh.id);
-    SetMat4(mesh.viewProj, v.viewProjection);
-    SetMat4(mesh.shadowMatrix, lightVP);
-    Vec3 sunDir = sun ? sun->direction.Normalized() : Vec3{0, -1, 0};
-    Rgba sunColor = sun ? sun->color : Rgba{0, 0, 0, 1};
-    glUniform3f(mesh.sunDir, sunDir.x, sunDir.y, sunDir.z);
-    glUniform3f(mesh.sunColor, sunColor.r, sunColor.g, sunColor.b);
-    glUniform3f(mesh.ambient, f.ambient.r, f.ambient.g, f.ambient.b);
+    ++viewStamp;
+    const Vec3 sunDir = sun ? sun->direction.Normalized() : Vec3{0, -1, 0};
+    const Rgba sunColor = sun ? sun->color : Rgba{0, 0, 0, 1};
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex : 0);
     glActiveTexture(GL_TEXTURE2);
@@ -1009,31 +1039,51 @@ struct GlRenderBackend::Impl {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
 
-    // Material colours are baked into instances and streamed vertices.
-    glUniform4f(mesh.color, 1, 1, 1, 1);
     const State* last = nullptr;
+    const MeshProgram* prog = nullptr;
     bool skyDone = skyMat == nullptr;
     auto drawSky = [&]() {
       DrawSky(f, v, *skyMat);
       skyDone = true;
-      glUseProgram(mesh.id);
+      prog = nullptr;
       last = nullptr;
     };
     for (const Cmd& c : cmds) {
       if (!skyDone && !c.opaque) drawSky();
       const State& st = c.state;
-      if (!last || !(st == *last)) {
+      int key = st.texture ? kVariantTextured : 0;
+      if (shadows && c.receive && st.lit) key |= kVariantShadows;
+      if (st.cutoff >= 0) key |= kVariantCutout;
+      MeshProgram& p = Variant(key);
+      const bool newProgram = &p != prog;
+      if (newProgram) {
+        glUseProgram(p.id);
+        prog = &p;
+        if (p.viewStamp != viewStamp) {
+          p.viewStamp = viewStamp;
+          SetMat4(p.viewProj, v.viewProjection);
+          SetMat4(p.shadowMatrix, lightVP);
+          glUniform3f(p.sunDir, sunDir.x, sunDir.y, sunDir.z);
+          glUniform3f(p.sunColor, sunColor.r, sunColor.g, sunColor.b);
+          glUniform3f(p.ambient, f.ambient.r, f.ambient.g, f.ambient.b);
+          // Material colours are baked into instances and streamed vertices.
+          glUniform4f(p.color, 1, 1, 1, 1);
+        }
+      }
+      const bool newState = !last || !(st == *last);
+      if (newState) {
         ApplyBlend(st.blend);
         ApplyCull(st.cull);
         glDepthMask(st.zWrite ? GL_TRUE : GL_FALSE);
-        glUniform4f(mesh.mainST, st.scale.x, st.scale.y, st.offset.x, st.offset.y);
-        glUniform1f(mesh.lit, st.lit ? 1.0f : 0.0f);
-        glUniform1f(mesh.cutoff, st.cutoff);
         if (!last || st.texture != last->texture) BindTexture3D(st.texture);
       }
+      if (newState || newProgram) {
+        glUniform4f(p.mainST, st.scale.x, st.scale.y, st.offset.x, st.offset.y);
+        glUniform1f(p.lit, st.lit ? 1.0f : 0.0f);
+        glUniform1f(p.cutoff, st.cutoff);
+      }
       last = &st;
-      glUniform1f(mesh.skinned, c.instanced && c.skinned ? 1.0f : 0.0f);
-      glUniform1f(mesh.shadowOn, shadows && c.receive && st.lit ? 1.0f : 0.0f);
+      glUniform1f(p.skinned, c.instanced && c.skinned ? 1.0f : 0.0f);
       Submit(c);
     }
     if (!skyDone) drawSky();

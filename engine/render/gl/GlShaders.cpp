@@ -11,7 +11,9 @@ std::string Header(bool es, bool fragment) {
 
 // Per-instance attributes (5..10) come from a stream buffer: the model matrix, a tint and the
 // first bone of the instance's palette. Lighting is per vertex to keep fragments cheap on
-// software rasterisers; only the shadow test runs per fragment.
+// software rasterisers; only the shadow test runs per fragment. Variants are compiled with
+// TEXTURED, SHADOWS and CUTOUT defined as a draw needs them, so a fragment pays only for what
+// it uses and draws without a discard keep the early depth test.
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -36,10 +38,14 @@ uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform highp sampler2D uBones;
 
+#ifdef TEXTURED
 out vec2 vUv;
+#endif
 out vec4 vBase;
 out vec3 vSun;
+#ifdef SHADOWS
 out vec3 vShadow;
+#endif
 
 mat4 Bone(int i) {
   int t = i * 4;
@@ -63,33 +69,46 @@ void main() {
     vBase = vec4(c.rgb * uAmbient, c.a);
     vSun = c.rgb * uSunColor * (d * d);
   }
+#ifdef SHADOWS
   vec4 s = uShadowMatrix * world;
   vShadow = s.xyz * 0.5 + 0.5;
+#endif
+#ifdef TEXTURED
   vUv = aUv * uMainST.xy + uMainST.zw;
+#endif
 }
 )";
 
 const char* const kMeshFragment = R"(
+#ifdef TEXTURED
 in vec2 vUv;
+uniform sampler2D uMainTex;
+#endif
 in vec4 vBase;
 in vec3 vSun;
+#ifdef SHADOWS
 in vec3 vShadow;
-
-uniform sampler2D uMainTex;
 uniform sampler2DShadow uShadowMap;
+#endif
+#ifdef CUTOUT
 uniform float uCutoff;
-uniform float uShadowOn;
+#endif
 
 layout(location = 0) out vec4 fragColor;
 
 void main() {
-  vec4 t = texture(uMainTex, vUv);
   float lit = 1.0;
-  if (uShadowOn > 0.5 && vShadow.x > 0.0 && vShadow.x < 1.0 && vShadow.y > 0.0 && vShadow.y < 1.0 &&
-      vShadow.z < 1.0)
+#ifdef SHADOWS
+  if (vShadow.x > 0.0 && vShadow.x < 1.0 && vShadow.y > 0.0 && vShadow.y < 1.0 && vShadow.z < 1.0)
     lit = mix(0.35, 1.0, texture(uShadowMap, vShadow));
-  vec4 c = vec4(vBase.rgb + vSun * lit, vBase.a) * t;
+#endif
+  vec4 c = vec4(vBase.rgb + vSun * lit, vBase.a);
+#ifdef TEXTURED
+  c *= texture(uMainTex, vUv);
+#endif
+#ifdef CUTOUT
   if (c.a < uCutoff) discard;
+#endif
   fragColor = c;
 }
 )";
@@ -122,9 +141,9 @@ void main() {
 }
 )";
 
+// No colour output: the rasteriser only has depth to write.
 const char* const kShadowFragment = R"(
-layout(location = 0) out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
+void main() {}
 )";
 
 // The far and near points of each pixel's ray are linear in screen position (w is 1 here), so
