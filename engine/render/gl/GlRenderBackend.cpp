@@ -145,6 +145,7 @@ struct GlRenderBackend::Impl {
     uint32_t submesh = 0;
     uint32_t first = 0, count = 0;
     bool skinned = false, cast = false, receive = false, opaque = true;
+    float reach = 0;  // opaque: how far its nearest item reaches, for front-to-back order
   };
   // The mesh shader's variants, by the Variant* bits; linked on first use.
   enum : int { kVariantTextured = 1, kVariantShadows = 2, kVariantCutout = 4, kVariantCount = 8 };
@@ -650,9 +651,25 @@ struct GlRenderBackend::Impl {
            !d.mesh->submeshes[d.submesh].empty() && !d.mesh->vertices.empty();
   }
 
-  // Opaque draws of one queue, in any order (the depth test sorts them out): grouped by state, then
-  // instanced per mesh where that pays, the rest streamed together.
-  void EmitOpaque(const CameraView& v, const std::vector<const DrawItem*>& items) {
+  // How far along the view an item reaches: its centre's depth plus its radius. Drawing by this,
+  // nearest first, lets the depth test reject hidden pixels before they are shaded, and puts
+  // large things that everything stands on (the ground) last.
+  static float Reach(const DrawItem& d) {
+    const Mat4& m = d.model;
+    float scale = 0;
+    for (int c = 0; c < 3; ++c) scale = std::max(scale, Vec3{m.at(0, c), m.at(1, c), m.at(2, c)}.Magnitude());
+    return d.depth + d.mesh->bounds.extents.Magnitude() * scale;
+  }
+
+  // Opaque draws of one queue, nearest first: grouped by state, then instanced per mesh where that
+  // pays, the rest streamed together; the draws are then ordered by their nearest item.
+  void EmitOpaque(const CameraView& v, std::vector<const DrawItem*>& items) {
+    std::vector<std::pair<float, const DrawItem*>> byReach(items.size());
+    for (size_t i = 0; i < items.size(); ++i) byReach[i] = {Reach(*items[i]), items[i]};
+    std::stable_sort(byReach.begin(), byReach.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < items.size(); ++i) items[i] = byReach[i].second;
+    const size_t firstCmd = cmds.size();
     struct Group {
       State state;
       const DrawItem* first;
@@ -690,6 +707,7 @@ struct GlRenderBackend::Impl {
           !m.dynamic && (n > kStreamMaxVertices || (g.items.size() >= kInstanceMinCount && n > 32));
       if (instance) {
         Cmd c = NewCmd(*g.first, g.state, true);
+        c.reach = Reach(*g.items[0]);
         for (const DrawItem* d : g.items) PushInstance(*d);
         c.count = static_cast<uint32_t>(g.items.size());
         cmds.push_back(c);
@@ -707,10 +725,13 @@ struct GlRenderBackend::Impl {
     }
     for (const Stream& st : streams) {
       Cmd c = NewCmd(*st.items[0], st.state, false);
+      c.reach = Reach(*st.items[0]);
       for (const DrawItem* d : st.items) AppendStream(v, *d);
       c.count = static_cast<uint32_t>(streamIdx.size()) - c.first;
       cmds.push_back(c);
     }
+    std::stable_sort(cmds.begin() + static_cast<std::ptrdiff_t>(firstCmd), cmds.end(),
+                     [](const Cmd& a, const Cmd& b) { return a.reach < b.reach; });
   }
 
   // Transparent draws keep their back-to-front order; neighbours of one state stream together.
@@ -944,6 +965,12 @@ struct GlRenderBackend::Impl {
     SetMat4(shadow.viewProj, lightVP);
     for (const Cmd& c : cmds) {
       if (!c.cast || !c.opaque) continue;
+      // The sun sees the far sides of closed casters: their near sides then never shadow
+      // themselves, and one-sided ground faces up out of the map instead of filling all of it.
+      const CullMode cm = c.state.cull;
+      ApplyCull(cm == CullMode::Back    ? CullMode::Front
+                : cm == CullMode::Front ? CullMode::Back
+                                        : CullMode::Off);
       glUniform1f(shadow.skinned, c.instanced && c.skinned ? 1.0f : 0.0f);
       Submit(c);
     }
