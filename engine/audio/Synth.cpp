@@ -26,12 +26,31 @@ struct Noise {
   }
 };
 
-float Wave(const std::string& w, float phase, Noise& noise) {
+enum class WaveKind { Sine, Square, Saw, Triangle, Noise };
+
+// Named once per tone, not per sample: the music is a million samples made at start-up.
+WaveKind KindOf(const std::string& w) {
+  if (w == "square") return WaveKind::Square;
+  if (w == "saw") return WaveKind::Saw;
+  if (w == "triangle") return WaveKind::Triangle;
+  if (w == "noise") return WaveKind::Noise;
+  return WaveKind::Sine;
+}
+
+float Wave(WaveKind w, float phase, Noise& noise) {
   float p = phase - std::floor(phase);
-  if (w == "square") return p < 0.5f ? 1.0f : -1.0f;
-  if (w == "saw") return 2.0f * p - 1.0f;
-  if (w == "triangle") return p < 0.5f ? 4.0f * p - 1.0f : 3.0f - 4.0f * p;
-  if (w == "noise") return noise.Next();
+  switch (w) {
+    case WaveKind::Square:
+      return p < 0.5f ? 1.0f : -1.0f;
+    case WaveKind::Saw:
+      return 2.0f * p - 1.0f;
+    case WaveKind::Triangle:
+      return p < 0.5f ? 4.0f * p - 1.0f : 3.0f - 4.0f * p;
+    case WaveKind::Noise:
+      return noise.Next();
+    case WaveKind::Sine:
+      break;
+  }
   return std::sin(p * 2.0f * kPi);
 }
 
@@ -56,6 +75,7 @@ void RenderTone(std::vector<float>& out, int rate, const std::string& wave, floa
   if (static_cast<size_t>(first + count) > out.size()) out.resize(first + count, 0.0f);
   float phase = 0, lp = 0;
   float alpha = lowpass > 0 ? 1.0f - std::exp(-2.0f * kPi * lowpass / rate) : 1.0f;
+  const WaveKind kind = KindOf(wave);
   for (int i = 0; i < count; ++i) {
     float t = static_cast<float>(i) / rate;
     float u = static_cast<float>(i) / count;
@@ -66,7 +86,7 @@ void RenderTone(std::vector<float>& out, int rate, const std::string& wave, floa
     if (attack > 0 && t < attack) env = t / attack;
     float tail = length - t;
     if (release > 0 && tail < release) env *= tail / release;
-    float s = Wave(wave, phase, noise);
+    float s = Wave(kind, phase, noise);
     lp += alpha * (s - lp);
     out[first + i] += lp * volume * env;
   }
