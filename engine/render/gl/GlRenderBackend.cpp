@@ -494,7 +494,9 @@ struct GlRenderBackend::Impl {
       glSamplerParameteri(s, GL_TEXTURE_WRAP_T, wrap);
       return s;
     };
-    samplerMip = MakeSampler(GL_LINEAR_MIPMAP_LINEAR, GL_REPEAT);
+    // One mip level per pixel, not a blend of two: half the texel reads for the ground, which
+    // covers most of the screen, and no difference to see on small tiled textures.
+    samplerMip = MakeSampler(GL_LINEAR_MIPMAP_NEAREST, GL_REPEAT);
     samplerRepeat = MakeSampler(GL_LINEAR, GL_REPEAT);
     samplerClamp = MakeSampler(GL_LINEAR, GL_CLAMP_TO_EDGE);
 
