@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/core/Asset.h"
+#include "engine/core/Log.h"
 #include "engine/render/Light.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
@@ -315,6 +316,58 @@ TEST_F(WindowTest, WindowSunCastsShadowsOnTheGround) {
   light->shadows = LightShadows::None;
   TextureRef lit = Shot();
   EXPECT_NEAR(lit->GetPixel(static_cast<int>(under.x), static_cast<int>(under.y)).r, b.r, 0.03f);
+}
+
+// The shadow map holds the sides facing away from the sun: a double-sided sheet must still cast,
+// and a caster's own sunlit top must not fall in its shadow.
+TEST_F(WindowTest, WindowShadowsFromDoubleSidedSheetsAndNoneOnLitTops) {
+  Camera* cam = AddCamera(kBlue);
+  cam->node()->SetPosition({0, 8, -8});
+  cam->node()->SetRotation(Quat::Euler(45, 0, 0));
+  Node* sun = scene.CreateNode("Sun");
+  sun->SetRotation(Quat::Euler(90, 0, 0));  // straight down
+  sun->AddComponent<Light>()->shadows = LightShadows::Soft;
+  AddMesh(Primitives::Plane(20, 20), Flat({1, 1, 1, 1}, "Standard"), {0, 0, 0}, 0, "Ground");
+  auto sheet = Flat({1, 1, 1, 1}, "Standard");
+  sheet->SetCull(CullMode::Off);
+  AddMesh(Primitives::Plane(2, 2), sheet, {-3, 2, 0}, 0, "Sheet");
+  AddMesh(Primitives::Cube(2), Flat({1, 1, 1, 1}, "Standard"), {3, 1, 0}, 0, "Block");
+  TextureRef shot = Shot();
+  ASSERT_TRUE(shot);
+  auto at = [&](Vec3 p) {
+    Vec3 s = cam->WorldToScreenPoint(p);
+    return shot->GetPixel(static_cast<int>(s.x), static_cast<int>(s.y));
+  };
+  const Rgba open = at({0, 0, -4});
+  EXPECT_LT(at({-3, 0, 0}).r, open.r - 0.2f) << "the ground under the double-sided sheet";
+  EXPECT_NEAR(at({3, 2, 0}).r, open.r, 0.03f) << "the block's top faces the sun";
+}
+
+TEST(WindowFirstFrame, WindowReportsWhenTheFirstFrameWasPresented) {
+  std::string why;
+  if (!VirtualDisplay::Ensure(&why)) GTEST_SKIP() << why;
+  Window fresh;
+  WindowOptions o;
+  o.width = 64;
+  o.height = 64;
+  o.audio = false;
+  o.frameCap = 0;
+  o.vsync = false;
+  ASSERT_TRUE(fresh.Open(o, &why)) << why;
+  fresh.RunFrame();
+  EXPECT_LT(fresh.firstFrameMs(), 0) << "no scene, no game frame";
+  Scene other;
+  fresh.Attach(other);
+  LogCapture log;
+  const double before = Window::ProcessAgeMs();
+  fresh.RunFrame();
+  const double first = fresh.firstFrameMs();
+  EXPECT_GE(first, before - 20);  // the process clock ticks in hundredths here
+  EXPECT_LE(first, Window::ProcessAgeMs() + 20);
+  EXPECT_TRUE(log.Contains("first frame presented after")) << "logged";
+  fresh.RunFrame();
+  EXPECT_EQ(fresh.firstFrameMs(), first) << "only the first frame counts";
+  fresh.Detach();
 }
 
 }  // namespace
