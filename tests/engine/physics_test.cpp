@@ -802,6 +802,21 @@ TEST_F(PhysicsTest, AMovedStaticTriggerOverlapsAtItsNewPlace) {
   EXPECT_EQ(zoneLog->log, (Log{"in+Thing"}));
 }
 
+TEST_F(PhysicsTest, AStaticTriggerTurnedInPlaceFollowsItsShapeNotItsLastAnswer) {
+  // The bounds keep overlapping throughout, so the pair stays; only the shapes say which way it is.
+  Node* zone = StaticBox("Zone", {0, 0, 0}, Vec3::One(), true);
+  auto* zoneLog = Listen(zone);
+  StaticBox("Corner", {0.95f, 0, 0.95f});
+  Step(2);
+  EXPECT_EQ(zoneLog->log, (Log{"in+Corner"}));
+  zone->SetRotation(Quat::Euler(0, 45, 0));
+  Step(2);
+  EXPECT_EQ(zoneLog->log, (Log{"in+Corner", "in-Corner"}));
+  zone->SetRotation(Quat::Identity());
+  Step();
+  EXPECT_EQ(zoneLog->log, (Log{"in+Corner", "in-Corner", "in+Corner"}));
+}
+
 // ---------------------------------------------------------------- scene data and copies
 
 TEST_F(PhysicsTest, SceneDataAndTemplateCopiesCarryTheSettings) {

@@ -26,6 +26,24 @@ bool Gone(const Node* n) {
   return false;
 }
 
+// The last answer for a pair of standalone objects (a trigger and a static solid or another
+// trigger), valid while neither has been placed anew. Most such pairs are scenery that never moves,
+// and the broadphase visits every pair on every step. Bullet frees it with the pair.
+class StandalonePairCache : public btCollisionAlgorithm {
+ public:
+  explicit StandalonePairCache(const btCollisionAlgorithmConstructionInfo& ci) : btCollisionAlgorithm(ci) {}
+  void processCollision(const btCollisionObjectWrapper*, const btCollisionObjectWrapper*,
+                        const btDispatcherInfo&, btManifoldResult*) override {}
+  btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                 btManifoldResult*) override {
+    return 1;
+  }
+  void getAllContactManifolds(btManifoldArray&) override {}
+
+  uint32_t stamp0 = 0, stamp1 = 0;  // 0: nothing cached
+  bool overlap = false;
+};
+
 }  // namespace
 
 ColliderRecord* WorldImpl::TriggerOf(const btCollisionObject* o) {
@@ -34,15 +52,28 @@ ColliderRecord* WorldImpl::TriggerOf(const btCollisionObject* o) {
   return r->trigger ? r : nullptr;
 }
 
-void WorldImpl::TriggerPair(const btCollisionObject* o0, const btCollisionObject* o1) {
+void WorldImpl::TriggerPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher) {
+  auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
   // Make o0 the standalone one (a trigger is always standalone; the other may be a body).
   if (o0->getUserIndex() != kTagCollider) std::swap(o0, o1);
   auto* a = static_cast<ColliderRecord*>(o0->getUserPointer());
   const btCollisionShape* sa = o0->getCollisionShape();
   const btTransform& ta = o0->getWorldTransform();
   if (o1->getUserIndex() == kTagCollider) {
-    if (ShapesOverlap(sa, ta, o1->getCollisionShape(), o1->getWorldTransform()))
-      overlaps_.emplace_back(a, static_cast<ColliderRecord*>(o1->getUserPointer()));
+    auto* b = static_cast<ColliderRecord*>(o1->getUserPointer());
+    if (!pair.m_algorithm) {
+      btCollisionAlgorithmConstructionInfo ci(&dispatcher, 0);
+      pair.m_algorithm =
+          new (dispatcher.allocateCollisionAlgorithm(sizeof(StandalonePairCache))) StandalonePairCache(ci);
+    }
+    auto* cache = static_cast<StandalonePairCache*>(pair.m_algorithm);
+    if (cache->stamp0 != a->poseStamp || cache->stamp1 != b->poseStamp) {
+      cache->overlap = ShapesOverlap(sa, ta, o1->getCollisionShape(), o1->getWorldTransform());
+      cache->stamp0 = a->poseStamp;
+      cache->stamp1 = b->poseStamp;
+    }
+    if (cache->overlap) overlaps_.emplace_back(a, b);
     return;
   }
   auto* b = static_cast<BodyRecord*>(o1->getUserPointer());

@@ -58,7 +58,7 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
   auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
   if (WorldImpl::TriggerOf(o0) || WorldImpl::TriggerOf(o1))
-    static_cast<Dispatcher&>(dispatcher).world->TriggerPair(o0, o1);
+    static_cast<Dispatcher&>(dispatcher).world->TriggerPair(pair, dispatcher);
   else
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
@@ -333,6 +333,7 @@ void WorldImpl::Rebuild(ColliderRecord* r) {
     return;
   }
   r->pose = pose;
+  r->poseStamp = ++poseClock_;
   r->object = std::make_unique<btCollisionObject>();
   btCollisionObject* o = r->object.get();
   o->setCollisionShape(r->shape.get());
@@ -361,6 +362,7 @@ void WorldImpl::UpdatePose(ColliderRecord* r) {
   if (r->object) {
     if (SameTransform(pose, r->pose)) return;
     r->pose = pose;
+    r->poseStamp = ++poseClock_;
     r->object->setWorldTransform(pose);
     r->object->setInterpolationWorldTransform(pose);
     // The step refreshes the bounds of active objects (triggers) itself; queries need them now.
