@@ -344,14 +344,15 @@ void WorldImpl::Rebuild(ColliderRecord* r) {
   int group;
   if (r->trigger) {
     o->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    o->forceActivationState(DISABLE_DEACTIVATION);
     group = kGroupTrigger;
   } else {
     o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
     group = kGroupStatic;
   }
   world_.addCollisionObject(o, group, MaskOf(group));
-  if (!r->trigger) o->forceActivationState(ISLAND_SLEEPING);  // skipped by the per-step bounds update
+  // Standalone objects move only when we place them, and UpdatePose refreshes their bounds then:
+  // asleep, the step skips them and the broadphase keeps them in its tree of resting objects.
+  o->forceActivationState(ISLAND_SLEEPING);
 }
 
 void WorldImpl::UpdatePose(ColliderRecord* r) {
@@ -365,8 +366,7 @@ void WorldImpl::UpdatePose(ColliderRecord* r) {
     r->poseStamp = ++poseClock_;
     r->object->setWorldTransform(pose);
     r->object->setInterpolationWorldTransform(pose);
-    // The step refreshes the bounds of active objects (triggers) itself; queries need them now.
-    if (!forStep_ || !r->object->isActive()) world_.updateSingleAabb(r->object.get());
+    world_.updateSingleAabb(r->object.get());  // asleep: the step leaves its bounds alone
     return;
   }
   r->pose = pose;
