@@ -44,6 +44,33 @@ class StandalonePairCache : public btCollisionAlgorithm {
   bool overlap = false;
 };
 
+// Sorts touching pairs by key, then by overlap (false first), as their operator< does. Most of a
+// step's pairs are the same scenery overlaps every step, several hundred of them: a stable
+// counting sort on the bytes the serials use, least significant first, beats comparisons.
+template <class P>
+void SortPairs(std::vector<P>& v, std::vector<P>& tmp, uint32_t serialLimit) {
+  if (v.size() < 64) {
+    std::sort(v.begin(), v.end());
+    return;
+  }
+  int bytes = 1;
+  while (bytes < 4 && (serialLimit >> (8 * bytes)) != 0) ++bytes;
+  tmp.resize(v.size());
+  auto pass = [&](auto digit, size_t buckets) {
+    size_t count[257] = {};
+    for (const P& p : v) ++count[digit(p) + 1];
+    for (size_t i = 1; i <= buckets; ++i) count[i] += count[i - 1];
+    for (const P& p : v) tmp[count[digit(p)]++] = p;
+    v.swap(tmp);
+  };
+  pass([](const P& p) { return size_t(p.overlap ? 1 : 0); }, 2);
+  for (int half = 0; half < 2; ++half)  // the high serial (low 32 bits) first, then the low one
+    for (int b = 0; b < bytes; ++b) {
+      const int shift = 32 * half + 8 * b;
+      pass([shift](const P& p) { return size_t((p.key >> shift) & 0xff); }, 256);
+    }
+}
+
 }  // namespace
 
 ColliderRecord* WorldImpl::TriggerOf(const btCollisionObject* o) {
@@ -117,7 +144,7 @@ void WorldImpl::GatherContacts() {
     if (a->serial > b->serial) std::swap(a, b);
     scratch_.push_back({(uint64_t(a->serial) << 32) | b->serial, true, a, b});
   }
-  std::sort(scratch_.begin(), scratch_.end());
+  SortPairs(scratch_, kept_, nextSerial_);
   scratch_.erase(std::unique(scratch_.begin(), scratch_.end()), scratch_.end());
 
   // Both lists are sorted: one merge finds what ended and what began.
@@ -143,9 +170,10 @@ void WorldImpl::GatherContacts() {
     if (i < pairs_.size() && pairs_[i] == scratch_[j]) continue;
     Enqueue(scratch_[j].overlap ? kOverlapBegin : kHitBegin, scratch_[j].a, scratch_[j].b);
   }
-  if (!kept_.empty()) {
+  if (!kept_.empty()) {  // both sorted, and no pair is in both
+    const auto mid = static_cast<std::ptrdiff_t>(scratch_.size());
     scratch_.insert(scratch_.end(), kept_.begin(), kept_.end());
-    std::sort(scratch_.begin(), scratch_.end());
+    std::inplace_merge(scratch_.begin(), scratch_.begin() + mid, scratch_.end());
   }
   pairs_.swap(scratch_);
 }
