@@ -1,6 +1,8 @@
 // Contact and overlap events: the touching collider pairs after each step, compared with the pairs
 // of the step before. Ends go out first, then begins, each in the order of the pairs' serials.
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
