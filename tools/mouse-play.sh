@@ -141,8 +141,8 @@ shot 04-after-round
 # A continue offer counts down for 10 s before the settlement; wait it out.
 sleep 11
 shot 05-settlement
-# The settlement's return control, at the right of the button row.
-at 0.73 0.88
+# The settlement's return control, "Back", low in the middle.
+at 0.5 0.9
 xdotool click 1
 sleep 2
 shot 06-menu-again
