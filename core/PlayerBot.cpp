@@ -64,10 +64,26 @@ Vec2 PlayerBot::Choose(Scene& scene, _2_UnitController& me) {
     }
     const float theirReach = Reach(*u);
     const float theirSwing = SwingIn(*u);
+    // A blow only lands in front of the striker: how squarely it faces us (1 = straight at us).
+    const Vec2 facing{u->Direction.x, u->Direction.z};
+    const float facingLen = facing.Magnitude();
+    const float aim = facingLen > 1e-4f ? -(facing.x * d.x + facing.y * d.y) / (facingLen * dist) : 0.0f;
     const bool outranged = theirReach > myReach * (mounted ? 1.6f : 1.25f);
-    const bool beatsUs = theirSwing + 0.1f < mySwing;
-    if (dist < theirReach + 1.0f + 0.5f * me.BodySize && (outranged || beatsUs)) {
-      flee -= d / (dist * dist);
+    const bool beatsUs = theirSwing + 0.3f < mySwing;
+    const float wary = theirReach + 2.0f + 2.0f * std::max(aim, 0.0f) + 0.5f * me.BodySize;
+    if (dist < wary && (outranged || beatsUs)) {
+      // Away from it, and out of the line it walks along: running straight ahead of a pursuer as
+      // fast as ours keeps us in front of its blade.
+      Vec2 away = d * (-1.0f / dist);
+      Vec2 side;
+      if (facingLen > 1e-4f) {
+        const Vec2 f = facing * (1.0f / facingLen);
+        const Vec2 rel = d * -1.0f;  // from it to us
+        side = rel - f * (rel.x * f.x + rel.y * f.y);
+        side = side.Magnitude() > 1e-3f ? side.Normalized() : Vec2{-f.y, f.x};
+      }
+      const float w = 1.0f / (dist * dist);
+      flee += (away + side * std::max(aim, 0.0f)).Normalized() * w;
       threatened = true;
       continue;
     }
