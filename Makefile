@@ -21,11 +21,11 @@ test: build
 	@cd build && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory asan
 
-# Sanitizer build: the unit tests and a few short bot rounds.
+# Sanitizer build: the unit tests and a few short bot rounds (the twenty-seed sample is too slow there).
 asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build build-asan -j $(JOBS)
-	@cd build-asan && ctest --output-on-failure -j $(JOBS) -L '' -E 'Screenshot|Window'
+	@cd build-asan && ctest --output-on-failure -j $(JOBS) -L '' -E 'Screenshot|Window|TwentySeeds'
 
 bench: build
 	@for b in build/bench_*; do [ -x "$$b" ] && "$$b"; done

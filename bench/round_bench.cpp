@@ -16,6 +16,16 @@
 #include "core/_2_GameManager.h"
 #include "engine/core/Log.h"
 
+// Under callgrind (--collect-atstart=no) only the frames of Gaming are collected; elsewhere a no-op.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define MORVANE_PROFILE_ON() CALLGRIND_TOGGLE_COLLECT
+#define MORVANE_PROFILE_OFF() CALLGRIND_TOGGLE_COLLECT
+#else
+#define MORVANE_PROFILE_ON()
+#define MORVANE_PROFILE_OFF()
+#endif
+
 namespace {
 
 long PeakRssKb() {
@@ -60,15 +70,19 @@ int main(int argc, char** argv) {
   int maxField = 0;
   driver.onRound = [&](const RoundReport& r) {
     maxField = std::max(maxField, r.field);
-    std::printf("round %d: %s, %d riders, %.1f s, %d fragments\n", r.round, r.reason.c_str(), r.field, r.seconds,
-                r.fragments);
+    std::printf("round %d: %s, %d riders, %.1f s, %d fragments\n", r.round, r.reason.c_str(), r.field,
+                r.seconds, r.fragments);
   };
   const float dt = 1.0f / 60.0f;
   while (driver.roundsDone() < rounds && !driver.stuck()) {
     driver.BeforeFrame();
+    const bool gaming =
+        _2_GameManager::Instance && _2_GameManager::Instance->_gameState() == GameState::Gaming;
+    if (gaming) MORVANE_PROFILE_ON();
     auto t0 = std::chrono::steady_clock::now();
     game.Frame(dt);
     auto t1 = std::chrono::steady_clock::now();
+    if (gaming) MORVANE_PROFILE_OFF();
     driver.AfterFrame();
     if (_2_GameManager::Instance && _2_GameManager::Instance->_gameState() == GameState::Gaming)
       gamingMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());

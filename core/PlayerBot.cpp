@@ -4,6 +4,7 @@
 
 #include "core/_2_GameManager.h"
 #include "engine/core/Scene.h"
+#include "units/UnitHub.h"
 #include "units/_2_PlayerController.h"
 #include "units/_2_UnitController.h"
 
@@ -12,6 +13,18 @@ namespace morvane {
 namespace {
 constexpr float kDragPixels = 60.0f;
 constexpr int kRetargetEvery = 6;  // frames between decisions: a finger does not twitch every frame
+
+// Seconds until a rider's next swing, as its weapon's rise shows it. A rider that stands has no
+// charge building: its swing is a whole cooldown away.
+float SwingIn(const _2_UnitController& u) {
+  if (!u.isMove) return u.AttackCooldown;
+  return std::max(0.0f, unit_hub::GetTimer(u.Key("Attack")));
+}
+
+// How far a rider's swing reaches from its centre: the blade plus the arm that holds it.
+float Reach(const _2_UnitController& u) {
+  return u.AttackRange() + 0.5f * u.BodySize;
+}
 }  // namespace
 
 Vec2 PlayerBot::Choose(Scene& scene, _2_UnitController& me) {
@@ -20,8 +33,13 @@ Vec2 PlayerBot::Choose(Scene& scene, _2_UnitController& me) {
   Vec2 here{p.x, p.z};  // the ground plane: world x and z
   auto* gm = _2_GameManager::Instance;
   if (!gm) return {};
-  // Riders of about our size or bigger that could strike us soon are to be avoided: whoever swings
-  // first wins, and the bot cannot time its swing. Smaller riders and free mounts are prey.
+  const float myReach = Reach(me);
+  const float mySwing = SwingIn(me);
+  // On a mount a blow only costs the mount, so the bot dares more.
+  const bool mounted = static_cast<bool>(me.HorseUnit);
+
+  // A rider whose blow would land before ours, or whose blade is much longer, is avoided; one we
+  // can reach first is prey, and so is a free mount: riding is the best shield there is.
   Vec2 flee;
   bool threatened = false;
   float bestPrey = 1e30f;
@@ -31,44 +49,84 @@ Vec2 PlayerBot::Choose(Scene& scene, _2_UnitController& me) {
     _2_UnitController* u = ref.Get();
     if (!u || u == &me || u->Hp < 0 || !u->node()->activeInHierarchy()) continue;
     if (!me.Team.empty() && u->Team == me.Team) continue;
+    if (u->Keeper.Get() == &me) continue;  // our own mount
     Vec3 q = u->node()->position();
     Vec2 d{q.x - here.x, q.z - here.y};
-    float dist = std::max(d.Magnitude(), 0.01f);
-    bool standing = u->Hp >= 1;
-    float danger = u->AttackRange() * 1.2f + 0.6f;
-    if (standing && u->BodySize >= me.BodySize * 0.9f && dist < danger) {
-      flee -= d / (dist * dist);
+    const float dist = std::max(d.Magnitude(), 0.01f);
+    if (u->isHorse) {
+      // A mount swings nothing; one without a rider can be taken.
+      if (!u->Keeper && dist < bestPrey) {
+        bestPrey = dist;
+        prey = d;
+        hasPrey = true;
+      }
+      continue;
+    }
+    const float theirReach = Reach(*u);
+    const float theirSwing = SwingIn(*u);
+    // A blow only lands in front of the striker: how squarely it faces us (1 = straight at us).
+    const Vec2 facing{u->Direction.x, u->Direction.z};
+    const float facingLen = facing.Magnitude();
+    const float aim = facingLen > 1e-4f ? -(facing.x * d.x + facing.y * d.y) / (facingLen * dist) : 0.0f;
+    const bool outranged = theirReach > myReach * (mounted ? 1.6f : 1.25f);
+    const bool beatsUs = theirSwing + 0.3f < mySwing;
+    const float wary = theirReach + 2.0f + 2.0f * std::max(aim, 0.0f) + 0.5f * me.BodySize;
+    if (dist < wary && (outranged || beatsUs)) {
+      // Away from it, and out of the line it walks along: running straight ahead of a pursuer as
+      // fast as ours keeps us in front of its blade.
+      Vec2 away = d * (-1.0f / dist);
+      Vec2 side;
+      if (facingLen > 1e-4f) {
+        const Vec2 f = facing * (1.0f / facingLen);
+        const Vec2 rel = d * -1.0f;  // from it to us
+        side = rel - f * (rel.x * f.x + rel.y * f.y);
+        side = side.Magnitude() > 1e-3f ? side.Normalized() : Vec2{-f.y, f.x};
+      }
+      const float w = 1.0f / (dist * dist);
+      flee += (away + side * std::max(aim, 0.0f)).Normalized() * w;
       threatened = true;
       continue;
     }
-    bool freeMount = u->Hp == 0 && !u->Keeper;
-    bool smaller = standing && u->BodySize < me.BodySize * 0.7f;
-    if ((freeMount || smaller) && dist < bestPrey) {
+    // Prey: within a few reaches and no longer-armed than us; we close in as our charge completes.
+    if (!outranged && dist < myReach * 4.0f && dist < bestPrey) {
       bestPrey = dist;
       prey = d;
       hasPrey = true;
     }
   }
-  if (threatened) return flee.Normalized();
-  if (hasPrey && bestPrey < 8.0f * me.BodySize) return prey.Normalized();
-  // Scenery makes the weapon grow safely; the nearest thing first.
-  float bestProp = 1e30f;
-  Vec2 prop;
+  if (threatened) {
+    // Running straight away from the map's middle leads into the walls: bend the escape inwards.
+    Vec2 home = here.Magnitude() > 1.0f ? here * (-1.0f / here.Magnitude()) : Vec2{};
+    return (flee.Normalized() * 0.85f + home * 0.15f).Normalized();
+  }
+  if (hasPrey && bestPrey < myReach * 1.2f && mySwing < 0.35f) return prey.Normalized();
+
+  // Scenery grows the weapon safely, and the more a swing cuts at once the faster it grows: head
+  // for where the things stand thickest within reach, the nearer the better.
+  Vec2 pull;
   bool hasProp = false;
+  float nearest = 1e30f;
+  Vec2 nearestDir;
   if (Node* things = gm->sundries.Get("SceneObject", "Things")) {
+    const float scale = std::max(myReach, 1.0f);
     for (auto& ch : things->children()) {
       if (!ch->activeInHierarchy()) continue;
       Vec3 q = ch->position();
       Vec2 d{q.x - here.x, q.z - here.y};
-      float dist = d.Magnitude();
-      if (dist < bestProp) {
-        bestProp = dist;
-        prop = d;
-        hasProp = true;
+      const float dist = std::max(d.Magnitude(), 0.01f);
+      if (dist < nearest) {
+        nearest = dist;
+        nearestDir = d;
       }
+      const float w = std::exp(-dist / scale);
+      pull += d * (w / dist);
+      hasProp = true;
     }
   }
-  if (hasProp) return prop.Normalized();
+  if (hasProp) {
+    if (pull.Magnitude() > 1e-4f) return pull.Normalized();
+    return nearestDir.Normalized();
+  }
   if (hasPrey) return prey.Normalized();
   return here.Magnitude() > 1.0f ? (here * -1.0f).Normalized() : Vec2{0, 1};
 }

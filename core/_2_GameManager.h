@@ -106,6 +106,14 @@ class _2_GameManager : public GameManager {
   /// Keeps the showcase unit's attachments on it (Menu); its Life() is the caller's.
   void UpdateMenuAttachments();
 
+  // --- skins worn (progression/_2_GameManager_Skins.cpp) ---
+  /// Puts that unit skin on the player (a fresh body in place); isWriteSelect records it as chosen.
+  void SelectPlayerSkin(UnitGoods* unitGoods, UnitGoods* lastGoods, bool isWriteSelect);
+  /// Puts that weapon skin on the player's blade at its current size.
+  void SelectPlayerWeaponSkin(WeaponGoods* weaponGoods, WeaponGoods* lastGoods, bool isWriteSelect);
+  /// Wears the chosen skins again, as pressing their shop buttons does: weapon first, then body.
+  void ReapplySelectedSkins();
+
   // --- rules helpers (core/_2_GameManager_Events.cpp) ---
   /// SourceUnit (or, stacking, the lowest unit of its stack) rides TargetSlave.
   void GetSlave(_2_UnitController* SourceUnit, _2_UnitController* TargetSlave);

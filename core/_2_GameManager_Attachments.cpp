@@ -140,6 +140,11 @@ void _2_GameManager::UpdateMenuAttachments() {
     const Vec3 sp = cam->WorldToScreenPoint(at);
     SetAnchored(tag->gameObject.Get(), {sp.x, sp.y + 280.0f});
   }
+  // The showcase rider is always in view, so its edge marker shows nothing, as in a round; left
+  // alone it would sit in the screen's corner in its team colour.
+  ObjectPack* mark = info ? info->Get("Mark_Image") : nullptr;
+  if (Node* m = mark ? mark->gameObject.Get() : nullptr)
+    if (auto* g = m->GetComponent<Graphic>()) g->SetColor(g->color().WithAlpha(0));
 }
 
 }  // namespace morvane

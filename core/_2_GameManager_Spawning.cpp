@@ -114,7 +114,12 @@ void _2_GameManager::UnitAddRankUi(_2_UnitController* Unit, const std::string& N
   _2_UnitUiData* data = UnitAddUiData(Unit);
   if (!Name.empty()) data->UserName = Name;
   strip->SetName(Name + "_Strip_RankCase");
-  data->Ui.AddObjectGroup("Information").Add("RankStrip_Case", strip);
+  ObjectGroup& info = data->Ui.AddObjectGroup("Information");
+  // A rider has one strip on the board: the one this replaces goes back to the pool instead of
+  // lingering, unsorted, under the top row.
+  if (ObjectPack* earlier = info.Get("RankStrip_Case"))
+    if (Node* old = earlier->gameObject.Get(); old && old != strip) old->SetActive(false);
+  info.Add("RankStrip_Case", strip);
   // Riders without a colour of their own (the player, bodies left behind) show white on the board.
   const Rgba c = color == Rgba::Clear() ? Rgba::White() : color;
   if (auto* name = Public::GetChild<Text>(strip, "UserName_Text")) {

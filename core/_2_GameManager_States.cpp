@@ -119,6 +119,9 @@ void _2_GameManager::OnFirstFrame() {
   if (_2_PlayerData::Instance) _2_PlayerData::Instance->Load();
   // 8.
   RefreshMoney();
+  // 10. The chosen skins dress the player's first body.
+  SelectPlayerSkin(shop.GetUnitGood(_2_PlayerData::PlayerSelectUnitName()), nullptr, true);
+  SelectPlayerWeaponSkin(shop.GetWeaponGood(_2_PlayerData::PlayerSelectWeaponName()), nullptr, true);
   // 11.
   ChangeGameState(GameState::Menu, "");
   // 13. Tall screens move the coin box and the rank board down.
@@ -304,6 +307,8 @@ void _2_GameManager::EnterMenu() {
   Units.clear();
   Ranks.clear();
   Enemys.clear();
+  // A fresh body in the chosen skins: the last round's body went back to the pool with the rest.
+  ReapplySelectedSkins();
   if (_2_UnitController* p = Player()) {
     p->Init(1, false, {0, 0, 0}, 0, 0.008f);
     RefreshPlayerName();

@@ -12,6 +12,7 @@
 #include "framework/Public.h"
 #include "legacy/_1_ViceUiController.h"
 #include "progression/NumberFormat.h"
+#include "ui/TextShadow.h"
 #include "ui/_2_UnitUiData.h"
 #include "units/_2_PlayerController.h"
 #include "units/_2_UnitController.h"
@@ -182,7 +183,15 @@ void _2_GameManager::WeaponSizePerformance_1() {
   barRect->SetAnchoredPosition(w + side);
   if (d.Magnitude() > 0) bar->SetUp(Vec3(d.x, d.y, 0));
   barRect->SetSizeDelta({barRect->sizeDelta().x, d.Magnitude()});
-  if (RectTransform* lr = Rect(label)) lr->SetAnchoredPosition(barRect->anchoredPosition() + d * 0.5f);
+  if (RectTransform* lr = Rect(label)) {
+    // The label's point lies beside the weapon; the text is laid out on the far side of that point
+    // so that it never covers the blade, whichever way the blade points.
+    const Vec2 away = side.Normalized();
+    lr->SetPivot({0.5f - 0.5f * away.x, 0.5f - 0.5f * away.y});
+    if (Text* t = label->GetComponent<Text>()) lr->SetSizeDelta({t->preferredWidth() + 8, lr->sizeDelta().y});
+    lr->SetAnchoredPosition(barRect->anchoredPosition() + d * 0.5f);
+  }
+  if (auto* shade = label->GetComponent<TextShadow>()) shade->Sync();
 }
 
 }  // namespace morvane

@@ -99,7 +99,8 @@ Quat Quat::Slerp(Quat a, Quat b, float t) {
   float th = std::acos(d);
   float s = std::sin(th);
   float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;
-  return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.Normalized();
+  return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}
+      .Normalized();
 }
 
 Mat4 Mat4::TRS(Vec3 t, Quat q, Vec3 s) {
@@ -150,13 +151,14 @@ Mat4 Mat4::Ortho(float l, float rt, float b, float t, float n, float f) {
 }
 
 Mat4 Mat4::operator*(const Mat4& o) const {
+  // Column by column, each a sum of this matrix's columns (contiguous, so the four rows go
+  // together); every entry still adds its four products in order from 0, as a plain loop would.
   Mat4 r;
-  for (int c = 0; c < 4; ++c)
-    for (int rr = 0; rr < 4; ++rr) {
-      float s = 0;
-      for (int k = 0; k < 4; ++k) s += at(rr, k) * o.at(k, c);
-      r.at(rr, c) = s;
-    }
+  for (int c = 0; c < 4; ++c) {
+    const float b0 = o.m[c * 4], b1 = o.m[c * 4 + 1], b2 = o.m[c * 4 + 2], b3 = o.m[c * 4 + 3];
+    for (int rr = 0; rr < 4; ++rr)
+      r.m[c * 4 + rr] = (((0.0f + m[rr] * b0) + m[4 + rr] * b1) + m[8 + rr] * b2) + m[12 + rr] * b3;
+  }
   return r;
 }
 

@@ -47,7 +47,9 @@ uint32_t Layers::Mask(std::initializer_list<const char*> names) {
 
 // ---------------------------------------------------------------- component
 
-Scene& Component::scene() const { return *node_->scene(); }
+Scene& Component::scene() const {
+  return *node_->scene();
+}
 
 void Component::SetEnabled(bool e) {
   if (enabled_ == e) return;
@@ -135,7 +137,8 @@ void Node::SetParent(Node* parent, bool keepWorld) {
   if (!self) return;
   parent_ = parent;
   if (parent) {
-    if (parent->scene_ != scene_ || parent->isTemplate_ != isTemplate_) SetSceneRecursive(parent->scene_, parent->isTemplate_);
+    if (parent->scene_ != scene_ || parent->isTemplate_ != isTemplate_)
+      SetSceneRecursive(parent->scene_, parent->isTemplate_);
     parent->children_.push_back(std::move(self));
   } else {
     scene_->roots_.push_back(std::move(self));
@@ -145,7 +148,8 @@ void Node::SetParent(Node* parent, bool keepWorld) {
       localPosition_ = parent->InverseTransformPoint(wp);
       localRotation_ = (parent->rotation().Inverse() * wr).Normalized();
       Vec3 ps = parent->lossyScale();
-      localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
+      localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                     ps.z != 0 ? ws.z / ps.z : ws.z};
     } else {
       localPosition_ = wp;
       localRotation_ = wr;
@@ -175,6 +179,7 @@ void Node::TakeContentsOf(std::unique_ptr<Node> other) {
   for (auto& ch : other->children_) {
     ch->parent_ = this;
     ch->SetSceneRecursive(scene_, isTemplate_);
+    ch->MarkTransformDirty();  // its cached world values were relative to the other node
     children_.push_back(std::move(ch));
   }
   other->children_.clear();
@@ -227,13 +232,17 @@ bool Node::IsChildOf(const Node* ancestor) const {
   return false;
 }
 
-std::string Node::Path() const { return parent_ ? parent_->Path() + "/" + name_ : name_; }
+std::string Node::Path() const {
+  return parent_ ? parent_->Path() + "/" + name_ : name_;
+}
 
 // ---------------------------------------------------------------- transform
 
 void Node::MarkTransformDirty() {
-  if (worldDirty_) return;  // descendants of a dirty node are dirty already
-  worldDirty_ = true;
+  // Reading any cached value of a descendant computes that value here first, so a node with all
+  // of them stale has descendants with all of them stale.
+  if (dirty_ == kAllDirty) return;
+  dirty_ = kAllDirty;
   ++transformVersion_;
   for (auto& c : children_) c->MarkTransformDirty();
 }
@@ -252,12 +261,20 @@ void Node::SetLocalScale(Vec3 s) {
 }
 
 const Mat4& Node::localToWorld() const {
-  if (worldDirty_) {
+  if (dirty_ & kWorldDirty) {
     Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
     world_ = parent_ ? parent_->localToWorld() * local : local;
-    worldDirty_ = false;
+    dirty_ &= ~kWorldDirty;
   }
   return world_;
+}
+
+const Mat4& Node::worldToLocal() const {
+  if (dirty_ & kInverseDirty) {
+    worldInverse_ = localToWorld().Inverse();
+    dirty_ &= ~kInverseDirty;
+  }
+  return worldInverse_;
 }
 
 Vec3 Node::position() const {
@@ -271,7 +288,11 @@ void Node::SetPosition(Vec3 p) {
 }
 
 Quat Node::rotation() const {
-  return parent_ ? (parent_->rotation() * localRotation_) : localRotation_;
+  if (dirty_ & kRotationDirty) {
+    worldRotation_ = parent_ ? (parent_->rotation() * localRotation_) : localRotation_;
+    dirty_ &= ~kRotationDirty;
+  }
+  return worldRotation_;
 }
 
 void Node::SetRotation(Quat q) {
@@ -279,7 +300,9 @@ void Node::SetRotation(Quat q) {
   MarkTransformDirty();
 }
 
-Vec3 Node::lossyScale() const { return parent_ ? Vec3::Scale(parent_->lossyScale(), localScale_) : localScale_; }
+Vec3 Node::lossyScale() const {
+  return parent_ ? Vec3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+}
 
 void Node::SetForward(Vec3 f) {
   if (f.SqrMagnitude() < 1e-12f) return;

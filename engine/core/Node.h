@@ -2,9 +2,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <typeinfo>
-#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -99,7 +99,7 @@ class Node final : public Object {
   /// Sets the rotation to the turn from world up onto u.
   void SetUp(Vec3 u);
   const Mat4& localToWorld() const;
-  Mat4 worldToLocal() const { return localToWorld().Inverse(); }
+  const Mat4& worldToLocal() const;
   Vec3 TransformPoint(Vec3 p) const { return localToWorld().MultiplyPoint3x4(p); }
   Vec3 InverseTransformPoint(Vec3 p) const { return worldToLocal().MultiplyPoint3x4(p); }
   Vec3 TransformDirection(Vec3 d) const { return rotation() * d; }
@@ -187,8 +187,13 @@ class Node final : public Object {
   Vec3 localPosition_;
   Quat localRotation_;
   Vec3 localScale_{1, 1, 1};
+  // World matrix, its inverse and the world rotation are computed on demand and kept until the
+  // node or an ancestor moves; a bit of dirty_ says which ones are stale.
+  enum : uint8_t { kWorldDirty = 1, kInverseDirty = 2, kRotationDirty = 4, kAllDirty = 7 };
   mutable Mat4 world_;
-  mutable bool worldDirty_ = true;
+  mutable Mat4 worldInverse_;
+  mutable Quat worldRotation_;
+  mutable uint8_t dirty_ = kAllDirty;
   uint32_t transformVersion_ = 1;
 };
 

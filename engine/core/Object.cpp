@@ -4,12 +4,14 @@
 
 namespace morvane {
 
+namespace object_table {
+const Slot* gSlots = nullptr;
+size_t gSlotCount = 0;
+}  // namespace object_table
+
 namespace {
 
-struct Slot {
-  Object* ptr = nullptr;
-  uint32_t gen = 0;
-};
+using object_table::Slot;
 
 // One table for the process: the engine runs on one thread.
 struct ObjectTable {
@@ -17,6 +19,11 @@ struct ObjectTable {
   std::deque<uint32_t> freeSlots;   // FIFO: a freed slot is not handed out again at once
   size_t live = 0;
   int32_t nextId = 1;
+  // Handles read at exit, after the table is gone, read null.
+  ~ObjectTable() {
+    object_table::gSlots = nullptr;
+    object_table::gSlotCount = 0;
+  }
 };
 
 ObjectTable& Table() {
@@ -28,16 +35,12 @@ constexpr size_t kMinFreeBeforeReuse = 1024;
 
 }  // namespace
 
-Object* Handle::Get() const {
-  if (gen == 0) return nullptr;
-  auto& t = Table();
-  if (slot >= t.slots.size()) return nullptr;
-  const Slot& s = t.slots[slot];
-  return s.gen == gen ? s.ptr : nullptr;
+Object::Object() {
+  Register();
 }
-
-Object::Object() { Register(); }
-Object::Object(const Object&) { Register(); }
+Object::Object(const Object&) {
+  Register();
+}
 
 void Object::Register() {
   auto& t = Table();
@@ -48,6 +51,8 @@ void Object::Register() {
   } else {
     idx = static_cast<uint32_t>(t.slots.size());
     t.slots.push_back(Slot{});
+    object_table::gSlots = t.slots.data();
+    object_table::gSlotCount = t.slots.size();
   }
   Slot& s = t.slots[idx];
   s.ptr = this;
@@ -66,6 +71,8 @@ Object::~Object() {
   --t.live;
 }
 
-size_t LiveObjectCount() { return Table().live; }
+size_t LiveObjectCount() {
+  return Table().live;
+}
 
 }  // namespace morvane

@@ -5,6 +5,7 @@
 // against the object table, so a handle to a destroyed object reads as null.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,13 +15,29 @@ namespace morvane {
 class Object;
 class Node;
 
+namespace object_table {
+/// A slot of the object table: the object and the generation handles to it must carry.
+struct Slot {
+  Object* ptr = nullptr;
+  uint32_t gen = 0;
+};
+/// The table's storage as handles read it, kept current whenever the table grows. Handles are
+/// read very often (every weak reference), so the read is inline and has no initialisation guard.
+extern const Slot* gSlots;
+extern size_t gSlotCount;
+}  // namespace object_table
+
 /// A weak reference to any engine object, checked by generation.
 struct Handle {
   uint32_t slot = 0;
   uint32_t gen = 0;  ///< 0 means "no object"
   bool operator==(const Handle&) const = default;
   /// The object, or null when it was destroyed or never set.
-  Object* Get() const;
+  Object* Get() const {
+    if (gen == 0 || slot >= object_table::gSlotCount) return nullptr;
+    const object_table::Slot& s = object_table::gSlots[slot];
+    return s.gen == gen ? s.ptr : nullptr;
+  }
   bool IsNull() const { return Get() == nullptr; }
 };
 

@@ -353,6 +353,16 @@ MeshRef Primitives::Combine(const std::vector<CombinePart>& parts) {
     anyColor |= p.color.has_value() || !p.mesh->colors.empty();
     anyBone |= p.bone >= 0 || !p.mesh->boneIndices.empty();
   }
+  // Combined meshes are the big ones (whole rider bodies, scenery pieces): sized once, they carry
+  // no growth slack for as long as they live.
+  size_t vertexCount = 0;
+  for (auto& p : parts)
+    if (p.mesh) vertexCount += p.mesh->vertices.size();
+  out->vertices.reserve(vertexCount);
+  out->normals.reserve(vertexCount);
+  if (anyUv) out->uv.reserve(vertexCount);
+  if (anyColor) out->colors.reserve(vertexCount);
+  if (anyBone) out->boneIndices.reserve(vertexCount);
   for (auto& p : parts) {
     if (!p.mesh) continue;
     const Mesh& src = *p.mesh;
@@ -388,6 +398,7 @@ MeshRef Primitives::Combine(const std::vector<CombinePart>& parts) {
       }
   }
   if (out->submeshes.empty()) out->submeshes.resize(1);
+  for (auto& s : out->submeshes) s.shrink_to_fit();
   out->RecalculateBounds();
   return out;
 }

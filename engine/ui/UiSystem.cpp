@@ -1,6 +1,9 @@
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Node.h"
 #include "engine/ui/Canvas.h"
@@ -35,8 +38,21 @@ std::vector<int> HierarchyKey(const Node* n) {
   return key;
 }
 
+// Whether a component is a T, learnt once per concrete class: a failed dynamic_cast walks the
+// whole class chain, and a raycast asks it of every component each frame a pointer is down.
+template <class T>
+bool IsA(const Component* c) {
+  static std::vector<std::pair<const std::type_info*, bool>> known;
+  const std::type_info* type = &typeid(*c);
+  for (auto& [t, is] : known)
+    if (t == type) return is;
+  bool is = dynamic_cast<const T*>(c) != nullptr;
+  known.emplace_back(type, is);
+  return is;
+}
+
 bool IsClip(const Component* c) {
-  return (dynamic_cast<const RectMask2D*>(c) || dynamic_cast<const Mask*>(c)) && c->enabled();
+  return (IsA<RectMask2D>(c) || IsA<Mask>(c)) && c->enabled();
 }
 
 // World-axis box of a rectangle, for clipping.
@@ -65,7 +81,7 @@ void RaycastNode(Node* n, Vec2 p, Graphic*& best) {
   for (auto& c : n->components())
     if (IsClip(c.get()) && !(rt && rt->ContainsScreenPoint(p))) return;  // clipped away, subtree too
   for (auto& c : n->components()) {
-    auto* g = dynamic_cast<Graphic*>(c.get());
+    auto* g = IsA<Graphic>(c.get()) ? static_cast<Graphic*>(c.get()) : nullptr;
     if (g && g->isActiveAndEnabled() && g->raycastTarget() && rt && rt->ContainsScreenPoint(p)) best = g;
   }
   for (int i = 0; i < n->childCount(); ++i) RaycastNode(n->GetChild(i), p, best);

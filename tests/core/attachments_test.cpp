@@ -96,6 +96,19 @@ TEST_F(Attachments, TheMenuShowcaseKeepsItsCircleAndTagWithoutScaling) {
   const Vec3 sp = Cam()->WorldToScreenPoint(P->node()->position());
   EXPECT_NEAR(Anchored(P, "NameData_Case").y, sp.y + 280, 1e-3f);
   EXPECT_EQ(Attachment<RectTransform>(P, "Information", "NameData_Case")->node()->localScale(), Vec3::One());
+  EXPECT_EQ(Attachment<Image>(P, "Information", "Mark_Image")->color().a, 0.0f);  // always in view
+}
+
+TEST_F(Attachments, ARiderGivenANewRankStripLeavesOnlyThatOneOnTheBoard) {
+  _2_UnitController* foe = Opponent({5, 0, 0});
+  gm->UnitAddRankUi(foe, "Foe", {1, 0, 0, 1});
+  gm->UnitAddRankUi(P, "Me", Rgba::Clear());  // entering Gaming gives the player its strip again
+  Node* board = scene.FindPath("Ui/GamingPanel/Rank_Case");
+  int shown = 0;
+  for (auto& strip : board->children()) shown += strip->activeSelf() ? 1 : 0;
+  EXPECT_EQ(shown, static_cast<int>(gm->Ranks.size()));
+  EXPECT_EQ(gm->Ranks.size(), 2u);
+  EXPECT_TRUE(Attachment<RectTransform>(P, "Information", "RankStrip_Case")->node()->activeSelf());
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
-// Whole bot rounds through the real flow: the same seed plays the same round, and the coins the
-// settlement pays are in the saved record.
+// Whole bot rounds through the real flow: the same seed plays the same round, the coins the
+// settlement pays are in the saved record, and a sample of seeds covers what a round can hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "core/GameSession.h"
 #include "core/RoundDriver.h"
@@ -77,6 +80,30 @@ TEST(BotRound, TheSavedRecordHoldsTheCoinsPaid) {
   ASSERT_TRUE(record.is_object());
   EXPECT_EQ(record["Money"].get<int64_t>(), coins);  // a new player: all the coins come from this round
   std::filesystem::remove_all(dir);
+}
+
+// Twenty seeds make a fair sample of what a round can hold: every rule of the field fires, props
+// are cut, rounds end both ways, and a player who keeps growing turns the sky.
+TEST(BotRound, TwentySeedsCoverWhatARoundHolds) {
+  std::map<std::string, int64_t> events;
+  std::set<std::string> reasons;
+  int64_t fragments = 0, level = 0;
+  for (uint64_t seed = 1; seed <= 20; ++seed) {
+    Played p = Play(seed, 1);
+    ASSERT_EQ(p.reports.size(), 1u) << "seed " << seed;
+    auto j = nlohmann::json::parse(p.reports[0], nullptr, false);
+    ASSERT_FALSE(j.is_discarded());
+    for (auto& [name, count] : j["events"].items()) events[name] += count.get<int64_t>();
+    reasons.insert(j["reason"].get<std::string>());
+    fragments += j["fragments"].get<int64_t>();
+    level = std::max(level, j["level"].get<int64_t>());
+  }
+  for (const char* e : {"Kill", "AfterKill", "BeAttacked", "Fall", "RideHorse", "FallHorse", "Dead",
+                        "WeaponSizeChange", "Touch"})
+    EXPECT_GT(events[e], 0) << e;
+  EXPECT_GT(fragments, 0);
+  EXPECT_EQ(reasons, (std::set<std::string>{"GameOver", "TimeOver"}));
+  EXPECT_GE(level, 2);
 }
 
 }  // namespace

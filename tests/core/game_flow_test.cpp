@@ -3,6 +3,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game_fixture.h"
+#include "progression/_2_PlayerData.h"
 #include "units/_2_PlayerController.h"
 #include "units/_2_UnitController.h"
 
@@ -119,7 +120,7 @@ TEST_F(GameFlow, AnEndByTimeNeverOffersTheContinue) {
   Seconds(3);
   EXPECT_FALSE(Active("EndPanel/Relife_Case"));
   EXPECT_FALSE(gm().steper.FindSteper("isTurnToSettlement"));  // it went to the settlement
-  EXPECT_TRUE(gm().canRelife);                                  // no offer was spent
+  EXPECT_TRUE(gm().canRelife);                                 // no offer was spent
 }
 
 TEST_F(GameFlow, WithoutARewardedVideoTheKnockOutGoesStraightToTheSettlement) {
@@ -141,6 +142,46 @@ TEST_F(GameFlow, TheReturnControlGoesBackToTheMenuForANewRound) {
   EXPECT_TRUE(gm().isNewGame);
   EXPECT_FALSE(gm().isRealEnd);
   EXPECT_TRUE(Active("MenuPanel"));
+}
+
+// The body a round leaves behind, dead or alive, goes back to the pool with the field's; the menu
+// dresses a fresh one in the chosen skins, and the stick still steers it in the next round.
+TEST_F(GameFlow, APlayerKilledInARoundComesBackInAFreshBodyThatTheNextRoundSteers) {
+  StartGame();
+  auto* pc = _2_PlayerController::Instance;
+  ASSERT_NE(pc, nullptr);
+  ASSERT_NE(pc->Unit.Get(), nullptr);
+  EXPECT_NE(pc->Unit->node(), pc->node());  // the finger's reader is not the body it steers
+  gm().ChangeGameState(GameState::Gaming, "");
+  _2_UnitController* body = pc->Unit.Get();
+  _2_UnitController* killer = nullptr;
+  for (auto& u : gm().Units)
+    if (u.Get() && u.Get() != body) killer = u.Get();
+  ASSERT_NE(killer, nullptr);
+  body->Dead(killer);
+  gm().isRealEnd = true;
+  gm().ChangeGameState(GameState::End, "GameOver");
+  Seconds(4.0f);
+  gm().TurnToMenu();
+  Frames(2);
+
+  _2_UnitController* fresh = pc->Unit.Get();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_TRUE(fresh->node()->activeInHierarchy());
+  EXPECT_EQ(fresh->Hp, 1);
+  EXPECT_TRUE(pc->node()->activeInHierarchy());
+  EXPECT_EQ(gm().shop.seletdUnitGoods, gm().shop.GetUnitGood(_2_PlayerData::PlayerSelectUnitName()));
+
+  gm().ChangeGameState(GameState::Gaming, "");
+  const Vec3 start = fresh->node()->position();
+  Input& in = scene().input();
+  in.InjectPointerDown(Input::kPrimary, {200, 300});
+  Frames(1);
+  for (int i = 0; i < 60; ++i) {
+    in.InjectPointerMove({260, 300});  // a drag to the right walks toward world +x
+    Frames(1);
+  }
+  EXPECT_GT(fresh->node()->position().x - start.x, 0.5f);
 }
 
 }  // namespace

@@ -112,12 +112,75 @@ TEST(Transform, SetParentKeepsWorldPlacement) {
   EXPECT_NEAR(c->lossyScale().x, 1, 1e-4);
 }
 
+TEST(Transform, CachedWorldValuesFollowAnAncestorWhicheverWasReadBefore) {
+  // A chain moved after one of its values was read must agree with a chain built in place.
+  auto chain = [](Scene& s, Vec3 rootPos, Quat rootRot) {
+    Node* g = s.CreateNode("G");
+    g->SetPosition(rootPos);
+    g->SetRotation(rootRot);
+    g->SetLocalScale({2, 1, 1});
+    Node* p = s.CreateNode("P", g);
+    p->SetLocalPosition({1, 0, 0});
+    p->SetLocalRotation(Quat::Euler(0, 30, 0));
+    Node* c = s.CreateNode("C", p);
+    c->SetLocalPosition({0, 0, 2});
+    c->SetLocalRotation(Quat::Euler(10, 0, 0));
+    return c;
+  };
+  auto expectSame = [](Vec3 a, Vec3 b) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
+  };
+  const Vec3 movedPos{3, -1, 4};
+  const Quat movedRot = Quat::Euler(0, 90, 20);
+  Scene ref;
+  Node* want = chain(ref, movedPos, movedRot);
+  const Vec3 probe{0.5f, 1, -2};
+  const char* reads[] = {"position", "rotation", "inverse", "all"};
+  for (const char* read : reads) {
+    SCOPED_TRACE(read);
+    Scene s;
+    Node* c = chain(s, {}, Quat::Identity());
+    std::string r = read;
+    if (r == "position" || r == "all") (void)c->position();
+    if (r == "rotation" || r == "all") (void)c->rotation();
+    if (r == "inverse" || r == "all") (void)c->InverseTransformPoint(probe);
+    uint32_t before = c->transformVersion();
+    Node* g = c->parent()->parent();
+    g->SetPosition(movedPos);
+    g->SetRotation(movedRot);
+    EXPECT_NE(c->transformVersion(), before);
+    expectSame(c->position(), want->position());
+    expectSame(c->forward(), want->forward());
+    expectSame(c->up(), want->up());
+    expectSame(c->InverseTransformPoint(probe), want->InverseTransformPoint(probe));
+  }
+}
+
+TEST(Transform, ChildrenTakenOverFromAnotherNodeFollowTheirNewParent) {
+  Scene s;
+  Node* host = s.CreateNode("Host");
+  host->SetPosition({10, 0, 0});
+  (void)host->position();
+  host->SetPosition({20, 0, 0});  // stale again, as it was when the loader expands a copy into it
+  auto other = s.NewTemplateRoot("Other");
+  auto kid = std::make_unique<Node>("Kid");
+  kid->SetLocalPosition({1, 0, 0});
+  Node* k = other->AddChild(std::move(kid));
+  EXPECT_NEAR(k->position().x, 1, 1e-5f);  // cached under the other node
+  host->TakeContentsOf(std::move(other));
+  EXPECT_EQ(k->parent(), host);
+  EXPECT_NEAR(k->position().x, 21, 1e-5f);
+}
+
 TEST(Loader, BuildsTreesResolvesPathsAndCopiesTemplates) {
   Probe::Calls().clear();
   Scene scene;
   SceneLoader loader(scene);
-  loader.AddTemplateJson(R"({"name":"Row","children":[{"name":"Text","components":[{"type":"Probe","tag":"row"}]}]})",
-                         "row.json");
+  loader.AddTemplateJson(
+      R"({"name":"Row","children":[{"name":"Text","components":[{"type":"Probe","tag":"row"}]}]})",
+      "row.json");
   loader.AddSceneJson(R"({"nodes":[
     {"name":"Root","components":[{"type":"Probe","tag":"root","other":"Root/Rows/R1/Text","peer":"#Leaf"}],
      "children":[{"name":"Rows","children":[{"template":"Row","name":"R1","set":{"Text":{"Probe":{"tag":"r1"}}}}]},
@@ -137,7 +200,8 @@ TEST(Loader, BuildsTreesResolvesPathsAndCopiesTemplates) {
 TEST(Loader, ReportsUnknownTypesAndFields) {
   Scene scene;
   SceneLoader loader(scene);
-  loader.AddSceneJson(R"({"nodes":[{"name":"A","components":[{"type":"Nope"},{"type":"Probe","tagg":"x"}]}]})", "s");
+  loader.AddSceneJson(
+      R"({"nodes":[{"name":"A","components":[{"type":"Nope"},{"type":"Probe","tagg":"x"}]}]})", "s");
   EXPECT_FALSE(loader.Finish());
   ASSERT_EQ(loader.errors().size(), 2u);
 }

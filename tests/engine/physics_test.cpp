@@ -107,6 +107,41 @@ TEST_F(PhysicsTest, TriggerBeginsAndEndsOnceAsABodyPassesThrough) {
   EXPECT_EQ(ballLog->log, (Log{"in+Gate", "in-Gate"}));
 }
 
+TEST_F(PhysicsTest, ManyOverlapsBeginAndEndInTheOrderOfTheirColliders) {
+  // Enough pairs for the step's bulk sorting, with serials either side of 256.
+  for (int i = 0; i < 253; ++i) StaticBox("Far" + std::to_string(i), {1000.0f + 3 * i, 0, 0});
+  Log sink;
+  std::vector<Node*> zones;
+  for (int z = 0; z < 3; ++z) {
+    zones.push_back(StaticBox("Z" + std::to_string(z), {0, 0, 0}, {4, 4, 4}, true));
+    Listen(zones.back())->sink = &sink;
+  }
+  std::vector<std::string> boxes;
+  for (int b = 0; b < 30; ++b) {
+    boxes.push_back("B" + std::to_string(b));
+    // Created out of place order, so the broadphase meets them in another order than serials.
+    StaticBox(boxes.back(), {0.1f * static_cast<float>((b * 7) % 30) - 1.5f, 0, 0}, {0.2f, 0.2f, 0.2f});
+  }
+  Step();
+  // Pair by pair, lower serial first; both sides of a zone-zone pair hear it, lower side first.
+  auto expected = [&](const char* sign) {
+    Log want;
+    for (int z = 0; z < 3; ++z) {
+      for (int o = z + 1; o < 3; ++o) {
+        want.push_back(sign + zones[o]->name());
+        want.push_back(sign + zones[z]->name());
+      }
+      for (const std::string& b : boxes) want.push_back(sign + b);
+    }
+    return want;
+  };
+  EXPECT_EQ(sink, expected("in+"));
+  sink.clear();
+  for (int z = 0; z < 3; ++z) zones[z]->SetPosition({0, 500.0f + 100 * z, 0});
+  Step();
+  EXPECT_EQ(sink, expected("in-"));
+}
+
 TEST_F(PhysicsTest, ABodyDrivenIntoAWallHitsItStopsAndEndsWhenPulledAway) {
   Node* wall = StaticBox("Wall", {2, 0, 0}, {1, 4, 4});
   wall->SetTag("Wall");
@@ -800,6 +835,21 @@ TEST_F(PhysicsTest, AMovedStaticTriggerOverlapsAtItsNewPlace) {
   zone->SetPosition({10, 0, 0});
   Step();
   EXPECT_EQ(zoneLog->log, (Log{"in+Thing"}));
+}
+
+TEST_F(PhysicsTest, AStaticTriggerTurnedInPlaceFollowsItsShapeNotItsLastAnswer) {
+  // The bounds keep overlapping throughout, so the pair stays; only the shapes say which way it is.
+  Node* zone = StaticBox("Zone", {0, 0, 0}, Vec3::One(), true);
+  auto* zoneLog = Listen(zone);
+  StaticBox("Corner", {0.95f, 0, 0.95f});
+  Step(2);
+  EXPECT_EQ(zoneLog->log, (Log{"in+Corner"}));
+  zone->SetRotation(Quat::Euler(0, 45, 0));
+  Step(2);
+  EXPECT_EQ(zoneLog->log, (Log{"in+Corner", "in-Corner"}));
+  zone->SetRotation(Quat::Identity());
+  Step();
+  EXPECT_EQ(zoneLog->log, (Log{"in+Corner", "in-Corner", "in+Corner"}));
 }
 
 // ---------------------------------------------------------------- scene data and copies

@@ -1,5 +1,6 @@
 // Screenshots of the real game in a window under a virtual display: the menu, and a bot round a
 // few seconds in.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +12,10 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "framework/Public.h"
+#include "ui/StickView.h"
 #include "ui/_2_UiController.h"
+#include "units/VirtualHandleBase.h"
 #include "units/_2_PlayerController.h"
 #include "units/_2_UnitController.h"
 #include "window_fixture.h"
@@ -68,7 +72,8 @@ class WindowGameScreenshot : public ::testing::Test {
     size_t diff = 0, n = 0;
     for (size_t i = 0; i + 3 < a.pixels.size() && i + 3 < b.pixels.size(); i += 4, ++n)
       if (std::abs(a.pixels[i] - b.pixels[i]) + std::abs(a.pixels[i + 1] - b.pixels[i + 1]) +
-              std::abs(a.pixels[i + 2] - b.pixels[i + 2]) > 30)
+              std::abs(a.pixels[i + 2] - b.pixels[i + 2]) >
+          30)
         ++diff;
     return n ? static_cast<double>(diff) / n : 0;
   }
@@ -82,6 +87,36 @@ class WindowGameScreenshot : public ::testing::Test {
       }
     return n;
   }
+  // A real mouse event through SDL, at a point in window pixels (origin top-left).
+  static void Mouse(Uint32 type, int x, int y, bool held) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = x;
+      e.motion.y = y;
+      e.motion.state = held ? SDL_BUTTON_LMASK : 0;
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = x;
+      e.button.y = y;
+    }
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
+  // The window pixel over the middle of an interface node.
+  static void WindowPoint(Node* n, int& x, int& y) {
+    const RectF r = ScreenRect(n);
+    x = static_cast<int>(r.x + r.width * 0.5f);
+    y = kH - static_cast<int>(r.y + r.height * 0.5f);
+  }
+  void Click(Node* n) {
+    int x = 0, y = 0;
+    WindowPoint(n, x, y);
+    Mouse(SDL_MOUSEBUTTONDOWN, x, y, true);
+    Run(1, false);
+    Mouse(SDL_MOUSEBUTTONUP, x, y, false);
+    Run(2, false);
+  }
+
   static RectF ScreenRect(Node* n) {
     Vec3 w[4];
     n->GetComponent<RectTransform>()->GetWorldCorners(w);
@@ -100,7 +135,8 @@ TEST_F(WindowGameScreenshot, MenuAndRoundAreDrawnWithTheRiderInTheMiddleAndTheCl
   EXPECT_GT(DistinctColours(*menu), 8) << "the menu looks blank";
 
   // The bot starts a round through the start control and plays for a few seconds.
-  for (int i = 0; i < 60 * 8 && _2_GameManager::Instance->_gameState() != GameState::Gaming; ++i) Run(1, true);
+  for (int i = 0; i < 60 * 8 && _2_GameManager::Instance->_gameState() != GameState::Gaming; ++i)
+    Run(1, true);
   ASSERT_EQ(_2_GameManager::Instance->_gameState(), GameState::Gaming);
   Run(60 * 3, true);
   TextureRef round = Shot();
@@ -136,6 +172,45 @@ TEST_F(WindowGameScreenshot, MenuAndRoundAreDrawnWithTheRiderInTheMiddleAndTheCl
   RectF rect = ScreenRect(clockNode);
   int withText = PixelsOfColour(*round, rect, clock->color());
   EXPECT_GT(withText, 20) << "no clock text pixels";
+}
+
+TEST_F(WindowGameScreenshot, TheMouseAloneStartsARoundSteersTheRiderAndReturnsFromTheSettlement) {
+  Run(20, false);
+  auto* gm = _2_GameManager::Instance;
+  Node* start = _2_UiController::Instance->uiPanels.Get("MenuPanel")->gameObject.Get();
+  Click(Public::GetChild(start, "Start_Button"));
+  ASSERT_EQ(gm->_gameState(), GameState::Gaming);
+
+  // Hold the left button and drag to the right: the stick shows under the pointer and the rider
+  // walks toward screen right (world +x).
+  _2_UnitController* p = _2_PlayerController::Instance->Unit.Get();
+  const Vec3 before = p->node()->position();
+  Mouse(SDL_MOUSEBUTTONDOWN, kW / 2, kH * 3 / 4, true);
+  Run(1, false);
+  for (int i = 1; i <= 30; ++i) {
+    Mouse(SDL_MOUSEMOTION, kW / 2 + std::min(i * 4, 60), kH * 3 / 4, true);
+    Run(1, false);
+  }
+  VirtualHandleBase* stick = VirtualHandleBase::Instance;
+  ASSERT_NE(stick, nullptr);
+  EXPECT_TRUE(stick->node()->GetComponent<StickView>()->shown());
+  const Vec3 moved = p->node()->position() - before;
+  EXPECT_GT(moved.x, 0.5f) << "the drag did not steer the rider";
+  EXPECT_GT(moved.x, 2 * std::fabs(moved.z));
+  Mouse(SDL_MOUSEBUTTONUP, kW / 2 + 60, kH * 3 / 4, false);
+  Run(2, false);
+  EXPECT_FALSE(stick->node()->GetComponent<StickView>()->shown());
+
+  // The round ends by the clock; the settlement's return control is clicked like the start.
+  gm->isRealEnd = true;
+  gm->ChangeGameState(GameState::End, "TimeOver");
+  Run(60 * 5, false);  // 2 s of End, then the settlement's controls grow in one after another
+  Node* end = _2_UiController::Instance->uiPanels.Get("EndPanel")->gameObject.Get();
+  Node* back = Public::GetChild(end, "Return_Button");
+  ASSERT_NE(back, nullptr);
+  ASSERT_TRUE(back->activeInHierarchy());
+  Click(back);
+  EXPECT_EQ(gm->_gameState(), GameState::Menu);
 }
 
 }  // namespace

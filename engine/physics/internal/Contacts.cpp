@@ -1,6 +1,8 @@
 // Contact and overlap events: the touching collider pairs after each step, compared with the pairs
 // of the step before. Ends go out first, then begins, each in the order of the pairs' serials.
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
@@ -26,6 +28,51 @@ bool Gone(const Node* n) {
   return false;
 }
 
+// The last answer for a pair of standalone objects (a trigger and a static solid or another
+// trigger), valid while neither has been placed anew. Most such pairs are scenery that never moves,
+// and the broadphase visits every pair on every step. Bullet frees it with the pair.
+class StandalonePairCache : public btCollisionAlgorithm {
+ public:
+  explicit StandalonePairCache(const btCollisionAlgorithmConstructionInfo& ci) : btCollisionAlgorithm(ci) {}
+  void processCollision(const btCollisionObjectWrapper*, const btCollisionObjectWrapper*,
+                        const btDispatcherInfo&, btManifoldResult*) override {}
+  btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                 btManifoldResult*) override {
+    return 1;
+  }
+  void getAllContactManifolds(btManifoldArray&) override {}
+
+  uint32_t stamp0 = 0, stamp1 = 0;  // 0: nothing cached
+  bool overlap = false;
+};
+
+// Sorts touching pairs by key, then by overlap (false first), as their operator< does. Most of a
+// step's pairs are the same scenery overlaps every step, several hundred of them: a stable
+// counting sort on the bytes the serials use, least significant first, beats comparisons.
+template <class P>
+void SortPairs(std::vector<P>& v, std::vector<P>& tmp, uint32_t serialLimit) {
+  if (v.size() < 64) {
+    std::sort(v.begin(), v.end());
+    return;
+  }
+  int bytes = 1;
+  while (bytes < 4 && (serialLimit >> (8 * bytes)) != 0) ++bytes;
+  tmp.resize(v.size());
+  auto pass = [&](auto digit, size_t buckets) {
+    size_t count[257] = {};
+    for (const P& p : v) ++count[digit(p) + 1];
+    for (size_t i = 1; i <= buckets; ++i) count[i] += count[i - 1];
+    for (const P& p : v) tmp[count[digit(p)]++] = p;
+    v.swap(tmp);
+  };
+  pass([](const P& p) { return size_t(p.overlap ? 1 : 0); }, 2);
+  for (int half = 0; half < 2; ++half)  // the high serial (low 32 bits) first, then the low one
+    for (int b = 0; b < bytes; ++b) {
+      const int shift = 32 * half + 8 * b;
+      pass([shift](const P& p) { return size_t((p.key >> shift) & 0xff); }, 256);
+    }
+}
+
 }  // namespace
 
 ColliderRecord* WorldImpl::TriggerOf(const btCollisionObject* o) {
@@ -34,15 +81,28 @@ ColliderRecord* WorldImpl::TriggerOf(const btCollisionObject* o) {
   return r->trigger ? r : nullptr;
 }
 
-void WorldImpl::TriggerPair(const btCollisionObject* o0, const btCollisionObject* o1) {
+void WorldImpl::TriggerPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher) {
+  auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
   // Make o0 the standalone one (a trigger is always standalone; the other may be a body).
   if (o0->getUserIndex() != kTagCollider) std::swap(o0, o1);
   auto* a = static_cast<ColliderRecord*>(o0->getUserPointer());
   const btCollisionShape* sa = o0->getCollisionShape();
   const btTransform& ta = o0->getWorldTransform();
   if (o1->getUserIndex() == kTagCollider) {
-    if (ShapesOverlap(sa, ta, o1->getCollisionShape(), o1->getWorldTransform()))
-      overlaps_.emplace_back(a, static_cast<ColliderRecord*>(o1->getUserPointer()));
+    auto* b = static_cast<ColliderRecord*>(o1->getUserPointer());
+    if (!pair.m_algorithm) {
+      btCollisionAlgorithmConstructionInfo ci(&dispatcher, 0);
+      pair.m_algorithm =
+          new (dispatcher.allocateCollisionAlgorithm(sizeof(StandalonePairCache))) StandalonePairCache(ci);
+    }
+    auto* cache = static_cast<StandalonePairCache*>(pair.m_algorithm);
+    if (cache->stamp0 != a->poseStamp || cache->stamp1 != b->poseStamp) {
+      cache->overlap = ShapesOverlap(sa, ta, o1->getCollisionShape(), o1->getWorldTransform());
+      cache->stamp0 = a->poseStamp;
+      cache->stamp1 = b->poseStamp;
+    }
+    if (cache->overlap) overlaps_.emplace_back(a, b);
     return;
   }
   auto* b = static_cast<BodyRecord*>(o1->getUserPointer());
@@ -86,7 +146,7 @@ void WorldImpl::GatherContacts() {
     if (a->serial > b->serial) std::swap(a, b);
     scratch_.push_back({(uint64_t(a->serial) << 32) | b->serial, true, a, b});
   }
-  std::sort(scratch_.begin(), scratch_.end());
+  SortPairs(scratch_, kept_, nextSerial_);
   scratch_.erase(std::unique(scratch_.begin(), scratch_.end()), scratch_.end());
 
   // Both lists are sorted: one merge finds what ended and what began.
@@ -112,9 +172,10 @@ void WorldImpl::GatherContacts() {
     if (i < pairs_.size() && pairs_[i] == scratch_[j]) continue;
     Enqueue(scratch_[j].overlap ? kOverlapBegin : kHitBegin, scratch_[j].a, scratch_[j].b);
   }
-  if (!kept_.empty()) {
+  if (!kept_.empty()) {  // both sorted, and no pair is in both
+    const auto mid = static_cast<std::ptrdiff_t>(scratch_.size());
     scratch_.insert(scratch_.end(), kept_.begin(), kept_.end());
-    std::sort(scratch_.begin(), scratch_.end());
+    std::inplace_merge(scratch_.begin(), scratch_.begin() + mid, scratch_.end());
   }
   pairs_.swap(scratch_);
 }

@@ -58,7 +58,7 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
   auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
   if (WorldImpl::TriggerOf(o0) || WorldImpl::TriggerOf(o1))
-    static_cast<Dispatcher&>(dispatcher).world->TriggerPair(o0, o1);
+    static_cast<Dispatcher&>(dispatcher).world->TriggerPair(pair, dispatcher);
   else
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
@@ -333,6 +333,7 @@ void WorldImpl::Rebuild(ColliderRecord* r) {
     return;
   }
   r->pose = pose;
+  r->poseStamp = ++poseClock_;
   r->object = std::make_unique<btCollisionObject>();
   btCollisionObject* o = r->object.get();
   o->setCollisionShape(r->shape.get());
@@ -343,14 +344,15 @@ void WorldImpl::Rebuild(ColliderRecord* r) {
   int group;
   if (r->trigger) {
     o->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    o->forceActivationState(DISABLE_DEACTIVATION);
     group = kGroupTrigger;
   } else {
     o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
     group = kGroupStatic;
   }
   world_.addCollisionObject(o, group, MaskOf(group));
-  if (!r->trigger) o->forceActivationState(ISLAND_SLEEPING);  // skipped by the per-step bounds update
+  // Standalone objects move only when we place them, and UpdatePose refreshes their bounds then:
+  // asleep, the step skips them and the broadphase keeps them in its tree of resting objects.
+  o->forceActivationState(ISLAND_SLEEPING);
 }
 
 void WorldImpl::UpdatePose(ColliderRecord* r) {
@@ -361,10 +363,10 @@ void WorldImpl::UpdatePose(ColliderRecord* r) {
   if (r->object) {
     if (SameTransform(pose, r->pose)) return;
     r->pose = pose;
+    r->poseStamp = ++poseClock_;
     r->object->setWorldTransform(pose);
     r->object->setInterpolationWorldTransform(pose);
-    // The step refreshes the bounds of active objects (triggers) itself; queries need them now.
-    if (!forStep_ || !r->object->isActive()) world_.updateSingleAabb(r->object.get());
+    world_.updateSingleAabb(r->object.get());  // asleep: the step leaves its bounds alone
     return;
   }
   r->pose = pose;

@@ -61,6 +61,7 @@ struct ColliderRecord {
   std::unique_ptr<btCollisionObject> object;      // standalone: static solids and all triggers
   int childIndex = -1;                            // solid collider of a body: index in its compound
   btTransform pose = btTransform::getIdentity();  // world pose (standalone) or pose in the body
+  uint32_t poseStamp = 0;                         // changes whenever a standalone object is placed
   Vec3 builtScale;
   bool listedDirty = false;  // in WorldImpl::dirty_
   uint32_t queryStamp = 0;   // de-duplicates query results
@@ -143,7 +144,7 @@ class WorldImpl {
   bool AcceptObject(const btCollisionObject* o, uint32_t mask, bool triggers) const;
 
   /// Records the overlaps of a broadphase pair in which at least one object is a trigger.
-  void TriggerPair(const btCollisionObject* o0, const btCollisionObject* o1);
+  void TriggerPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher);
   static ColliderRecord* TriggerOf(const btCollisionObject* o);
 
   btDiscreteDynamicsWorld& world() { return world_; }
@@ -215,6 +216,7 @@ class WorldImpl {
   bool needsCompact_ = false;
   bool forStep_ = false;
   uint32_t nextSerial_ = 1;
+  uint32_t poseClock_ = 0;
 
   std::vector<Pair> pairs_, scratch_, kept_;
   std::vector<std::pair<ColliderRecord*, ColliderRecord*>> overlaps_;  // found during the step
