@@ -1,10 +1,11 @@
 // Rendering benchmark: a busy round's worth of drawing in a 720 x 1280 window (17 riders of 17
-// parts with weapon trails, ~300 props, particles, world sprites, ~60 interface elements, sky and
-// sun shadows), or the shipped game scene with --game. Reports frame times (median, p95),
-// frames per second, draw calls and triangles per frame and resident memory.
+// parts with weapon trails and soft ground shadows, ~300 props, particles, world sprites, ~60
+// interface elements, sky), or the shipped game scene with --game. --shadow-map lights the busy
+// scene with the sun's shadow map instead of the ground shadows, for comparison. Reports frame times (median,
+// p95), frames per second, draw calls and triangles per frame and resident memory.
 //
-//   bench_render_bench [--frames N] [--window WxH] [--game] [--sky-blend B] [--pitch DEG]
-//                      [--screenshot FILE]
+//   bench_render_bench [--frames N] [--window WxH] [--game] [--shadow-map] [--sky-blend B]
+//                      [--pitch DEG] [--screenshot FILE]
 //
 // Needs a display (run under Xvfb: `Xvfb :99 -screen 0 720x1280x24 & DISPLAY=:99 ...`).
 // A phone-like budget of two cores for the software rasteriser:
@@ -117,6 +118,8 @@ struct Busy {
   Material* sky = nullptr;
 };
 
+bool g_shadowMap = false;  // --shadow-map: the sun's shadow map instead of ground shadows
+
 Busy BuildBusyScene(Scene& s) {
   Busy b;
   auto sky = Mat("Sky", {0.56f, 0.77f, 0.93f, 1});
@@ -134,7 +137,7 @@ Busy BuildBusyScene(Scene& s) {
   auto* light = sun->AddComponent<Light>();
   light->color = {1, 0.95f, 0.85f, 1};
   light->intensity = 0.9f;
-  light->shadows = LightShadows::Soft;
+  light->shadows = g_shadowMap ? LightShadows::Soft : LightShadows::None;
 
   Node* camNode = s.CreateNode("Main Camera");
   camNode->SetTag("MainCamera");
@@ -211,6 +214,16 @@ Busy BuildBusyScene(Scene& s) {
     marker->node()->SetLocalScale({0.4f, 0.4f, 0.4f});
     marker->sprite = AssetLibrary::Get().Find<Sprite>("Circle");
     marker->color = c;
+    if (!g_shadowMap) {
+      // The game's shadow: a soft disc on the ground under the rider.
+      auto* blob = s.CreateNode("GroundShadow", rider.root)->AddComponent<SpriteRenderer>();
+      blob->node()->SetLocalPosition({0, 0.003f, 0});
+      blob->node()->SetLocalEulerAngles({90, 0, 0});
+      blob->node()->SetLocalScale({2.2f, 2.2f, 1});
+      blob->sprite = AssetLibrary::Get().Find<Sprite>("SoftShadow");
+      blob->color = {0.05f, 0.04f, 0.1f, 0.42f};
+      blob->castShadows = false;
+    }
     b.riders.push_back(rider);
   }
 
@@ -328,13 +341,16 @@ int main(int argc, char** argv) {
       g_pitch = static_cast<float>(std::atof(argv[++i]));
     } else if (a == "--game") {
       game = true;
+    } else if (a == "--shadow-map") {
+      g_shadowMap = true;
     } else if (a == "--screenshot" && i + 1 < argc) {
       shot = argv[++i];
     } else {
-      std::fprintf(stderr,
-                   "usage: %s [--frames N] [--window WxH] [--game] [--sky-blend B] [--pitch DEG] "
-                   "[--screenshot FILE]\n",
-                   argv[0]);
+      std::fprintf(
+          stderr,
+          "usage: %s [--frames N] [--window WxH] [--game] [--shadow-map] [--sky-blend B] [--pitch DEG] "
+          "[--screenshot FILE]\n",
+          argv[0]);
       return 2;
     }
   }

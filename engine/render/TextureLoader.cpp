@@ -1,6 +1,7 @@
 // Loaders for the "Texture" and "Sprite" asset kinds: PNG files from <assets>/textures/<name>.png,
 // and a few generated images so interface content works without files: "White" (4x4), "Circle" (a
-// soft disc), "Ring" and "RoundRect" (a rounded rectangle with nine-slice borders).
+// soft disc), "SoftShadow" (a disc fading out from its middle), "Ring" and "RoundRect" (a rounded
+// rectangle with nine-slice borders).
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -63,6 +64,11 @@ std::shared_ptr<Texture> BuiltIn(const std::string& name) {
   if (name == "Circle")  // a disc with a soft two-pixel rim
     return Generated(64, 64,
                      [](float x, float y) { return (31.0f - std::hypot(x - 32, y - 32)) / 2.0f + 0.5f; });
+  if (name == "SoftShadow")  // a disc that fades from its middle to nothing at the rim
+    return Generated(64, 64, [](float x, float y) {
+      float t = Clamp01(1.0f - std::hypot(x - 32, y - 32) / 31.0f);
+      return t * t * (3 - 2 * t);
+    });
   if (name == "Ring")  // a ring six pixels wide, anti-aliased
     return Generated(64, 64, [](float x, float y) {
       float d = std::fabs(std::hypot(x - 32, y - 32) - 28.0f);
