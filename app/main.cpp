@@ -94,6 +94,7 @@ int RunHeadless(const Args& a) {
   o.dataDir = a.dataDir;
   o.devKeys = a.devKeys;
   o.hostSettings = a.host;
+  o.draw = false;
   GameSession game(o);
   std::string err;
   if (!game.Load(&err)) {

@@ -1,8 +1,9 @@
 // Whole-round benchmark: the headless game plays bot rounds through the real flow and every
 // simulated frame of Gaming is timed. Prints the median and p99 frame cost, the real-time factor
-// and the peak resident memory.
+// and the peak resident memory. Like `morvane --headless`, the game builds no draw lists;
+// --draw-lists builds them for the null renderer as a windowed game would, to see what they cost.
 //
-//   build/bench_round_bench [--rounds N] [--seed S]
+//   build/bench_round_bench [--rounds N] [--seed S] [--draw-lists]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -52,13 +53,17 @@ int main(int argc, char** argv) {
   using namespace morvane;
   int rounds = 3;
   unsigned long long seed = 1;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool drawLists = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--draw-lists") == 0) drawLists = true;
+    if (i + 1 >= argc) continue;
     if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--seed") == 0) seed = std::strtoull(argv[i + 1], nullptr, 10);
   }
   Log::SetMinLevel(LogLevel::Warning);
   GameOptions o;
   o.seed = seed;
+  o.draw = drawLists;
   GameSession game(o);
   std::string err;
   if (!game.Load(&err)) {

@@ -33,6 +33,7 @@ GameSession::GameSession(const GameOptions& options, Host* host) {
   scene_->SetHost(host);
   scene_->SetPrefs(prefs_.get());
   _2_GameManager::devKeysEnabled = options.devKeys;
+  scene_->System<RenderSystem>().renderEnabled = options.draw;
   // The share picture is the screen as the renderer draws it.
   Scene* scene = scene_.get();
   TesselNativeInstance::SetCaptureHook([scene](const std::string& file) {

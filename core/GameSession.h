@@ -22,6 +22,9 @@ struct GameOptions {
   std::string hostSettings;
   /// The desktop host even without a settings file (the desktop program uses it).
   bool desktopHost = false;
+  /// Build each frame's draw lists. A headless run has no screen to show them on and turns it
+  /// off; screen captures (the share picture) are drawn on demand either way.
+  bool draw = true;
 };
 
 class GameSession {
