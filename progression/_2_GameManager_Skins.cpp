@@ -1,5 +1,6 @@
 // Wearing skins: the player's body and blade take the chosen look, and the shop's buttons (when
 // the shop has made them) show which skin is in use.
+#include "core/RoundAccess.h"
 #include "core/_2_GameManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Node.h"
@@ -8,7 +9,6 @@
 #include "engine/ui/Text.h"
 #include "framework/Public.h"
 #include "framework/ZorevevBase.h"
-#include "units/_2_PlayerController.h"
 #include "units/_2_UnitController.h"
 
 namespace morvane {
@@ -17,15 +17,15 @@ namespace {
 
 // A skin button's "Use_Image" and the caption under it: white "Select" when the skin is free to
 // choose, clear "Using" when it is worn.
-void DressButton(const Goods* goods, bool using_) {
+void DressButton(const Goods* goods, bool inUse) {
   if (!goods) return;
   Button* b = goods->button.Get();
   Node* use = b ? Public::GetChild(b->node(), "Use_Image") : nullptr;
   if (!use) return;
-  if (auto* img = use->GetComponent<Image>()) img->SetColor(using_ ? Rgba::Clear() : Rgba::White());
+  if (auto* img = use->GetComponent<Image>()) img->SetColor(inUse ? Rgba::Clear() : Rgba::White());
   if (auto* text = Public::GetChild<Text>(use, "Text"))
-    text->SetText(using_ ? ZorevevBase::GetText("Skin_Button_Used", "Using")
-                         : ZorevevBase::GetText("Skin_Button_Select", "Select"));
+    text->SetText(inUse ? ZorevevBase::GetText("Skin_Button_Used", "Using")
+                        : ZorevevBase::GetText("Skin_Button_Select", "Select"));
 }
 
 }  // namespace
@@ -36,8 +36,7 @@ void _2_GameManager::SelectPlayerSkin(UnitGoods* unitGoods, UnitGoods* lastGoods
   ChangePlayerModel(*unitGoods, true, Vec3::Zero());
   if (isWriteSelect) shop.seletdUnitGoods = unitGoods;
   shop.lastUnitGoods = unitGoods;
-  if (_2_UnitController* p =
-          _2_PlayerController::Instance ? _2_PlayerController::Instance->Unit.Get() : nullptr)
+  if (_2_UnitController* p = round_access::Player())
     if (Animator* an = p->_An()) an->Play("Defence");
   DressButton(unitGoods, true);
 }
