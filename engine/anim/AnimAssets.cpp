@@ -11,12 +11,13 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Asset.h"
 #include "engine/core/Log.h"
+#include "engine/io/Resources.h"
 
 namespace morvane {
 namespace {
 
 std::string& Root() {
-  static std::string root = MORVANE_ASSETS_DIR;
+  static std::string root = Resources::BuiltInRoot();
   return root;
 }
 

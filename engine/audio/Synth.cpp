@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/io/Resources.h"
 
 namespace morvane {
 
@@ -66,9 +67,9 @@ std::string Str(const json& j, const char* k, const char* def) {
 
 // One tone into the buffer: an oscillator with a frequency glide, vibrato, an attack/release
 // envelope and an optional one-pole low-pass.
-void RenderTone(std::vector<float>& out, int rate, const std::string& wave, float start, float length, float f0,
-                float f1, float volume, float attack, float release, float vibHz, float vibDepth, float lowpass,
-                Noise& noise) {
+void RenderTone(std::vector<float>& out, int rate, const std::string& wave, float start, float length,
+                float f0, float f1, float volume, float attack, float release, float vibHz, float vibDepth,
+                float lowpass, Noise& noise) {
   int first = static_cast<int>(start * rate);
   int count = static_cast<int>(length * rate);
   if (count <= 0) return;
@@ -100,8 +101,10 @@ bool NoteHz(const std::string& n, int octaveShift, float& hz) {
   if (c < 'A' || c > 'G') return false;
   int semi = kSemis[c - 'A'];
   size_t i = 1;
-  if (i < n.size() && n[i] == '#') semi += 1, ++i;
-  else if (i < n.size() && n[i] == 'b') semi -= 1, ++i;
+  if (i < n.size() && n[i] == '#')
+    semi += 1, ++i;
+  else if (i < n.size() && n[i] == 'b')
+    semi -= 1, ++i;
   int octave = 4;
   if (i < n.size() && n[i] >= '0' && n[i] <= '9') octave = n[i] - '0';
   int midi = (octave + 1 + octaveShift) * 12 + semi;
@@ -126,9 +129,10 @@ std::shared_ptr<AudioClip> SynthesizeClip(const std::string& text, std::string* 
     buf.resize(static_cast<size_t>(Num(r, "duration", 0.25f) * rate), 0.0f);
     for (const json& l : *layers) {
       float f = Num(l, "freq", 440);
-      RenderTone(buf, rate, Str(l, "wave", "sine"), Num(l, "start", 0), Num(l, "length", Num(r, "duration", 0.25f)), f,
-                 Num(l, "freqEnd", f), Num(l, "volume", 0.5f), Num(l, "attack", 0.005f), Num(l, "release", 0.05f),
-                 Num(l, "vibratoHz", 0), Num(l, "vibratoDepth", 0), Num(l, "lowpass", 0), noise);
+      RenderTone(buf, rate, Str(l, "wave", "sine"), Num(l, "start", 0),
+                 Num(l, "length", Num(r, "duration", 0.25f)), f, Num(l, "freqEnd", f), Num(l, "volume", 0.5f),
+                 Num(l, "attack", 0.005f), Num(l, "release", 0.05f), Num(l, "vibratoHz", 0),
+                 Num(l, "vibratoDepth", 0), Num(l, "lowpass", 0), noise);
     }
   } else if (auto tracks = r.find("tracks"); tracks != r.end() && tracks->is_array()) {
     float beat = 60.0f / Num(r, "tempo", 120);
@@ -169,27 +173,23 @@ std::shared_ptr<AudioClip> SynthesizeClip(const std::string& text, std::string* 
 }
 
 void InstallAudioClipLoader(const std::string& assetsRoot) {
-  AssetLibrary::Get().SetLoader(AudioClip::kKind, [assetsRoot](const std::string& name) -> std::shared_ptr<Asset> {
-    std::ifstream in(assetsRoot + "/audio/" + name + ".json", std::ios::binary);
-    if (!in) return nullptr;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    std::string err;
-    auto clip = SynthesizeClip(ss.str(), &err);
-    if (!clip) Log::Error("audio recipe " + name + ": " + err);
-    return clip;
-  });
+  AssetLibrary::Get().SetLoader(AudioClip::kKind,
+                                [assetsRoot](const std::string& name) -> std::shared_ptr<Asset> {
+                                  std::ifstream in(assetsRoot + "/audio/" + name + ".json", std::ios::binary);
+                                  if (!in) return nullptr;
+                                  std::ostringstream ss;
+                                  ss << in.rdbuf();
+                                  std::string err;
+                                  auto clip = SynthesizeClip(ss.str(), &err);
+                                  if (!clip) Log::Error("audio recipe " + name + ": " + err);
+                                  return clip;
+                                });
 }
 
 namespace {
-// The game's own recipes, from the assets folder the build was made with (or MORVANE_ASSETS_DIR).
+// The game's own recipes, from the assets folder.
 const bool kInstalled = [] {
-  const char* env = std::getenv("MORVANE_ASSETS_DIR");
-#ifdef MORVANE_ASSETS_DIR
-  InstallAudioClipLoader(env && *env ? env : MORVANE_ASSETS_DIR);
-#else
-  if (env && *env) InstallAudioClipLoader(env);
-#endif
+  InstallAudioClipLoader(Resources::Root());
   return true;
 }();
 }  // namespace

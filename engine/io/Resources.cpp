@@ -26,6 +26,10 @@ std::string Resources::Root() {
   return env && *env ? env : MORVANE_ASSETS_DIR;
 }
 
+std::string Resources::BuiltInRoot() {
+  return MORVANE_ASSETS_DIR;
+}
+
 std::string Resources::Path(const std::string& name) {
   std::string rel = name;
   for (char& c : rel)

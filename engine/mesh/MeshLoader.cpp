@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/io/Resources.h"
 #include "engine/mesh/JsonRead.h"
 #include "engine/mesh/Primitives.h"
 
@@ -16,11 +17,7 @@ namespace {
 using nlohmann::json;
 
 std::string& Root() {
-#ifdef MORVANE_ASSETS_DIR
-  static std::string root = MORVANE_ASSETS_DIR;
-#else
-  static std::string root = "assets";
-#endif
+  static std::string root = Resources::BuiltInRoot();
   return root;
 }
 

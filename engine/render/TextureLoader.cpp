@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/io/Resources.h"
 #include "engine/render/Texture.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -29,12 +30,7 @@ namespace morvane {
 namespace {
 
 std::string AssetsDir() {
-  if (const char* env = std::getenv("MORVANE_ASSETS_DIR"); env && *env) return env;
-#ifdef MORVANE_ASSETS_DIR
-  return MORVANE_ASSETS_DIR;
-#else
-  return "assets";
-#endif
+  return Resources::Root();
 }
 
 // An image whose alpha comes from a coverage function of the pixel centre (white otherwise).

@@ -31,6 +31,7 @@
 #include "units/_2_UnitController.h"
 #include "units/_2_WeaponController.h"
 #include "world/_2_CameraController.h"
+#include "engine/io/Resources.h"
 
 namespace morvane::test {
 
@@ -62,7 +63,7 @@ class RoundFixture : public ::testing::Test {
   static constexpr float kDt = 1.0f / 60.0f;
 
   void SetUp() override {
-    MeshLoader::SetAssetsRoot(MORVANE_ASSETS_DIR);
+    MeshLoader::SetAssetsRoot(Resources::BuiltInRoot());
     MeshLoader::Install();
     scene.SetHost(&host);
     prefs.Open();  // in memory
@@ -70,7 +71,7 @@ class RoundFixture : public ::testing::Test {
     SceneLoader loader(scene);
     // The shipped rider and weapon; the interface pieces are this file's own small ones.
     for (const char* t : {"Rider_Base", "Weapon_Sword"})
-      loader.AddTemplateFile(std::string(MORVANE_ASSETS_DIR) + "/prefabs/" + t + ".json");
+      loader.AddTemplateFile(Resources::BuiltInRoot() + "/prefabs/" + t + ".json");
     loader.AddTemplateJson(kTemplates, "round_templates.json");
     loader.AddSceneJson(kScene, "round_scene.json");
     ASSERT_TRUE(loader.Finish()) << (loader.errors().empty() ? std::string() : loader.errors()[0]);

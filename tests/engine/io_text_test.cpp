@@ -121,7 +121,7 @@ TEST(ResourcesShipped, RootFallsBackToTheConfiguredAssetsFolder) {
   const char* old = std::getenv("MORVANE_ASSETS_DIR");
   std::string saved = old ? old : "";
   unsetenv("MORVANE_ASSETS_DIR");
-  EXPECT_EQ(Resources::Root(), MORVANE_ASSETS_DIR);
+  EXPECT_EQ(Resources::Root(), Resources::BuiltInRoot());
   std::string out;
   EXPECT_TRUE(Resources::LoadText("binaryData/localization", out));
   if (old) setenv("MORVANE_ASSETS_DIR", saved.c_str(), 1);

@@ -6,6 +6,7 @@
 
 #include "engine/mesh/MeshLoader.h"
 #include "engine/render/MaterialLoader.h"
+#include "engine/io/Resources.h"
 
 namespace morvane {
 namespace {
@@ -21,7 +22,7 @@ std::string ReadAll(const fs::path& p) {
 
 // Every shipped material and mesh file must load without errors, and closed meshes stay closed.
 TEST(ShippedRenderAssets, EveryMaterialAndMeshFileLoads) {
-  fs::path root = MORVANE_ASSETS_DIR;
+  fs::path root = Resources::BuiltInRoot();
   int materials = 0, meshes = 0;
   for (auto& e : fs::directory_iterator(root / "materials")) {
     if (e.path().extension() != ".json") continue;

@@ -16,6 +16,7 @@
 #include "units/_2_UnitBase.h"
 #include "units/_2_UnitController.h"
 #include "units/_2_WeaponController.h"
+#include "engine/io/Resources.h"
 
 namespace morvane::test {
 
@@ -32,10 +33,10 @@ class Arena : public ::testing::Test {
   static constexpr float kDt = 1.0f / 60.0f;
 
   void SetUp() override {
-    MeshLoader::SetAssetsRoot(MORVANE_ASSETS_DIR);
+    MeshLoader::SetAssetsRoot(Resources::BuiltInRoot());
     MeshLoader::Install();
     SceneLoader loader(scene);
-    loader.AddTemplateDir(std::string(MORVANE_ASSETS_DIR) + "/prefabs");
+    loader.AddTemplateDir(Resources::BuiltInRoot() + "/prefabs");
     loader.AddSceneJson(R"({"nodes": [
       {"name": "Hub", "components": [{"type": "Public"}, {"type": "Timer"}]},
       {"name": "Floor", "tag": "Floor", "position": [0, -0.5, 0],
