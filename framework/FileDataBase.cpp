@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/io/Resources.h"
 #include "framework/ZorevevBase.h"
+#include "engine/io/JsonParse.h"
 
 namespace morvane {
 
@@ -22,7 +23,7 @@ void FileDataBase::LoadUserNames() {
     Log::Warning("opponent names: missing " + path);
     return;
   }
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  nlohmann::json j = ParseJson(text);
   if (j.is_discarded() || !j.is_array()) {
     Log::Warning("opponent names: " + path + " is not a JSON array");
     return;

@@ -9,6 +9,7 @@
 #include "framework/Storage.h"
 #include "framework/ZorevevBase.h"
 #include "progression/RecordJson.h"
+#include "engine/io/JsonParse.h"
 
 namespace morvane {
 
@@ -75,7 +76,7 @@ std::string PlayerDataBase::TodayText() {
 std::optional<nlohmann::json> PlayerDataBase::GetJsonGameData() {
   std::string text = Storage::Prefs().GetString(kGameDataKey, "");
   if (text.empty()) return std::nullopt;
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  nlohmann::json j = ParseJson(text);
   if (j.is_discarded() || !j.is_object()) return std::nullopt;
   return j;
 }
@@ -93,7 +94,7 @@ void PlayerDataBase::SetPlayerName(const std::string& Name) {
 std::optional<nlohmann::json> PlayerDataBase::Load() {
   const std::string text = Storage::Prefs().GetString(kGameDataKey, "");
   if (text.empty()) return std::nullopt;
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  nlohmann::json j = ParseJson(text);
   if (j.is_discarded() || !j.is_object()) {
     Log::Warning("player data: the stored record is not a JSON object; starting as a new player. It was: " +
                  text);

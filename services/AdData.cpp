@@ -1,4 +1,5 @@
 #include "services/AdData.h"
+#include "engine/io/JsonParse.h"
 
 #include <nlohmann/json.hpp>
 
@@ -26,7 +27,7 @@ void ReadInt(const nlohmann::json& j, const char* name, int32_t& v) {
 }  // namespace
 
 bool AdData::FromJson(const std::string& text, AdData& out) {
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  nlohmann::json j = ParseJson(text);
   if (j.is_discarded() || !j.is_object()) return false;
   ReadBool(j, "busyAd", out.busyAd);
   ReadBool(j, "isReview", out.isReview);

@@ -12,6 +12,7 @@
 #include "engine/core/Asset.h"
 #include "engine/core/Log.h"
 #include "engine/io/Resources.h"
+#include "engine/io/JsonParse.h"
 
 namespace morvane {
 namespace {
@@ -35,9 +36,10 @@ std::shared_ptr<Asset> LoadJsonAsset(
   }
   std::stringstream text;
   text << in.rdbuf();
-  nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+  std::string why;
+  nlohmann::json j = ParseJson(text.str(), &why);
   if (j.is_discarded()) {
-    Log::Error(Log::Format("%s: not valid JSON", path.c_str()));
+    Log::Error(Log::Format("%s: %s", path.c_str(), why.c_str()));
     return nullptr;
   }
   std::string error;

@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/Resources.h"
+#include "engine/io/JsonParse.h"
 
 namespace morvane {
 
@@ -115,7 +116,7 @@ bool NoteHz(const std::string& n, int octaveShift, float& hz) {
 }  // namespace
 
 std::shared_ptr<AudioClip> SynthesizeClip(const std::string& text, std::string* error) {
-  json r = json::parse(text, nullptr, false);
+  json r = ParseJson(text);
   if (r.is_discarded() || !r.is_object()) {
     if (error) *error = "recipe is not a JSON object";
     return nullptr;

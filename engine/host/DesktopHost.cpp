@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/io/JsonParse.h"
 
 namespace morvane {
 
@@ -21,7 +22,7 @@ DesktopHost::DesktopHost(const std::string& settingsPath) {
   }
   std::stringstream ss;
   ss << in.rdbuf();
-  nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
+  nlohmann::json j = ParseJson(ss.str());
   if (j.is_discarded() || !j.is_object()) {
     Log::Warning(Log::Format("host: settings file %s is not a JSON object; ignored", settingsPath.c_str()));
     return;
@@ -55,7 +56,7 @@ std::string DesktopHost::InvokeNative(int code, const std::string& msg) {
       return "";
     case HostCode::kNativeShare: {
       // The desktop has no share sheet: the picture is already saved; say where it is.
-      nlohmann::json j = nlohmann::json::parse(msg, nullptr, false);
+      nlohmann::json j = ParseJson(msg);
       if (j.is_object() && j.contains("imgPath") && j["imgPath"].is_string()) lastShared_ = j["imgPath"];
       std::printf("shared picture: %s\n", lastShared_.c_str());
       std::fflush(stdout);

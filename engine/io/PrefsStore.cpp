@@ -12,6 +12,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/Json.h"
+#include "engine/io/JsonParse.h"
 
 namespace morvane {
 
@@ -66,10 +67,12 @@ bool PrefsStore::Open(const std::string& path) {
   ss << in.rdbuf();
   in.close();
 
-  nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
+  std::string why;
+  nlohmann::json j = ParseJson(ss.str(), &why);
   if (j.is_discarded() || !j.is_object()) {
     corruptCopy_ = MoveAside(path_);
-    Log::Warning(Log::Format("prefs: %s is not a JSON object; kept as %s, starting empty", path_.c_str(),
+    Log::Warning(Log::Format("prefs: %s is not a JSON object%s; kept as %s, starting empty", path_.c_str(),
+                             why.empty() ? "" : (" (" + why + ")").c_str(),
                              corruptCopy_.empty() ? "(could not move it)" : corruptCopy_.c_str()));
     return false;
   }

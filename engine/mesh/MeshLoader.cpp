@@ -9,6 +9,7 @@
 #include "engine/io/Resources.h"
 #include "engine/mesh/JsonRead.h"
 #include "engine/mesh/Primitives.h"
+#include "engine/io/JsonParse.h"
 
 namespace morvane {
 
@@ -60,9 +61,10 @@ MeshRef PartMesh(const json& part, const std::string& where, int depth, std::vec
 
 MeshRef FromJsonDepth(const std::string& text, const std::string& source, int depth,
                       std::vector<std::string>& errors) {
-  json doc = json::parse(text, nullptr, false);
+  std::string why;
+  json doc = ParseJson(text, &why);
   if (doc.is_discarded() || !doc.is_object()) {
-    errors.push_back(source + ": not a JSON object");
+    errors.push_back(source + ": not a JSON object" + (why.empty() ? "" : " (" + why + ")"));
     return nullptr;
   }
   std::vector<json> partsJson;

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/mesh/JsonRead.h"
 #include "engine/mesh/MeshLoader.h"
+#include "engine/io/JsonParse.h"
 
 namespace morvane {
 
@@ -29,9 +30,10 @@ bool ReadEnum(const json& j, E& out) {
 
 MaterialRef MaterialLoader::FromJson(const std::string& text, const std::string& source,
                                      std::vector<std::string>& errors, std::vector<std::string>& warnings) {
-  json doc = json::parse(text, nullptr, false);
+  std::string why;
+  json doc = ParseJson(text, &why);
   if (doc.is_discarded() || !doc.is_object()) {
-    errors.push_back(source + ": not a JSON object");
+    errors.push_back(source + ": not a JSON object" + (why.empty() ? "" : " (" + why + ")"));
     return nullptr;
   }
   const size_t before = errors.size();

@@ -13,6 +13,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/Scene.h"
 #include "engine/scene_data/ComponentRegistry.h"
+#include "engine/io/JsonParse.h"
 
 namespace morvane {
 
@@ -170,9 +171,11 @@ struct SceneLoader::Impl {
     auto f = std::make_unique<File>();
     f->source = source;
     f->isTemplate = isTemplate;
-    f->doc = json::parse(text, nullptr, false);
+    std::string why;
+    // Node trees nest deeper than records do.
+    f->doc = ParseJson(text, &why, 4 * kMaxJsonDepth);
     if (f->doc.is_discarded()) {
-      Error(source + ": not valid JSON");
+      Error(source + ": " + why);
       return;
     }
     if (!isTemplate) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/io/Json.h"
+#include "engine/io/JsonParse.h"
 #include "engine/io/Md5.h"
 #include "engine/io/Paths.h"
 #include "engine/io/Resources.h"
@@ -56,6 +57,40 @@ TEST(JsonEscape, MalformedUtf8BecomesAReplacementCharacterInTheAsciiForm) {
                             "b"),
             "a\\ufffdb");
   EXPECT_EQ(JsonEscapeAscii("\xe4\xb8"), "\\ufffd\\ufffd");  // cut-off sequence
+}
+
+TEST(ParseJson, RejectsWhatIsNotJsonOrNestedTooDeep) {
+  const std::string deepArray = std::string(100000, '[') + std::string(100000, ']');
+  const std::string atLimit = std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']');
+  const std::string overLimit = "{\"a\":" + atLimit + "}";
+  // Brackets inside strings (escaped quotes too) are text, not nesting.
+  const std::string bracketsInText = "[\"" + std::string(500, '[') + "\\\"{{\"]";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool ok;
+    const char* why;
+  } cases[] = {
+      {"empty", "", false, "empty"},
+      {"truncated", "{\"Money\": 1", false, "not valid JSON"},
+      {"garbage", "\x01\xff", false, "not valid JSON"},
+      {"deep array", deepArray, false, "nested deeper than 64 levels"},
+      {"one past the limit", overLimit, false, "nested deeper than 64 levels"},
+      {"at the limit", atLimit, true, ""},
+      {"brackets in text", bracketsInText, true, ""},
+      {"object", "{\"a\":[1,{\"b\":null}]}", true, ""},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string why;
+    nlohmann::json j = ParseJson(c.text, &why);
+    EXPECT_EQ(!j.is_discarded(), c.ok);
+    EXPECT_EQ(why, c.why);
+    if (c.ok) {
+      EXPECT_FALSE(j.dump().empty());
+    }
+  }
+  EXPECT_EQ(JsonNestingDepth(bracketsInText), 1);
 }
 
 TEST(Utf16, LengthAndPrefixCountUtf16Units) {
