@@ -35,9 +35,11 @@ for arg in "$@"; do
   esac
 done
 
-# Everything below that decides what gets built is part of the cache key (the whole script is hashed).
-# -O2 rather than -Oz: see the notes at the end of this file.
-opt=-O2
+# This script is the recipe: its whole text is hashed into the cache key, with the package versions.
+# Measured with the smoke programs: Bullet at -Oz is 41 KB (gzip) smaller but steps a pile of bodies
+# three times slower than at -O2 (-O3 is no faster); FreeType at -Oz is 12 KB smaller and renders as fast.
+bullet_opt=-O2
+freetype_opt=-Oz
 jobs=${MORVANE_WEB_JOBS:-6}
 root=${MORVANE_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/morvane-web}
 export NODE_PATH=/usr/share/nodejs
@@ -92,26 +94,28 @@ install_packages() {
 install_packages
 [ "$packages_only" -eq 1 ] && exit 0
 
-# The version of the source package that builds binary package $1, as apt would fetch it now.
-source_version() {
-  local info version source
-  info=$(apt-cache show --no-all-versions "$1" 2>/dev/null) || return 1
-  version=$(sed -n 's/^Version: //p' <<<"$info" | head -n 1)
-  source=$(sed -n 's/^Source: //p' <<<"$info" | head -n 1)
-  case "$source" in *"("*")"*)
-    version=${source#*(}
-    version=${version%)*}
-    ;;
-  esac
-  [ -n "$version" ] && echo "$version"
+# "bullet VERSION" and "freetype VERSION": the source packages of libbullet-dev and libfreetype-dev,
+# as apt would fetch them now (one apt-cache call: it is most of a warm run's time).
+source_versions() {
+  apt-cache show --no-all-versions libbullet-dev libfreetype-dev 2>/dev/null | awk '
+    function put() { if (package != "") print (source != "" ? source : package), (built != "" ? built : version) }
+    /^Package: / { package = $2; version = ""; source = ""; built = "" }
+    /^Version: / { version = $2 }
+    /^Source: / { source = $2; if ($3 ~ /^\(/) { built = $3; gsub(/[()]/, "", built) } }
+    /^$/ { put(); package = "" }
+    END { put() }'
 }
+version_of() { awk -v name="$1" '$1 == name { print $2; exit }' <<<"$versions"; }
 
-if ! bullet_version=$(source_version libbullet-dev) || ! freetype_version=$(source_version libfreetype-dev); then
+versions=$(source_versions)
+if [ -z "$(version_of bullet)" ] || [ -z "$(version_of freetype)" ]; then
   log "the package lists know no bullet/freetype; updating them"
   apt_run update -qq
-  bullet_version=$(source_version libbullet-dev) || die "no bullet source package known to apt"
-  freetype_version=$(source_version libfreetype-dev) || die "no freetype source package known to apt"
+  versions=$(source_versions)
 fi
+bullet_version=$(version_of bullet)
+freetype_version=$(version_of freetype)
+if [ -z "$bullet_version" ] || [ -z "$freetype_version" ]; then die "apt knows no bullet or freetype source package"; fi
 emscripten_version=$(dpkg-query -W -f='${Version}' emscripten)
 key=$(printf '%s\n' "bullet $bullet_version" "freetype $freetype_version" "emscripten $emscripten_version" |
   cat - "$script" | sha256sum | cut -c1-16)
@@ -152,8 +156,9 @@ build_libraries() {
     (cd "$work/download" && apt-get source --download-only -qq "bullet=$bullet_version" "freetype=$freetype_version" 2>&1 |
       { grep -v 'unsandboxed as root' || true; } >&2)
     restore_apt
-    [ -f "$work/download/$(basename "$bullet_dsc")" ] && [ -f "$work/download/$(basename "$freetype_dsc")" ] ||
+    if [ ! -f "$work/download/$(basename "$bullet_dsc")" ] || [ ! -f "$work/download/$(basename "$freetype_dsc")" ]; then
       die "apt-get source did not deliver bullet $bullet_version and freetype $freetype_version"
+    fi
     mv "$work/download"/* "$sources/"
   fi
 
@@ -170,13 +175,13 @@ build_libraries() {
   step unpack dpkg-source --no-copy -x "$bullet_dsc" "$work/bullet"
   step unpack dpkg-source --no-copy -x "$freetype_dsc" "$work/freetype"
 
-  local cmake_common=(-G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=$opt -DNDEBUG"
-    "-DCMAKE_CXX_FLAGS_RELEASE=$opt -DNDEBUG" -DBUILD_SHARED_LIBS=OFF "-DCMAKE_INSTALL_PREFIX=$stage")
+  local cmake_common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF "-DCMAKE_INSTALL_PREFIX=$stage")
 
   # Bullet: the three libraries the engine links, in single precision like Debian's libbullet-dev
   # (whose headers the desktop build compiles against), without threads.
   log "building Bullet $bullet_version"
   step bullet emcmake cmake -S "$work/bullet" -B "$work/bullet-build" "${cmake_common[@]}" \
+    "-DCMAKE_C_FLAGS_RELEASE=$bullet_opt -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELEASE=$bullet_opt -DNDEBUG" \
     -DUSE_DOUBLE_PRECISION=OFF -DBULLET2_MULTITHREADING=OFF -DBUILD_BULLET3=OFF -DBUILD_EXTRAS=OFF \
     -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_UNIT_TESTS=OFF \
     -DBUILD_PYBULLET=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF -DBUILD_EGL=OFF -DUSE_GLUT=OFF \
@@ -206,6 +211,7 @@ EOF
   sed -i -E 's/^#if FT_SSE2( +)\|\| \\$/#if FT_SSE2 || defined( __EMSCRIPTEN__ ) || \\/' "$grays"
   grep -q '^#if FT_SSE2 || defined( __EMSCRIPTEN__ ) || \\$' "$grays" || die "ftgrays.c no longer reads as expected"
   step freetype emcmake cmake -S "$work/freetype" -B "$work/freetype-build" "${cmake_common[@]}" \
+    "-DCMAKE_C_FLAGS_RELEASE=$freetype_opt -DNDEBUG" \
     -DFT_DISABLE_ZLIB=TRUE -DFT_DISABLE_BZIP2=TRUE -DFT_DISABLE_PNG=TRUE -DFT_DISABLE_BROTLI=TRUE \
     -DFT_DISABLE_HARFBUZZ=TRUE
   step freetype cmake --build "$work/freetype-build" -j "$jobs"
@@ -251,10 +257,9 @@ endif()
 EOF
   {
     echo "key $key"
-    echo "bullet $bullet_version (BulletDynamics BulletCollision LinearMath, single precision)"
-    echo "freetype $freetype_version (modules: autofit truetype sfnt smooth)"
+    echo "bullet $bullet_version: BulletDynamics BulletCollision LinearMath, single precision, $bullet_opt -DNDEBUG"
+    echo "freetype $freetype_version: modules autofit truetype sfnt smooth, curves by DDA, $freetype_opt -DNDEBUG"
     echo "emscripten $emscripten_version"
-    echo "flags $opt -DNDEBUG"
     echo "built $(date -u +%Y-%m-%dT%H:%M:%SZ) in $((SECONDS - started)) s"
   } >"$stage/recipe.txt"
   touch "$stage/.stamp"
@@ -263,99 +268,33 @@ EOF
   log "built in $((SECONDS - started)) s: $prefix"
 }
 
-run_checks() {
-  local dir faults=0
-  dir=$(mktemp -d)
-  # shellcheck disable=SC2064
-  trap "rm -rf '$dir'" EXIT
-  local dejavu=/usr/share/fonts/truetype/dejavu wqy=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
-  local latin='AgQ&é€ß' cjk='游戏结束金币！'
-  # emscripten 3.1.6 loads its .wasm with fetch() wherever fetch exists, and Node 18+ has one that
-  # takes no file paths.
-  local node=(node --no-experimental-fetch)
-  # A crashing program prints its whole one-line script: keep the report readable.
-  short() { cut -c1-300 >&2; }
-  fault() {
-    log "check: FAIL: $*"
-    faults=$((faults + 1))
-  }
-
-  log "check: building the smoke programs for the browser"
-  if ! { emcmake cmake -S "$here/web" -B "$dir/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release "-DMORVANE_WEB_LIBS=$prefix" &&
-    cmake --build "$dir/wasm" -j "$jobs"; } >"$dir/wasm.log" 2>&1; then
-    tail -n 40 "$dir/wasm.log" >&2
-    die "check: the smoke programs do not build"
-  fi
-  "${node[@]}" "$dir/wasm/bullet_smoke.js" >"$dir/bullet-wasm.txt" 2> >(short) || fault "Bullet under node"
-  "${node[@]}" "$dir/wasm/freetype_smoke.js" "$dejavu/DejaVuSans.ttf" "$latin" "$wqy:0" "$cjk" --show \
-    >"$dir/freetype-wasm.txt" 2> >(short) || fault "FreeType under node"
-  cat "$dir/bullet-wasm.txt" "$dir/freetype-wasm.txt" >&2
-
-  # The page's fonts, cut by web-fonts.sh, must hold the game's texts.
-  local cut="$dir/fonts" text
-  "$here/web-fonts.sh" "$cut" >"$dir/fonts.log" 2>&1 || fault "web-fonts.sh"
-  cat "$dir/fonts.log" >&2
-  text=$(/usr/bin/python3 "$here/web/font_chars.py" game "$here/..")
-  local faces=(DejaVuSans.ttf DejaVuSans-Bold.ttf wqy-microhei.ttf)
-  local full=("$dejavu/DejaVuSans.ttf" "$dejavu/DejaVuSans-Bold.ttf" "$wqy:0")
-  local i cut_args=() full_args=()
-  for i in 0 1 2; do
-    cut_args+=("$cut/${faces[$i]}" "$text")
-    full_args+=("${full[$i]}" "$text")
-  done
-  "${node[@]}" "$dir/wasm/freetype_smoke.js" "${cut_args[@]}" --skip-missing >"$dir/text-wasm.txt" 2> >(short) ||
-    fault "the cut fonts under node"
-
-  # The same programs natively, against Debian's libraries and the full fonts: the browser must
-  # render the game's text exactly as the desktop does. Where Bullet's traces part is worth knowing
-  # for the determinism comparison, but no fault: the C libraries' maths functions differ.
-  if command -v g++ >/dev/null && pkg-config --exists bullet freetype2; then
-    log "check: the same programs natively, against Debian's libraries"
-    if { cmake -S "$here/web" -B "$dir/native" -G Ninja -DCMAKE_BUILD_TYPE=Release &&
-      cmake --build "$dir/native" -j "$jobs"; } >"$dir/native.log" 2>&1; then
-      "$dir/native/bullet_smoke" >"$dir/bullet-native.txt" || true
-      "$dir/native/freetype_smoke" "$dejavu/DejaVuSans.ttf" "$latin" "$wqy:0" "$cjk" --show >"$dir/freetype-native.txt" || true
-      "$dir/native/freetype_smoke" "${full_args[@]}" --skip-missing >"$dir/text-native.txt" || true
-      if diff <(grep -v '^FreeType ' "$dir/freetype-native.txt") <(grep -v '^FreeType ' "$dir/freetype-wasm.txt") >&2; then
-        log "check: FreeType renders the same glyphs as the desktop's"
-      else
-        fault "the browser's FreeType renders differently from the desktop's (above: < desktop, > browser)"
-      fi
-      # Glyph numbers change in a cut font; the rest must not.
-      local same='s/ glyph [0-9]+//; /^face /d'
-      if diff <(sed -E "$same" "$dir/text-native.txt") <(sed -E "$same" "$dir/text-wasm.txt") >"$dir/text.diff"; then
-        log "check: the cut fonts render the game's texts ($(grep -c '^ok' "$dir/text-wasm.txt") glyphs at 16 and 32 px) as the full fonts do on the desktop"
-      else
-        head -n 20 "$dir/text.diff" >&2
-        fault "the cut fonts render the game's texts differently from the desktop (above: < desktop, > browser)"
-      fi
-      if diff <(grep '^trace' "$dir/bullet-native.txt") <(grep '^trace' "$dir/bullet-wasm.txt") >&2; then
-        log "check: Bullet's traces are the same as the desktop's"
-      else
-        log "check: note: Bullet's traces differ from the desktop's (above: < desktop, > browser)"
-      fi
-    else
-      tail -n 20 "$dir/native.log" >&2
-      log "check: the native build of the smoke programs failed; no comparison with the desktop"
+# Under the lock: builds left by a killed run, and keys unused for 30 days (another branch's recipe,
+# older package versions), so that the cache does not grow without end.
+prune() {
+  local d
+  for d in "$root"/build.* "$root"/*/.stamp; do
+    if [ "${d#"$root"/build.}" != "$d" ] && [ -d "$d" ]; then
+      rm -rf "$d"
+    elif [ -f "$d" ] && [ -n "$(find "$d" -mtime +30)" ]; then
+      rm -rf "$(dirname "$d")"
     fi
-  else
-    log "check: no g++ or no Debian Bullet/FreeType: no comparison with the desktop"
-  fi
-  [ "$faults" -eq 0 ] || die "check: $faults fault(s)"
-  log "check: all passed"
+  done
 }
 
 mkdir -p "$root"
-if [ ! -f "$prefix/.stamp" ]; then
+if [ -f "$prefix/.stamp" ]; then
+  touch "$prefix/.stamp"  # in use
+else
   # One build at a time per cache; whoever waited finds the result.
   exec 9>"$root/.lock"
   flock 9
   if [ ! -f "$prefix/.stamp" ]; then
+    prune
     (build_libraries)
   fi
   flock -u 9
 fi
 if [ "$check" -eq 1 ]; then
-  (run_checks)
+  MORVANE_WEB_JOBS=$jobs "$here/web/check.sh" "$prefix"
 fi
 echo "$prefix"

@@ -30,7 +30,7 @@ trap 'rm -rf "$tmp"' EXIT
 # page's own use of the faces, the TrueType hinting programs go (the game's light hinting is
 # FreeType's auto-hinter, which does not run them).
 subset=(pyftsubset --no-hinting --desubroutinize --name-IDs='*' --name-languages='*' --notdef-outline
-  --recalc-bounds --drop-tables+=DSIG,FFTM)
+  --recalc-bounds '--drop-tables+=DSIG,FFTM')
 mkdir -p "$out"
 for face in DejaVuSans DejaVuSans-Bold; do
   "${subset[@]}" "$dejavu/$face.ttf" --unicodes-file="$tmp/latin.txt" --output-file="$tmp/$face.ttf"
