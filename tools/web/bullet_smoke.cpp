@@ -83,6 +83,11 @@ void FallingBodies() {
   compound->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 1, 0)), head.get());
   btRigidBody* rider = w.Add(std::move(compound), 1, btVector3(-3, 3, 0));
   rider->setAngularFactor(btVector3(0, 1, 0));  // stays upright, as the game's riders do
+  // Tumbling bodies integrate their rotation with sin and cos: where those round differently from the
+  // desktop's, this trace shows it.
+  btRigidBody* tumbler =
+      w.Add(std::make_unique<btBoxShape>(btVector3(0.3f, 0.6f, 0.2f)), 1, btVector3(0, 2, 4));
+  tumbler->setAngularVelocity(btVector3(3.1f, -1.7f, 5.3f));
 
   const btScalar dt = 1.0f / 60.0f;
   for (int i = 0; i < 30; ++i) w.world.stepSimulation(dt, 0, dt);
@@ -93,8 +98,17 @@ void FallingBodies() {
   Trace("ball", ball->getCenterOfMassPosition());
   Trace("box", box->getCenterOfMassPosition());
   Trace("rider", rider->getCenterOfMassPosition());
-  btQuaternion q = box->getOrientation();
-  std::printf("trace box-rotation %.9g %.9g %.9g %.9g\n", q.x(), q.y(), q.z(), q.w());
+  for (btRigidBody* b : {box, tumbler}) {
+    btQuaternion q = b->getOrientation();
+    std::printf("trace %s-rotation %.9g %.9g %.9g %.9g\n", b == box ? "box" : "tumbler", q.x(), q.y(), q.z(),
+                q.w());
+  }
+  Trace("tumbler", tumbler->getCenterOfMassPosition());
+  // At rest it stands on one of its faces: its centre is one of its half extents above the ground.
+  btScalar rest = tumbler->getCenterOfMassPosition().y();
+  btScalar face = std::fabs(rest - 0.2f) < 0.02f ? 0.2f : std::fabs(rest - 0.3f) < 0.02f ? 0.3f : 0.6f;
+  ExpectNear("tumbler rests on a face", rest, face, 0.02);
+  ExpectNear("tumbler speed at rest", tumbler->getLinearVelocity().length(), 0, 0.05);
   ExpectNear("ball resting height", ball->getCenterOfMassPosition().y(), 0.5, 0.05);
   ExpectNear("box resting height", box->getCenterOfMassPosition().y(), 0.5, 0.05);
   ExpectNear("ball speed at rest", ball->getLinearVelocity().length(), 0, 0.05);

@@ -89,6 +89,14 @@ if command -v g++ >/dev/null && pkg-config --exists bullet freetype2; then
     else
       log "note: Bullet's traces differ from the desktop's (above: < desktop, > browser)"
     fi
+    "$dir/native/libm_compare" >"$dir/libm-native.txt"
+    "${node[@]}" "$dir/wasm/libm_compare.js" >"$dir/libm-wasm.txt" 2> >(short) || fault "libm_compare under node"
+    if [ "$(wc -l <"$dir/libm-native.txt")" -ne "$(wc -l <"$dir/libm-wasm.txt")" ]; then
+      fault "libm_compare printed different lists of functions"
+    fi
+    differing=$(awk 'NR == FNR { desktop[$1] = $2; next } desktop[$1] != $2 { printf " %s", $1 }' \
+      "$dir/libm-native.txt" "$dir/libm-wasm.txt")
+    log "note: maths functions that round differently from the desktop's:${differing:- none}"
   else
     tail -n 20 "$dir/native.log" >&2
     log "the native build of the smoke programs failed; no comparison with the desktop"
