@@ -12,8 +12,8 @@
 #   MORVANE_WEB_CACHE  cache root (default ${XDG_CACHE_HOME:-$HOME/.cache}/morvane-web)
 #   MORVANE_WEB_JOBS   compile jobs (default 6)
 #
-# A CMake build for emscripten includes <cache folder>/web-libs.cmake: it defines WebLibs::Bullet
-# and WebLibs::Freetype.
+# A CMake build for emscripten includes <cache folder>/web-libs.cmake: it defines WebLibs::Bullet,
+# WebLibs::Freetype and WebLibs::Headers (nlohmann/json, stb).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 script="$here/$(basename "$0")"
@@ -117,8 +117,10 @@ bullet_version=$(version_of bullet)
 freetype_version=$(version_of freetype)
 if [ -z "$bullet_version" ] || [ -z "$freetype_version" ]; then die "apt knows no bullet or freetype source package"; fi
 emscripten_version=$(dpkg-query -W -f='${Version}' emscripten)
-key=$(printf '%s\n' "bullet $bullet_version" "freetype $freetype_version" "emscripten $emscripten_version" |
-  cat - "$script" | sha256sum | cut -c1-16)
+json_version=$(dpkg-query -W -f='${Version}' nlohmann-json3-dev)
+stb_version=$(dpkg-query -W -f='${Version}' libstb-dev)
+key=$(printf '%s\n' "bullet $bullet_version" "freetype $freetype_version" "emscripten $emscripten_version" \
+  "nlohmann-json3-dev $json_version" "libstb-dev $stb_version" | cat - "$script" | sha256sum | cut -c1-16)
 prefix="$root/$key"
 
 # Runs in a subshell of its own: its traps and globals end with it.
@@ -217,6 +219,11 @@ EOF
   step freetype cmake --build "$work/freetype-build" -j "$jobs"
   step freetype cmake --install "$work/freetype-build"
 
+  # The header-only libraries the engine compiles in are not in emscripten's sysroot: the desktop's
+  # own copies (no system include folder may go on a wasm build's path).
+  mkdir -p "$stage/include/headers"
+  cp -r /usr/include/nlohmann /usr/include/stb "$stage/include/headers/"
+
   for lib in libBulletDynamics.a libBulletCollision.a libLinearMath.a libfreetype.a; do
     [ -f "$stage/lib/$lib" ] || die "the build made no $lib"
   done
@@ -227,8 +234,9 @@ EOF
 # emcmake; it defines
 #   WebLibs::Bullet    BulletDynamics, BulletCollision, LinearMath; headers as <btBulletDynamicsCommon.h>
 #   WebLibs::Freetype  FreeType; headers as <ft2build.h>
+#   WebLibs::Headers   Debian's nlohmann/json and stb headers, as <nlohmann/json.hpp>, <stb/stb_image.h>
 # and the variables WEB_LIBS_ROOT, WEB_BULLET_INCLUDE_DIRS, WEB_BULLET_LIBRARIES,
-# WEB_FREETYPE_INCLUDE_DIRS, WEB_FREETYPE_LIBRARIES.
+# WEB_FREETYPE_INCLUDE_DIRS, WEB_FREETYPE_LIBRARIES, WEB_HEADERS_INCLUDE_DIRS.
 if(NOT EMSCRIPTEN)
   message(FATAL_ERROR "web-libs.cmake holds WebAssembly libraries: configure with emcmake")
 endif()
@@ -238,6 +246,7 @@ set(WEB_BULLET_LIBRARIES "${WEB_LIBS_ROOT}/lib/libBulletDynamics.a" "${WEB_LIBS_
     "${WEB_LIBS_ROOT}/lib/libLinearMath.a")
 set(WEB_FREETYPE_INCLUDE_DIRS "${WEB_LIBS_ROOT}/include/freetype2")
 set(WEB_FREETYPE_LIBRARIES "${WEB_LIBS_ROOT}/lib/libfreetype.a")
+set(WEB_HEADERS_INCLUDE_DIRS "${WEB_LIBS_ROOT}/include/headers")
 if(NOT TARGET WebLibs::Bullet)
   add_library(WebLibs::LinearMath STATIC IMPORTED)
   set_target_properties(WebLibs::LinearMath PROPERTIES IMPORTED_LOCATION "${WEB_LIBS_ROOT}/lib/libLinearMath.a")
@@ -253,6 +262,8 @@ if(NOT TARGET WebLibs::Bullet)
   add_library(WebLibs::Freetype STATIC IMPORTED)
   set_target_properties(WebLibs::Freetype PROPERTIES
     IMPORTED_LOCATION "${WEB_LIBS_ROOT}/lib/libfreetype.a" INTERFACE_INCLUDE_DIRECTORIES "${WEB_FREETYPE_INCLUDE_DIRS}")
+  add_library(WebLibs::Headers INTERFACE IMPORTED)
+  set_target_properties(WebLibs::Headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${WEB_HEADERS_INCLUDE_DIRS}")
 endif()
 EOF
   {
@@ -260,6 +271,7 @@ EOF
     echo "bullet $bullet_version: BulletDynamics BulletCollision LinearMath, single precision, $bullet_opt -DNDEBUG"
     echo "freetype $freetype_version: modules autofit truetype sfnt smooth, curves by DDA, $freetype_opt -DNDEBUG"
     echo "emscripten $emscripten_version"
+    echo "headers: nlohmann-json3-dev $json_version, libstb-dev $stb_version (the installed ones)"
     echo "built $(date -u +%Y-%m-%dT%H:%M:%SZ) in $((SECONDS - started)) s"
   } >"$stage/recipe.txt"
   touch "$stage/.stamp"

@@ -43,7 +43,8 @@ fi
 "${node[@]}" "$dir/wasm/bullet_smoke.js" >"$dir/bullet-wasm.txt" 2> >(short) || fault "Bullet under node"
 "${node[@]}" "$dir/wasm/freetype_smoke.js" "$dejavu/DejaVuSans.ttf" "$latin" "$wqy:0" "$cjk" --show \
   >"$dir/freetype-wasm.txt" 2> >(short) || fault "FreeType under node"
-cat "$dir/bullet-wasm.txt" "$dir/freetype-wasm.txt" >&2
+"${node[@]}" "$dir/wasm/headers_smoke.js" >"$dir/headers-wasm.txt" 2> >(short) || fault "json and stb under node"
+cat "$dir/bullet-wasm.txt" "$dir/freetype-wasm.txt" "$dir/headers-wasm.txt" >&2
 
 # The page's fonts, cut by web-fonts.sh, must hold the game's texts.
 cut="$dir/fonts"
