@@ -25,7 +25,7 @@ for arg in "$@"; do
     --check) check=1 ;;
     --packages) packages_only=1 ;;
     -h | --help)
-      sed -n '2,16p' "$script" | sed -E 's/^# ?//'
+      awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$script"
       exit 0
       ;;
     *)

@@ -12,6 +12,7 @@ fi
 prefix=$1
 jobs=${MORVANE_WEB_JOBS:-6}
 export NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
+export PYTHONDONTWRITEBYTECODE=1  # no __pycache__ in the clone
 log() { echo "web check: $*" >&2; }
 die() {
   log "$*"
@@ -47,6 +48,8 @@ fi
 cat "$dir/bullet-wasm.txt" "$dir/freetype-wasm.txt" "$dir/headers-wasm.txt" >&2
 
 # The page's fonts, cut by web-fonts.sh, must hold the game's texts.
+(cd "$here/web" && /usr/bin/python3 -m unittest -q font_chars_test) 2>"$dir/font-chars-test.log" ||
+  fault "font_chars_test: $(cat "$dir/font-chars-test.log")"
 cut="$dir/fonts"
 "$here/web-fonts.sh" "$cut" >"$dir/fonts.log" 2>&1 || fault "web-fonts.sh"
 cat "$dir/fonts.log" >&2
