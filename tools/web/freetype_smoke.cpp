@@ -42,27 +42,27 @@ void Show(const FT_Bitmap& bm) {
 }
 
 // Returns the number of faults found in one font.
-int CheckFont(FT_Library ft, const std::string& spec, const char* text, bool show, bool skipMissing) {
-  std::string path = spec;
+int CheckFont(FT_Library ft, const std::string& fontArg, const char* text, bool show, bool skipMissing) {
+  std::string path = fontArg;
   long faceIndex = 0;
-  size_t colon = spec.rfind(':');
-  if (colon != std::string::npos && colon + 1 < spec.size() &&
-      spec.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
-    path = spec.substr(0, colon);
-    faceIndex = std::atol(spec.c_str() + colon + 1);
+  size_t colon = fontArg.rfind(':');
+  if (colon != std::string::npos && colon + 1 < fontArg.size() &&
+      fontArg.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
+    path = fontArg.substr(0, colon);
+    faceIndex = std::atol(fontArg.c_str() + colon + 1);
   }
   FT_Face face = nullptr;
   if (FT_New_Face(ft, path.c_str(), faceIndex, &face) != 0) {
-    std::printf("FAIL %s: does not open\n", spec.c_str());
+    std::printf("FAIL %s: does not open\n", fontArg.c_str());
     return 1;
   }
   int faults = 0;
   if (!(face->face_flags & FT_FACE_FLAG_SCALABLE) || FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
-    std::printf("FAIL %s: not a scalable face with a Unicode charmap\n", spec.c_str());
+    std::printf("FAIL %s: not a scalable face with a Unicode charmap\n", fontArg.c_str());
     FT_Done_Face(face);
     return 1;
   }
-  std::printf("face %s: %s %s, %ld glyphs, %d units per em\n", spec.c_str(), face->family_name,
+  std::printf("face %s: %s %s, %ld glyphs, %d units per em\n", fontArg.c_str(), face->family_name,
               face->style_name, face->num_glyphs, face->units_per_EM);
   bool shown = false;
   // The UI's small and large text sizes.
