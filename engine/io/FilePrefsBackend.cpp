@@ -28,6 +28,9 @@ std::string BaseOf(const std::string& p) {
   return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
+// Bigger files are moved aside rather than copied.
+constexpr unsigned long long kMaxCopyBytes = 64ull << 20;
+
 std::string Errno(const std::string& what) {
   return what + ": " + std::strerror(errno);
 }
@@ -101,7 +104,7 @@ std::string CopyToTemp(const std::string& src, const std::string& target, std::s
 
 }  // namespace
 
-bool KeepFileAside(const std::string& path, const std::string& tag, bool hardLink, std::string* name,
+bool KeepFileAside(const std::string& path, const std::string& tag, bool move, std::string* name,
                    std::string* why) {
   Set(name, "");
   struct stat st {};
@@ -110,22 +113,12 @@ bool KeepFileAside(const std::string& path, const std::string& tag, bool hardLin
     Set(why, Errno("cannot look at " + path));
     return false;
   }
-  std::string source;  // what gets the new name: the file itself, or a full copy of it
-  bool linked = hardLink;
+  // A copy is complete under a temporary name before it takes its own; a move is one rename.
+  const std::string tmp = move ? "" : CopyToTemp(path, path + "." + tag, why);
+  if (!move && tmp.empty()) return false;
+  const std::string& source = move ? path : tmp;
   for (int n = 1; n < 100000; ++n) {
     const std::string target = path + "." + tag + "-" + std::to_string(n);
-    if (linked) {
-      if (::link(path.c_str(), target.c_str()) == 0) {
-        SyncDir(DirOf(path));
-        Set(name, target);
-        return true;
-      }
-      if (errno == EEXIST) continue;
-      // No hard links here (or not for us): fall back to a copy.
-      linked = false;
-    }
-    if (source.empty()) source = CopyToTemp(path, path + "." + tag, why);
-    if (source.empty()) return false;
     // link() never replaces an existing name, so an earlier copy is never lost to a race.
     if (::link(source.c_str(), target.c_str()) == 0) {
       ::unlink(source.c_str());
@@ -134,27 +127,25 @@ bool KeepFileAside(const std::string& path, const std::string& tag, bool hardLin
       return true;
     }
     if (errno == EEXIST) continue;
-    // A file system without links at all: claim the name by creating it exclusively.
+    // A file system without links: claim the name by creating it exclusively, then rename onto it.
     int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       Set(why, Errno("cannot create " + target));
-      ::unlink(source.c_str());
-      return false;
+      break;
     }
     ::close(fd);
     if (std::rename(source.c_str(), target.c_str()) != 0) {
       Set(why, Errno("cannot name the copy " + target));
-      ::unlink(source.c_str());
       ::unlink(target.c_str());
-      return false;
+      break;
     }
     SyncDir(DirOf(path));
     Set(name, target);
     return true;
   }
-  if (!source.empty()) ::unlink(source.c_str());
-  Set(why, "too many kept copies of " + path);
+  if (!tmp.empty()) ::unlink(tmp.c_str());
+  if (why && why->empty()) *why = "too many kept copies of " + path;
   return false;
 }
 
@@ -283,8 +274,10 @@ bool FilePrefsBackend::Write(const std::string& text, std::string* why) {
 }
 
 bool FilePrefsBackend::KeepAside(const std::string& tag, std::string* name, std::string* why) {
-  // The file is only ever replaced by a rename, never changed in place, so a link keeps it as is.
-  return KeepFileAside(path_, tag, true, name, why);
+  // A copy, not a link: someone may edit the file in place. One too big to copy is moved.
+  struct stat st {};
+  const bool huge = ::stat(path_.c_str(), &st) == 0 && static_cast<unsigned long long>(st.st_size) > kMaxCopyBytes;
+  return KeepFileAside(path_, tag, huge, name, why);
 }
 
 std::vector<std::string> FilePrefsBackend::TempFiles(const std::string& path) {

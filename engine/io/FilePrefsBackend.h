@@ -23,7 +23,7 @@ class FilePrefsBackend : public PrefsBackend {
   /// A temporary file of this process's own name, flushed, renamed over the file, and the folder
   /// flushed so that the rename is on disk too.
   bool Write(const std::string& text, std::string* why) override;
-  /// "<path>.<tag>-<n>": a hard link to the file when the file system has them, else a copy.
+  /// "<path>.<tag>-<n>": a copy of the file (moved there instead when it is too big to copy).
   bool KeepAside(const std::string& tag, std::string* name, std::string* why) override;
   std::string Describe() const override { return path_; }
 
@@ -37,9 +37,9 @@ class FilePrefsBackend : public PrefsBackend {
 };
 
 /// Keeps a copy of the file at path as "<path>.<tag>-<n>" (the first n not taken), byte for byte,
-/// written in full before it gets its name. hardLink: link the file instead when possible (for
-/// files that are about to be replaced, not changed in place). false with the reason on failure.
-bool KeepFileAside(const std::string& path, const std::string& tag, bool hardLink, std::string* name,
+/// written in full before it gets its name; move: rename the file there instead. Nothing there
+/// is fine (name gets ""). false with the reason on failure.
+bool KeepFileAside(const std::string& path, const std::string& tag, bool move, std::string* name,
                    std::string* why);
 
 }  // namespace morvane

@@ -59,10 +59,11 @@ bool PrefsStore::Open(std::unique_ptr<PrefsBackend> backend) {
       lastError_ = why;
       Log::Error("prefs: " + why + "; it is left as it is and nothing is saved in this run");
       return false;
-    case PrefsBackend::ReadResult::TooLarge:
-      Log::Warning("prefs: " + why + "; starting empty");
-      KeepAside("corrupt");
+    case PrefsBackend::ReadResult::TooLarge: {
+      const bool kept = KeepAside("corrupt");
+      Log::Warning("prefs: " + why + "; " + KeptText(kept) + "; starting empty");
       return false;
+    }
     case PrefsBackend::ReadResult::Ok:
       break;
   }
@@ -73,8 +74,7 @@ bool PrefsStore::Open(std::unique_ptr<PrefsBackend> backend) {
   if (j.is_discarded() || !j.is_object()) {
     if (parseError.empty()) parseError = std::string("a JSON ") + j.type_name();
     const bool kept = KeepAside("corrupt");
-    Log::Warning("prefs: " + where + " is not a JSON object (" + parseError + "); " +
-                 (kept ? "kept as " + kept_.back() : std::string("a copy is kept before anything is saved")) +
+    Log::Warning("prefs: " + where + " is not a JSON object (" + parseError + "); " + KeptText(kept) +
                  "; starting empty");
     return false;
   }
@@ -91,8 +91,7 @@ bool PrefsStore::Open(std::unique_ptr<PrefsBackend> backend) {
   if (!odd.empty()) {
     const bool kept = KeepAside("repaired");
     Log::Warning("prefs: " + where + " has values that are not strings: " + odd + "; read as their JSON text; " +
-                 (kept ? "the file was kept as " + kept_.back()
-                       : std::string("a copy is kept before anything is saved")));
+                 "the file as it was is " + KeptText(kept));
     return false;
   }
   return locked_;
@@ -140,6 +139,10 @@ bool PrefsStore::KeepAside(const std::string& tag) {
   if (KeepPendingCopies(&why)) return true;
   Log::Warning("prefs: " + why + "; nothing is written until the copy is kept");
   return false;
+}
+
+std::string PrefsStore::KeptText(bool kept) const {
+  return kept && !kept_.empty() ? "kept as " + kept_.back() : "a copy is kept before anything is saved";
 }
 
 bool PrefsStore::KeepPendingCopies(std::string* why) {

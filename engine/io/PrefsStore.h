@@ -72,6 +72,7 @@ class PrefsStore {
   bool Flush();
   bool Fail(const std::string& why);
   bool KeepPendingCopies(std::string* why);
+  std::string KeptText(bool kept) const;
   std::string Serialize() const;
 
   std::unique_ptr<PrefsBackend> backend_;
