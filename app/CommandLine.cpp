@@ -32,7 +32,8 @@ bool Whole(const std::string& text, unsigned long long lo, unsigned long long hi
 bool Count(const char* name, const std::string& v, long max, long& out, std::string& error) {
   unsigned long long n = 0;
   if (!Whole(v, 1, static_cast<unsigned long long>(max), n)) {
-    error = std::string(name) + " wants a whole number from 1 to " + std::to_string(max) + ", not \"" + v + "\"";
+    error =
+        std::string(name) + " wants a whole number from 1 to " + std::to_string(max) + ", not \"" + v + "\"";
     return false;
   }
   out = static_cast<long>(n);
@@ -54,9 +55,13 @@ const Option kOptions[] = {
     {"--headless", nullptr, "run without a window (no display, no sound)",
      [](CommandLine& c, const std::string&, std::string&) { return c.headless = true; }},
     {"--frames", "N", "run N frames of 1/60 s, then print the state (default 600; --rounds instead)",
-     [](CommandLine& c, const std::string& v, std::string& e) { return Count("--frames", v, kMaxFrames, c.frames, e); }},
+     [](CommandLine& c, const std::string& v, std::string& e) {
+       return Count("--frames", v, kMaxFrames, c.frames, e);
+     }},
     {"--rounds", "N", "with --bot: play N whole rounds and print one JSON line per round",
-     [](CommandLine& c, const std::string& v, std::string& e) { return Count("--rounds", v, kMaxRounds, c.rounds, e); }},
+     [](CommandLine& c, const std::string& v, std::string& e) {
+       return Count("--rounds", v, kMaxRounds, c.rounds, e);
+     }},
     {"--bot", nullptr, "the player's rider is steered by a bot through the on-screen stick",
      [](CommandLine& c, const std::string&, std::string&) { return c.bot = true; }},
     {"--seed", "N", "seed of the game's random numbers, 0 to 2^64-1 (default 1)",
@@ -72,7 +77,9 @@ const Option kOptions[] = {
     {"--data-dir", "DIR",
      "where progress is saved (DIR/prefs.json), one game at a time per folder;\n"
      "default $XDG_DATA_HOME/morvane, else ~/.local/share/morvane",
-     [](CommandLine& c, const std::string& v, std::string& e) { return NotEmpty("--data-dir", v, c.dataDir, e); }},
+     [](CommandLine& c, const std::string& v, std::string& e) {
+       return NotEmpty("--data-dir", v, c.dataDir, e);
+     }},
     {"--host", "FILE", "desktop host settings (rewarded video readiness, remote configuration)",
      [](CommandLine& c, const std::string& v, std::string& e) { return NotEmpty("--host", v, c.host, e); }},
     {"--window", "WxH", "window size (default 540x960)",
@@ -89,8 +96,11 @@ const Option kOptions[] = {
        c.windowHeight = static_cast<int>(h);
        return true;
      }},
-    {"--screenshot", "FILE", "render --frames N frames in a window and write FILE (PNG, or JPEG for .jpg/.jpeg)",
-     [](CommandLine& c, const std::string& v, std::string& e) { return NotEmpty("--screenshot", v, c.screenshot, e); }},
+    {"--screenshot", "FILE",
+     "render --frames N frames in a window and write FILE (PNG, or JPEG for .jpg/.jpeg)",
+     [](CommandLine& c, const std::string& v, std::string& e) {
+       return NotEmpty("--screenshot", v, c.screenshot, e);
+     }},
     {"--dev-keys", nullptr, "enable the developer keys",
      [](CommandLine& c, const std::string&, std::string&) { return c.devKeys = true; }},
     {"--has-window", nullptr, "exit 0 when this build has the window backend",
@@ -148,10 +158,9 @@ std::string CommandLineHelp() {
       help.insert(nl + 1, std::string(22, ' '));
     s += left + help + "\n";
   }
-  s +=
-      "exit status: 0 done; 1 the game could not run (load failed, a round did not finish, no\n"
-      "  screenshot); 2 the command line cannot be used, or another game uses the data folder;\n"
-      "  4 the game ran but progress could not be saved (the reason is on stderr)\n";
+  s += "exit status: 0 done; 1 the game could not run (load failed, a round did not finish, no\n"
+       "  screenshot); 2 the command line cannot be used, or another game uses the data folder;\n"
+       "  4 the game ran but progress could not be saved (the reason is on stderr)\n";
   return s;
 }
 

@@ -38,7 +38,10 @@ const record::Member<DataBase> PlayerDataBase::kMembers[5] = {
        record::Integer<int64_t>(v, "Money", 0, INT64_MAX, d.Money, r);
      },
      [](const DataBase& d) { return Number(d.Money); }},
-    {"Date", [](const nlohmann::json& v, DataBase& d, record::LoadReport& r) { record::String(v, "Date", d.Date, r); },
+    {"Date",
+     [](const nlohmann::json& v, DataBase& d, record::LoadReport& r) {
+       record::String(v, "Date", d.Date, r);
+     },
      [](const DataBase& d) { return record::Quoted(d.Date); }},
     {"SignInDays",
      [](const nlohmann::json& v, DataBase& d, record::LoadReport& r) {

@@ -88,7 +88,8 @@ inline void String(const nlohmann::json& v, const char* name, std::string& field
 inline void StringList(const nlohmann::json& v, const char* name, std::vector<std::string>& field,
                        LoadReport& report) {
   if (!v.is_array()) {
-    report.problems.push_back(std::string(name) + " holds " + Shown(v) + ", not a list of texts: left as a new player's");
+    report.problems.push_back(std::string(name) + " holds " + Shown(v) +
+                              ", not a list of texts: left as a new player's");
     return;
   }
   std::vector<std::string> list;
@@ -100,7 +101,8 @@ inline void StringList(const nlohmann::json& v, const char* name, std::vector<st
       ++dropped;
   }
   if (dropped > 0)
-    report.problems.push_back(std::string(name) + " had " + std::to_string(dropped) + " element(s) that are not texts: dropped");
+    report.problems.push_back(std::string(name) + " had " + std::to_string(dropped) +
+                              " element(s) that are not texts: dropped");
   field = std::move(list);
 }
 
@@ -132,7 +134,8 @@ void ReadMembers(const nlohmann::json& object, const Member<D> (&members)[N], D&
 template <class D, size_t N>
 std::string WriteMembers(const Member<D> (&members)[N], const D& d) {
   std::string s;
-  for (const Member<D>& m : members) s += (s.empty() ? "\"" : ",\"") + std::string(m.name) + "\":" + m.write(d);
+  for (const Member<D>& m : members)
+    s += (s.empty() ? "\"" : ",\"") + std::string(m.name) + "\":" + m.write(d);
   return s;
 }
 

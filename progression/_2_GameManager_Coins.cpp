@@ -318,9 +318,9 @@ void _2_GameManager::RefreshAdsAttribute() {
     } else if (entry.Name == "AdsGetMoney_Button") {
       button->SetActive(isOffered);
       if (!isOffered) continue;
-      const float prices = static_cast<float>(AddCoins(
-          AddCoins(_2_PlayerData::AttributeTimeNeedPay(), steper.GetSteper("UnitNextSkinPrice", 0)),
-          steper.GetSteper("WeaponNextSkinPrice", 0)));
+      const float prices = static_cast<float>(
+          AddCoins(AddCoins(_2_PlayerData::AttributeTimeNeedPay(), steper.GetSteper("UnitNextSkinPrice", 0)),
+                   steper.GetSteper("WeaponNextSkinPrice", 0)));
       const int32_t value = CoinsAsInt32(MultiplyCoins(2, CoinsOf(0.1f * prices)));
       steper.AddSteper("AdsGetMonyValue", value, false);
       ForSubtree(button, [value](Node* n) {

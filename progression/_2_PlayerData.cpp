@@ -42,14 +42,17 @@ void Selection(const nlohmann::json& v, const char* name, std::optional<std::str
   r.problems.push_back(std::string(name) + " holds " + record::Shown(v) + ", not a skin name: no selection");
 }
 
-void Level(const nlohmann::json& v, const char* name, int32_t lo, int32_t hi, int32_t& field, record::LoadReport& r) {
+void Level(const nlohmann::json& v, const char* name, int32_t lo, int32_t hi, int32_t& field,
+           record::LoadReport& r) {
   record::Integer<int32_t>(v, name, lo, hi, field, r);
 }
 
 // The members only this game's record has, in the order they are saved.
 const record::Member<_2_Data> kGameMembers[] = {
     {"Score",
-     [](const nlohmann::json& v, _2_Data& d, record::LoadReport& r) { Level(v, "Score", 0, INT32_MAX, d.Score, r); },
+     [](const nlohmann::json& v, _2_Data& d, record::LoadReport& r) {
+       Level(v, "Score", 0, INT32_MAX, d.Score, r);
+     },
      [](const _2_Data& d) { return std::to_string(d.Score); }},
     {"SelectUnitName",
      [](const nlohmann::json& v, _2_Data& d, record::LoadReport& r) {
@@ -140,7 +143,8 @@ void _2_PlayerData::Load() {
   const std::string copy = kept && !prefs.keptCopies().empty() ? "kept as " + prefs.keptCopies().back()
                                                                : "a copy is kept before anything is saved";
   if (report.unusable)
-    Log::Warning("player data: " + report.Joined() + "; starting as a new player; the saved record was " + copy);
+    Log::Warning("player data: " + report.Joined() + "; starting as a new player; the saved record was " +
+                 copy);
   else
     Log::Warning("player data: the saved record needed repair: " + report.Joined() +
                  "; every other member loaded as saved; the record as it was is " + copy);
@@ -163,7 +167,8 @@ void _2_PlayerData::Save() {
 void _2_PlayerData::ShowSaveNotice(bool failing, const std::string& why) {
   if (failing == saveNoticeUp_) return;
   saveNoticeUp_ = failing;
-  if (failing) Log::Warning("player data: progress is not being saved (" + why + "); the player is told on screen");
+  if (failing)
+    Log::Warning("player data: progress is not being saved (" + why + "); the player is told on screen");
   _2_UiController* ui = _2_UiController::Instance;
   ObjectPack* base = ui ? ui->uiPanels.Get("BasePanel") : nullptr;
   Node* notice = base ? Public::GetChild(base->gameObject.Get(), kSaveNoticeNode) : nullptr;

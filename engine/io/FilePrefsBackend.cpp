@@ -236,7 +236,8 @@ PrefsBackend::ReadResult FilePrefsBackend::Read(std::string& text, size_t maxByt
     if (n == 0) break;
     text.append(buf, static_cast<size_t>(n));
     if (text.size() > maxBytes) {  // grew while we read
-      Set(why, path_ + " holds more than the " + std::to_string(maxBytes) + " bytes a preferences file may have");
+      Set(why,
+          path_ + " holds more than the " + std::to_string(maxBytes) + " bytes a preferences file may have");
       ::close(fd);
       return ReadResult::TooLarge;
     }
@@ -276,7 +277,8 @@ bool FilePrefsBackend::Write(const std::string& text, std::string* why) {
 bool FilePrefsBackend::KeepAside(const std::string& tag, std::string* name, std::string* why) {
   // A copy, not a link: someone may edit the file in place. One too big to copy is moved.
   struct stat st {};
-  const bool huge = ::stat(path_.c_str(), &st) == 0 && static_cast<unsigned long long>(st.st_size) > kMaxCopyBytes;
+  const bool huge =
+      ::stat(path_.c_str(), &st) == 0 && static_cast<unsigned long long>(st.st_size) > kMaxCopyBytes;
   return KeepFileAside(path_, tag, huge, name, why);
 }
 

@@ -90,8 +90,8 @@ bool PrefsStore::Open(std::unique_ptr<PrefsBackend> backend) {
   }
   if (!odd.empty()) {
     const bool kept = KeepAside("repaired");
-    Log::Warning("prefs: " + where + " has values that are not strings: " + odd + "; read as their JSON text; " +
-                 "the file as it was is " + KeptText(kept));
+    Log::Warning("prefs: " + where + " has values that are not strings: " + odd +
+                 "; read as their JSON text; " + "the file as it was is " + KeptText(kept));
     return false;
   }
   return locked_;
@@ -182,8 +182,9 @@ bool PrefsStore::Flush() {
 bool PrefsStore::Fail(const std::string& why) {
   dirty_ = true;
   lastError_ = why;
-  const std::string line = "prefs: could not save to " + (backend_ ? backend_->Describe() : std::string("?")) + ": " +
-                           why + "; the changes are kept in memory and written with the next save";
+  const std::string line = "prefs: could not save to " +
+                           (backend_ ? backend_->Describe() : std::string("?")) + ": " + why +
+                           "; the changes are kept in memory and written with the next save";
   // Once per run of failures: every coin would repeat it otherwise.
   if (failedInARow_++ == 0)
     Log::Error(line);

@@ -14,9 +14,10 @@ using Args = std::vector<std::string>;
 TEST(CommandLine, ValuesAreReadIntoTheirOptions) {
   CommandLine c;
   std::string error;
-  ASSERT_TRUE(ParseCommandLine({"--headless", "--bot", "--rounds", "3", "--seed", "18446744073709551615",
-                                "--data-dir", "/tmp/d", "--host", "h.json", "--window", "720x1280", "--dev-keys"},
-                               c, error))
+  ASSERT_TRUE(
+      ParseCommandLine({"--headless", "--bot", "--rounds", "3", "--seed", "18446744073709551615",
+                        "--data-dir", "/tmp/d", "--host", "h.json", "--window", "720x1280", "--dev-keys"},
+                       c, error))
       << error;
   EXPECT_TRUE(c.headless);
   EXPECT_TRUE(c.bot);
@@ -70,7 +71,8 @@ TEST(CommandLine, WhatCannotBeUsedIsRefusedWithAMessage) {
       {{"--window", "100000x960"}, "--window wants WIDTHxHEIGHT"},
       {{"--window", "540x960x2"}, "--window wants WIDTHxHEIGHT"},
       {{"--window", "-540x960"}, "--window wants WIDTHxHEIGHT"},
-      {{"--headless", "--screenshot", "f.png"}, "--screenshot draws in a window: it cannot go with --headless"},
+      {{"--headless", "--screenshot", "f.png"},
+       "--screenshot draws in a window: it cannot go with --headless"},
       {{"--data-dir", ""}, "--data-dir wants a non-empty path"},
       {{"--data-dir"}, "--data-dir needs a value (DIR)"},
       {{"--host", ""}, "--host wants a non-empty path"},
@@ -92,11 +94,13 @@ TEST(CommandLine, WhatCannotBeUsedIsRefusedWithAMessage) {
 
 TEST(CommandLine, HelpListsEveryOptionAndTheExitStatuses) {
   const std::string help = CommandLineHelp();
-  for (const char* o : {"--help", "--headless", "--frames N", "--rounds N", "--bot", "--seed N", "--data-dir DIR",
-                        "--host FILE", "--window WxH", "--screenshot FILE", "--dev-keys", "--has-window"})
+  for (const char* o :
+       {"--help", "--headless", "--frames N", "--rounds N", "--bot", "--seed N", "--data-dir DIR",
+        "--host FILE", "--window WxH", "--screenshot FILE", "--dev-keys", "--has-window"})
     EXPECT_NE(help.find(o), std::string::npos) << o;
   EXPECT_NE(help.find("$XDG_DATA_HOME/morvane"), std::string::npos);
-  EXPECT_NE(help.find("2 the command line cannot be used, or another game uses the data folder"), std::string::npos);
+  EXPECT_NE(help.find("2 the command line cannot be used, or another game uses the data folder"),
+            std::string::npos);
   EXPECT_NE(help.find("4 the game ran but progress could not be saved"), std::string::npos);
 }
 

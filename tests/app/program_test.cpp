@@ -45,8 +45,8 @@ class Program : public ::testing::Test {
   Outcome Start(const std::string& args, const std::string& env = "") {
     const std::string out = dir + "/out.txt", err = dir + "/err.txt";
     // A program that does not stop on its own is a failure, not a hung test run.
-    const std::string cmd = "timeout 120 env -u DISPLAY -u WAYLAND_DISPLAY " + env + " '" + program + "' " + args + " >'" +
-                            out + "' 2>'" + err + "'";
+    const std::string cmd = "timeout 120 env -u DISPLAY -u WAYLAND_DISPLAY " + env + " '" + program + "' " +
+                            args + " >'" + out + "' 2>'" + err + "'";
     Outcome r;
     int s = std::system(cmd.c_str());
     r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
@@ -99,7 +99,8 @@ TEST_F(Program, ASecondGameOnAFolderInUseIsRefused) {
   held.SetString("GameData", "{\"Money\":77}");
   Outcome r = Start("--headless --frames 30 --data-dir '" + dir + "'");
   EXPECT_EQ(r.status, 2) << r.err;
-  EXPECT_NE(r.err.find("is in use by another game (process " + std::to_string(getpid()) + ")"), std::string::npos)
+  EXPECT_NE(r.err.find("is in use by another game (process " + std::to_string(getpid()) + ")"),
+            std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("pass another --data-dir"), std::string::npos) << r.err;
   EXPECT_EQ(Money(dir + "/prefs.json"), 77);

@@ -79,8 +79,8 @@ TEST_F(SessionSaves, ASecondGameOnTheSameFolderIsRefused) {
     auto second = Session(dir);
     EXPECT_TRUE(second->dataFolderInUse());
     EXPECT_FALSE(second->Load(&err));
-    EXPECT_NE(err.find("the data folder " + dir + " is in use by another game (process " + std::to_string(getpid()) +
-                       ")"),
+    EXPECT_NE(err.find("the data folder " + dir + " is in use by another game (process " +
+                       std::to_string(getpid()) + ")"),
               std::string::npos)
         << err;
   }
@@ -153,8 +153,14 @@ TEST_F(SessionSaves, AGameWithoutAFolderKeepsItsRecordInMemoryAndWritesNowhere) 
     EXPECT_TRUE(game->SaveProgress(&err)) << err;
     EXPECT_NE(game->prefs().GetString("GameData").find("\"Money\":30"), std::string::npos);
   }
-  if (oldHome) setenv("HOME", savedHome.c_str(), 1); else unsetenv("HOME");
-  if (oldXdg) setenv("XDG_DATA_HOME", savedXdg.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+  if (oldHome)
+    setenv("HOME", savedHome.c_str(), 1);
+  else
+    unsetenv("HOME");
+  if (oldXdg)
+    setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
   EXPECT_TRUE(fs::is_empty(home));
   EXPECT_TRUE(fs::is_empty(xdg));
 }

@@ -38,7 +38,8 @@ TEST(HostSettingsFile, AnUnusableFileIsRefusedWithItsReasonAndACopyBesideIt) {
       {"an array", "[true]", "a JSON array, not an object"},
       {"a string", "\"rewardedVideoReady\"", "a JSON string, not an object"},
       {"nested 100,000 levels", deep, "nested deeper than 64 levels"},
-      {"huge", "{\"shareLink\": \"" + std::string(2 << 20, 'x') + "\"}", "more than a settings file may have"},
+      {"huge", "{\"shareLink\": \"" + std::string(2 << 20, 'x') + "\"}",
+       "more than a settings file may have"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

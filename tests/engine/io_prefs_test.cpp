@@ -78,8 +78,8 @@ TEST_F(PrefsFile, InMemoryStoreWritesNoFile) {
 }
 
 std::string Nested(int levels) {
-  return "{\"GameData\": " + std::string(static_cast<size_t>(levels), '[') + std::string(static_cast<size_t>(levels), ']') +
-         "}";
+  return "{\"GameData\": " + std::string(static_cast<size_t>(levels), '[') +
+         std::string(static_cast<size_t>(levels), ']') + "}";
 }
 
 TEST_F(PrefsFile, AnUnusableFileIsKeptAsideByteForByteBeforeAnythingWritesOverIt) {
@@ -197,7 +197,8 @@ TEST_F(PrefsFile, AFailedWriteKeepsEverythingInMemoryAndTheNextSaveWritesItAll) 
   file->diskFull = true;
   LogCapture log;
   int errors = 0;
-  const int sink = Log::AddSink([&errors](LogLevel level, const std::string&) { errors += level == LogLevel::Error; });
+  const int sink =
+      Log::AddSink([&errors](LogLevel level, const std::string&) { errors += level == LogLevel::Error; });
   s.SetString("coins", "100");
   s.SetString("coins", "250");
   s.DeleteKey("before");
@@ -207,7 +208,8 @@ TEST_F(PrefsFile, AFailedWriteKeepsEverythingInMemoryAndTheNextSaveWritesItAll) 
   EXPECT_FALSE(s.Save());
   Log::RemoveSink(sink);
   EXPECT_EQ(errors, 1) << "one error for a run of failures, not one per change";
-  EXPECT_TRUE(log.Contains("could not save to " + path + ": cannot write " + path + ": No space left on device"));
+  EXPECT_TRUE(
+      log.Contains("could not save to " + path + ": cannot write " + path + ": No space left on device"));
   // What a crash now would leave: the last good file.
   EXPECT_NE(Read(path).find("\"before\": \"1\""), std::string::npos);
   EXPECT_EQ(Read(path).find("coins"), std::string::npos);
@@ -322,7 +324,8 @@ TEST_F(PrefsFile, TheLockIsHeldAcrossProcessesAndGoesWithAKilledProcess) {
     PrefsStore s;
     EXPECT_FALSE(s.Open(path));
     EXPECT_TRUE(s.inUse());
-    EXPECT_NE(s.lastError().find("(process " + std::to_string(pid) + ")"), std::string::npos) << s.lastError();
+    EXPECT_NE(s.lastError().find("(process " + std::to_string(pid) + ")"), std::string::npos)
+        << s.lastError();
   }
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);

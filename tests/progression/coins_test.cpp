@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/RoundRules.h"
 #include "core/game_fixture.h"
 #include "engine/io/PrefsStore.h"
 #include "engine/ui/Button.h"
@@ -13,7 +14,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "framework/ZorevevBase.h"
-#include "core/RoundRules.h"
 #include "progression/CoinMath.h"
 #include "progression/NumberFormat.h"
 #include "progression/PlayerDataBase.h"

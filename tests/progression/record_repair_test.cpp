@@ -118,15 +118,17 @@ TEST_F(RecordRepair, OneUnreadableMemberLeavesTheOthersAsSavedAndTheRecordIsKept
        "GainUnitSkinName holds \"小白人\", not a list of texts"},
       {"GainUnitSkinName", "{\"a\": 1}", [](_2_Data& d) { d.GainUnitSkinName = {"小白人"}; }, true,
        "not a list of texts"},
-      {"GainWeaponSkinName", "[1, \"剑\", null, [\"x\"]]", [](_2_Data& d) { d.GainWeaponSkinName = {"剑"}; }, true,
-       "GainWeaponSkinName had 3 element(s) that are not texts"},
+      {"GainWeaponSkinName", "[1, \"剑\", null, [\"x\"]]", [](_2_Data& d) { d.GainWeaponSkinName = {"剑"}; },
+       true, "GainWeaponSkinName had 3 element(s) that are not texts"},
       {"GainWeaponSkinName", "", [](_2_Data& d) { d.GainWeaponSkinName.clear(); }, false, ""},
       {"AttributeTime", "2147483647", [](_2_Data& d) { d.AttributeTime = 92; }, true,
        "AttributeTime was 2147483647, brought to 92"},
       {"AttributeTime", "-3", [](_2_Data& d) { d.AttributeTime = 0; }, true, "AttributeTime was -3"},
       {"AttributeTime", "92", [](_2_Data& d) { d.AttributeTime = 92; }, false, ""},
-      {"AttributeSpeed", "0", [](_2_Data& d) { d.AttributeSpeed = 1; }, true, "AttributeSpeed was 0, brought to 1"},
-      {"AttributeStrong", "500", [](_2_Data& d) { d.AttributeStrong = 20; }, true, "AttributeStrong was 500, brought to 20"},
+      {"AttributeSpeed", "0", [](_2_Data& d) { d.AttributeSpeed = 1; }, true,
+       "AttributeSpeed was 0, brought to 1"},
+      {"AttributeStrong", "500", [](_2_Data& d) { d.AttributeStrong = 20; }, true,
+       "AttributeStrong was 500, brought to 20"},
       {"AttributeStrong", "20", [](_2_Data& d) { d.AttributeStrong = 20; }, false, ""},
       {"AttributeSpeed", "\"2\"", [](_2_Data& d) { d.AttributeSpeed = 2; }, false, ""},
       {"AttributeSpeed", "", [](_2_Data& d) { d.AttributeSpeed = 1; }, false, ""},
@@ -135,8 +137,10 @@ TEST_F(RecordRepair, OneUnreadableMemberLeavesTheOthersAsSavedAndTheRecordIsKept
       {"BestScore", "\"1e3\"", [](_2_Data& d) { d.BestScore = 0; }, true, "BestScore holds \"1e3\""},
       {"Score", "-7", [](_2_Data& d) { d.Score = 0; }, true, "Score was -7"},
       {"Name", "5", [](_2_Data& d) { d.Name = ""; }, true, "Name holds 5, not a text"},
-      {"Name", "\"ABCDEFGHIJKLMNOP\"", [](_2_Data& d) { d.Name = "ABCDEFGHIJKL"; }, true, "Name was longer than 12"},
-      {"SelectUnitName", "7", [](_2_Data& d) { d.SelectUnitName = std::nullopt; }, true, "SelectUnitName holds 7"},
+      {"Name", "\"ABCDEFGHIJKLMNOP\"", [](_2_Data& d) { d.Name = "ABCDEFGHIJKL"; }, true,
+       "Name was longer than 12"},
+      {"SelectUnitName", "7", [](_2_Data& d) { d.SelectUnitName = std::nullopt; }, true,
+       "SelectUnitName holds 7"},
       {"Date", "[]", [](_2_Data& d) { d.Date = ""; }, true, "Date holds []"},
   };
   for (const Case& c : cases) {
@@ -168,7 +172,8 @@ TEST_F(RecordRepair, OneUnreadableMemberLeavesTheOthersAsSavedAndTheRecordIsKept
 }
 
 TEST_F(RecordRepair, ARecordThatIsNoObjectIsANewPlayerAndIsKeptAside) {
-  const std::string deep = "{\"GainUnitSkinName\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+  const std::string deep =
+      "{\"GainUnitSkinName\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
   struct Case {
     std::string text;
     const char* message;
