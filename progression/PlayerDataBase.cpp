@@ -136,8 +136,19 @@ void PlayerDataBase::SetPlayerName(const std::string& Name) {
 std::optional<nlohmann::json> PlayerDataBase::Load(record::LoadReport* report) {
   record::LoadReport ignored;
   record::LoadReport& r = report ? *report : ignored;
-  const std::string text = Storage::Prefs().GetString(kGameDataKey, "");
-  if (text.empty()) return std::nullopt;
+  PrefsStore& prefs = Storage::Prefs();
+  const std::string text = prefs.GetString(kGameDataKey, "");
+  if (text.empty()) {
+    // The game writes nothing but its record and "key_" settings: another key where the record
+    // should be is most likely the record under a damaged name.
+    for (auto& [key, value] : prefs.entries())
+      if (key != kGameDataKey && key.rfind("key_", 0) != 0) {
+        r.unusable = true;
+        r.problems.push_back("no record under \"" + std::string(kGameDataKey) + "\", but the store holds \"" +
+                             key + "\"");
+      }
+    return std::nullopt;
+  }
   std::string why;
   nlohmann::json j = ParseJson(text, &why);
   if (j.is_discarded() || !j.is_object()) {

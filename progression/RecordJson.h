@@ -130,6 +130,14 @@ void ReadMembers(const nlohmann::json& object, const Member<D> (&members)[N], D&
   }
 }
 
+/// Whether the table has a member of that name.
+template <class D, size_t N>
+bool Has(const Member<D> (&members)[N], const std::string& name) {
+  for (const Member<D>& m : members)
+    if (name == m.name) return true;
+  return false;
+}
+
 /// "name":value pairs of the table's members, comma separated, in table order.
 template <class D, size_t N>
 std::string WriteMembers(const Member<D> (&members)[N], const D& d) {

@@ -132,10 +132,15 @@ void _2_PlayerData::Load() {
   Data = std::make_unique<_2_Data>();
   record::LoadReport report;
   std::optional<nlohmann::json> j = PlayerDataBase::Load(&report);
-  if (!j)
+  if (!j) {
     Data = NewPlayer();
-  else
+  } else {
     record::ReadMembers(*j, kGameMembers, static_cast<_2_Data&>(*Data), report);
+    // Ignored, but kept: a member name with a flipped letter is a member lost otherwise.
+    for (auto it = j->begin(); it != j->end(); ++it)
+      if (!record::Has(kMembers, it.key()) && !record::Has(kGameMembers, it.key()))
+        report.problems.push_back("unknown member " + it.key() + ": ignored");
+  }
   if (report.clean()) return;
   // The repaired record is written at the first save; the one the player had is kept first.
   PrefsStore& prefs = Storage::Prefs();

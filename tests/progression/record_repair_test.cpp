@@ -210,6 +210,31 @@ TEST_F(RecordRepair, ARecordThatIsNoObjectIsANewPlayerAndIsKeptAside) {
   EXPECT_TRUE(Rec().GainUnitSkinName.empty());  // "{}": a saved record without lists
 }
 
+TEST_F(RecordRepair, AMemberOrTheRecordUnderADamagedNameIsKeptAside) {
+  // A flipped bit in a name: the member (or the whole record) is no longer found where it belongs.
+  std::string text = Good().dump();
+  text.replace(text.find("\"Money\""), 7, "\"Mkney\"");
+  prefs.Open();
+  prefs.SetString("GameData", text);
+  LogCapture log;
+  MakePlayer();
+  EXPECT_EQ(Rec().Money, 0);
+  EXPECT_EQ(Rec().Name, "Zed");
+  EXPECT_TRUE(log.Contains("unknown member Mkney: ignored"));
+  ASSERT_EQ(Copies().size(), 1u);
+  EXPECT_EQ(RecordIn(Copies().begin()->second), text);
+
+  prefs.Open();
+  prefs.SetString("key_sound", "on");  // settings are no sign of damage
+  prefs.SetString("GameDada", Good().dump());
+  MakePlayer();
+  EXPECT_EQ(Rec().Money, 0);
+  EXPECT_TRUE(log.Contains(
+      "no record under \"GameData\", but the store holds \"GameDada\"; starting as a new player"));
+  ASSERT_EQ(Copies().size(), 1u);
+  EXPECT_NE(Copies().begin()->second.find("GameDada"), std::string::npos);
+}
+
 TEST_F(RecordRepair, OnDiskTheCopyIsThePlayersFileByteForByte) {
   char tmpl[] = "/tmp/morvane-record-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
