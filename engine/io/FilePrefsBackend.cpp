@@ -35,6 +35,18 @@ std::string Errno(const std::string& what) {
   return what + ": " + std::strerror(errno);
 }
 
+// Makes the folder; false with a reason a player can act on.
+bool MakeFolder(const std::string& dir, std::string* why) {
+  if (Paths::EnsureDir(dir)) return true;
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+    if (why) *why = "the data folder " + dir + " is a file, not a folder";
+  } else if (why) {
+    *why = "cannot make the data folder " + dir;
+  }
+  return false;
+}
+
 void Set(std::string* out, const std::string& v) {
   if (out) *out = v;
 }
@@ -158,7 +170,7 @@ FilePrefsBackend::~FilePrefsBackend() {
 PrefsBackend::LockResult FilePrefsBackend::Lock(std::string* why) {
   if (lockFd_ >= 0) return LockResult::Held;
   const std::string dir = DirOf(path_);
-  Paths::EnsureDir(dir);
+  if (!MakeFolder(dir, why)) return LockResult::Failed;
   const std::string lockPath = path_ + ".lock";
   bool canWrite = true;
   int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -248,7 +260,7 @@ PrefsBackend::ReadResult FilePrefsBackend::Read(std::string& text, size_t maxByt
 
 bool FilePrefsBackend::Write(const std::string& text, std::string* why) {
   const std::string dir = DirOf(path_);
-  Paths::EnsureDir(dir);  // the folder may have been made usable since the last try
+  if (!MakeFolder(dir, why)) return false;  // it may have been made usable since the last try
   // Our own name: a second writer, or an earlier one that died mid-write, can never share it.
   const std::string tmp = path_ + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++writes_);
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);

@@ -89,7 +89,8 @@ TEST_F(Program, ARunThatCouldNotSaveSaysWhyAndEndsWithItsOwnStatus) {
   EXPECT_EQ(r.status, 4) << r.err;
   EXPECT_NE(r.out.find("\"round\":1"), std::string::npos);  // the run itself went on
   EXPECT_NE(r.err.find("morvane: progress could not be saved in " + notAFolder), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("Not a directory"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("the data folder " + notAFolder + " is a file, not a folder"), std::string::npos)
+      << r.err;
   EXPECT_EQ(ReadAll(notAFolder), "x");
 }
 

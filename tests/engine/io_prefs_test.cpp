@@ -231,11 +231,11 @@ TEST_F(PrefsFile, ADataFolderThatIsAFileIsRetriedUntilItIsAFolder) {
   PrefsStore s;
   LogCapture log;
   EXPECT_FALSE(s.Open(folder + "/prefs.json"));
-  EXPECT_TRUE(log.Contains("Not a directory"));
+  EXPECT_TRUE(log.Contains("the data folder " + folder + " is a file, not a folder"));
   EXPECT_FALSE(s.inUse());
   s.SetString("coins", "5");
   EXPECT_FALSE(s.saved());
-  EXPECT_NE(s.lastError().find("Not a directory"), std::string::npos);
+  EXPECT_NE(s.lastError().find("is a file, not a folder"), std::string::npos);
   EXPECT_EQ(Read(folder), "I am a file");
   fs::remove(folder);  // the player sorts the folder out
   s.SetString("coins", "7");
