@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace morvane {
@@ -35,6 +36,10 @@ class PrefsBackend {
   /// Where the text lives, for messages.
   virtual std::string Describe() const = 0;
 };
+
+/// The platform's storage for the preferences at path, chosen by the build (the desktop's is a
+/// FilePrefsBackend; a browser build provides one on its page's storage).
+std::unique_ptr<PrefsBackend> MakePlatformPrefsBackend(const std::string& path);
 
 /// A backend in memory: sessions without a data folder, tests, and the model for storages that
 /// hold texts by key.

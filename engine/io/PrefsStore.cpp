@@ -3,19 +3,19 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
-#include "engine/io/FilePrefsBackend.h"
 #include "engine/io/Json.h"
 #include "engine/io/JsonParse.h"
 #include "engine/io/PrefsBackend.h"
 
 namespace morvane {
 
-PrefsStore::PrefsStore() = default;
+// Until it is opened on a storage, a store keeps its values in memory.
+PrefsStore::PrefsStore() : backend_(std::make_unique<MemoryPrefsBackend>()), locked_(true) {}
 PrefsStore::~PrefsStore() = default;
 
 bool PrefsStore::Open(const std::string& path) {
   if (path.empty()) return Open(std::make_unique<MemoryPrefsBackend>());
-  bool ok = Open(std::make_unique<FilePrefsBackend>(path));
+  bool ok = Open(MakePlatformPrefsBackend(path));
   path_ = path;
   return ok;
 }
@@ -159,7 +159,6 @@ bool PrefsStore::KeepPendingCopies(std::string* why) {
 }
 
 bool PrefsStore::Flush() {
-  if (!backend_) return Fail("the store was never opened");
   if (!unreadable_.empty()) return Fail(unreadable_ + "; it is not written over");
   std::string why;
   if (!locked_) {

@@ -26,7 +26,8 @@ class PrefsStore {
   PrefsStore(const PrefsStore&) = delete;
   PrefsStore& operator=(const PrefsStore&) = delete;
 
-  /// Opens the file at path (the desktop's storage); an empty path keeps the store in memory.
+  /// Opens the platform's storage for path (a file on the desktop); an empty path keeps the store
+  /// in memory, as it is before it is opened.
   bool Open(const std::string& path = "");
   /// Opens any storage: locks it, then reads it. A text that cannot be read as one JSON object
   /// is kept aside and the store starts empty; values that are not strings read as their JSON
@@ -78,7 +79,7 @@ class PrefsStore {
   std::unique_ptr<PrefsBackend> backend_;
   std::string path_;
   std::map<std::string, std::string> values_;
-  bool locked_ = false, inUse_ = false, dirty_ = false;
+  bool locked_, inUse_ = false, dirty_ = false;
   bool readOk_ = false;  // the stored text was read
   // Something is stored that could not be read: it is never written over.
   std::string unreadable_;
