@@ -9,9 +9,14 @@
 #include "engine/core/Component.h"
 #include "framework/HandlerList.h"
 #include "progression/DataBase.h"
-#include "progression/RecordJson.h"
 
 namespace morvane {
+
+namespace record {
+struct LoadReport;
+template <class D>
+struct Member;
+}  // namespace record
 
 class PlayerDataBase : public Component {
   MORVANE_ABSTRACT_COMPONENT(PlayerDataBase)
