@@ -4,12 +4,16 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/CommandLine.h"
 #include "core/GameSession.h"
 #include "core/RoundDriver.h"
 #include "core/_2_GameManager.h"
 #include "engine/core/Log.h"
 #include "engine/host/DesktopHost.h"
+#include "engine/io/Paths.h"
+#include "engine/io/PrefsStore.h"
 #ifdef MORVANE_HAS_WINDOW
 #include "engine/render/ImageEncode.h"
 #include "engine/window/Window.h"
@@ -17,77 +21,25 @@
 
 namespace {
 
-const char* kHelp =
-    "usage: morvane [options]\n"
-    "  --help              this text\n"
-    "  --headless          run without a window (no display, no sound)\n"
-    "  --frames N          headless: run N frames of 1/60 s, then print the state\n"
-    "  --rounds N          with --bot: play N whole rounds and print one JSON line per round\n"
-    "  --bot               the player's rider is steered by a bot through the on-screen stick\n"
-    "  --seed N            seed of the game's random numbers (default 1)\n"
-    "  --data-dir DIR      writable folder (preferences in DIR/prefs.json)\n"
-    "  --host FILE         desktop host settings (rewarded video readiness, remote configuration)\n"
-    "  --window WxH        window size (default 540x960)\n"
-    "  --screenshot FILE   render --frames N frames in a window and write FILE (PNG or JPEG)\n"
-    "  --dev-keys          enable the developer keys\n"
-    "  --has-window        exit 0 when this build has the window backend\n";
+using morvane::CommandLine;
 
-struct Args {
-  bool headless = false, bot = false, devKeys = false, hasWindow = false;
-  long frames = 600, rounds = 0;
-  unsigned long long seed = 1;
-  std::string dataDir, host, window = "540x960", screenshot;
-};
+// The player's progress must not be lost without a word: a run whose last save did not reach
+// the data folder says so and ends with its own status.
+int Finish(morvane::GameSession& game, const CommandLine& a, int rc) {
+  std::string why;
+  if (game.SaveProgress(&why)) return rc;
+  std::fprintf(stderr, "morvane: progress could not be saved in %s: %s\n", a.dataDir.c_str(), why.c_str());
+  return rc == morvane::kExitOk ? morvane::kExitNotSaved : rc;
+}
 
-bool Parse(int argc, char** argv, Args& a) {
-  for (int i = 1; i < argc; ++i) {
-    std::string k = argv[i];
-    auto next = [&](std::string& out) {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "morvane: %s needs a value\n", k.c_str());
-        return false;
-      }
-      out = argv[++i];
-      return true;
-    };
-    std::string v;
-    if (k == "--help" || k == "-h") {
-      std::fputs(kHelp, stdout);
-      std::exit(0);
-    } else if (k == "--headless") {
-      a.headless = true;
-    } else if (k == "--bot") {
-      a.bot = true;
-    } else if (k == "--dev-keys") {
-      a.devKeys = true;
-    } else if (k == "--has-window") {
-      a.hasWindow = true;
-    } else if (k == "--frames") {
-      if (!next(v)) return false;
-      a.frames = std::strtol(v.c_str(), nullptr, 10);
-    } else if (k == "--rounds") {
-      if (!next(v)) return false;
-      a.rounds = std::strtol(v.c_str(), nullptr, 10);
-    } else if (k == "--seed") {
-      if (!next(v)) return false;
-      a.seed = std::strtoull(v.c_str(), nullptr, 10);
-    } else if (k == "--data-dir") {
-      if (!next(a.dataDir)) return false;
-    } else if (k == "--host") {
-      if (!next(a.host)) return false;
-    } else if (k == "--window") {
-      if (!next(a.window)) return false;
-    } else if (k == "--screenshot") {
-      if (!next(a.screenshot)) return false;
-    } else {
-      std::fprintf(stderr, "morvane: unknown option %s (see --help)\n", k.c_str());
-      return false;
-    }
-  }
+bool RefusedFolder(morvane::GameSession& game) {
+  if (!game.dataFolderInUse()) return false;
+  std::fprintf(stderr, "morvane: %s; quit it first, or pass another --data-dir\n",
+               game.prefs().lastError().c_str());
   return true;
 }
 
-int RunHeadless(const Args& a) {
+int RunHeadless(const CommandLine& a) {
   using namespace morvane;
   GameOptions o;
   o.seed = a.seed;
@@ -96,10 +48,11 @@ int RunHeadless(const Args& a) {
   o.hostSettings = a.host;
   o.draw = false;
   GameSession game(o);
+  if (RefusedFolder(game)) return kExitUsage;
   std::string err;
   if (!game.Load(&err)) {
     std::fprintf(stderr, "morvane: cannot load the game: %s\n", err.c_str());
-    return 1;
+    return kExitFailed;
   }
   if (a.bot && a.rounds > 0) {
     // Whole rounds through the real flow; one JSON line per round.
@@ -115,9 +68,9 @@ int RunHeadless(const Args& a) {
     }
     if (driver.stuck()) {
       std::fprintf(stderr, "morvane: a round did not finish\n");
-      return 1;
+      return Finish(game, a, kExitFailed);
     }
-    return 0;
+    return Finish(game, a, kExitOk);
   }
   std::unique_ptr<RoundDriver> driver;
   if (a.bot) driver = std::make_unique<RoundDriver>(game.scene());
@@ -128,23 +81,21 @@ int RunHeadless(const Args& a) {
   }
   auto* gm = _2_GameManager::Instance;
   std::printf("state=%s frame=%ld\n", gm ? EnumName(gm->_gameState()).c_str() : "None", a.frames);
-  return 0;
+  return Finish(game, a, kExitOk);
 }
 
 #ifdef MORVANE_HAS_WINDOW
-int RunWindow(const Args& a) {
+int RunWindow(const CommandLine& a) {
   using namespace morvane;
   WindowOptions wo;
-  if (!Window::ParseSize(a.window, wo.width, wo.height)) {
-    std::fprintf(stderr, "morvane: --window wants WxH, got %s\n", a.window.c_str());
-    return 2;
-  }
+  wo.width = a.windowWidth;
+  wo.height = a.windowHeight;
   wo.fixedStep = !a.screenshot.empty();
   Window window;
   std::string err;
   if (!window.Open(wo, &err)) {
     std::fprintf(stderr, "morvane: no window (%s)\n", err.c_str());
-    return 3;
+    return kExitNoWindow;
   }
   GameOptions o;
   o.seed = a.seed;
@@ -153,12 +104,13 @@ int RunWindow(const Args& a) {
   o.hostSettings = a.host;
   o.desktopHost = true;
   GameSession game(o);
+  if (RefusedFolder(game)) return kExitUsage;
   if (auto* desktop = dynamic_cast<DesktopHost*>(game.host()))
     desktop->SetVibrateHandler([&window](int ms) { window.Rumble(ms); });
   window.Attach(game.scene());
   if (!game.Load(&err)) {
     std::fprintf(stderr, "morvane: cannot load the game: %s\n", err.c_str());
-    return 1;
+    return kExitFailed;
   }
   std::unique_ptr<RoundDriver> driver;
   if (a.bot) driver = std::make_unique<RoundDriver>(game.scene());
@@ -174,38 +126,49 @@ int RunWindow(const Args& a) {
                                             a.screenshot.rfind(".jpeg") == a.screenshot.size() - 5);
     if (!shot || !(jpeg ? SaveTextureJPEG(a.screenshot, *shot, 90) : SaveTexturePNG(a.screenshot, *shot))) {
       std::fprintf(stderr, "morvane: screenshot failed\n");
-      return 1;
+      return Finish(game, a, kExitFailed);
     }
     std::printf("screenshot=%s frames=%ld\n", a.screenshot.c_str(), a.frames);
-    return 0;
+    return Finish(game, a, kExitOk);
   }
   for (;;) {
     if (driver) driver->BeforeFrame();
     if (!window.RunFrame()) break;
     if (driver) driver->AfterFrame();
   }
-  return 0;
+  return Finish(game, a, kExitOk);
 }
 #endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Args a;
-  if (!Parse(argc, argv, a)) return 2;
+  using namespace morvane;
+  CommandLine a;
+  std::string err;
+  if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), a, err)) {
+    std::fprintf(stderr, "morvane: %s (see --help)\n", err.c_str());
+    return kExitUsage;
+  }
+  if (a.help) {
+    std::fputs(CommandLineHelp().c_str(), stdout);
+    return kExitOk;
+  }
+  // The player's own folder, for the window and headless alike; tests and scripts pass theirs.
+  if (a.dataDir.empty()) a.dataDir = Paths::DefaultDataDir();
 #ifdef MORVANE_HAS_WINDOW
-  if (a.hasWindow) return 0;
+  if (a.hasWindow) return kExitOk;
   if (!a.headless) {
     int rc = RunWindow(a);
-    if (rc != 3) return rc;
-    if (!a.screenshot.empty()) return 1;
+    if (rc != kExitNoWindow) return rc;
+    if (!a.screenshot.empty()) return kExitFailed;
     std::fprintf(stderr, "morvane: running headless instead\n");
   }
 #else
-  if (a.hasWindow) return 1;
+  if (a.hasWindow) return kExitFailed;
   if (!a.screenshot.empty()) {
     std::fprintf(stderr, "morvane: this build has no window backend for --screenshot\n");
-    return 1;
+    return kExitFailed;
   }
 #endif
   return RunHeadless(a);

@@ -20,6 +20,8 @@ GameSession::GameSession(const GameOptions& options, Host* host) {
     Paths::SetDataDir(options.dataDir);
     Paths::EnsureDir(options.dataDir);
     prefs_->Open(options.dataDir + "/prefs.json");
+  } else {
+    prefs_->Open();
   }
   if (!host) {
     if (options.hostSettings.empty() && !options.desktopHost)
@@ -48,12 +50,26 @@ GameSession::~GameSession() {
 }
 
 bool GameSession::Load(std::string* error) {
+  if (prefs_->inUse()) {
+    if (error) *error = prefs_->lastError();
+    return false;
+  }
   SceneLoader loader(*scene_);
   loader.AddTemplateDir(Resources::Root() + "/prefabs");
   loader.AddSceneFile(Resources::Root() + "/scenes/Main.json");
   bool ok = loader.Finish();
   if (!ok && error) *error = loader.errors().empty() ? "load failed" : loader.errors().front();
   return ok;
+}
+
+bool GameSession::dataFolderInUse() const {
+  return prefs_->inUse();
+}
+
+bool GameSession::SaveProgress(std::string* error) {
+  if (prefs_->saved() || prefs_->Save()) return true;
+  if (error) *error = prefs_->lastError();
+  return false;
 }
 
 }  // namespace morvane

@@ -15,7 +15,8 @@ class PrefsStore;
 
 struct GameOptions {
   uint64_t seed = 1;
-  /// The writable folder; empty keeps the preference store in memory.
+  /// The writable folder; empty keeps the preference store in memory (the program's command line
+  /// is what picks the player's folder).
   std::string dataDir;
   bool devKeys = false;
   /// Host settings file for the desktop host; empty: the null host answers everything with "".
@@ -32,8 +33,15 @@ class GameSession {
   /// host: an outside host (tests); null makes one from the options.
   explicit GameSession(const GameOptions& options, Host* host = nullptr);
   ~GameSession();
-  /// Loads the templates and the main scene. False (with the reasons logged) on errors.
+  /// Loads the templates and the main scene. False (with the reasons logged) on errors, and when
+  /// another game uses the data folder (dataFolderInUse()).
   bool Load(std::string* error = nullptr);
+  /// Another game held the data folder: this session must not play on it.
+  bool dataFolderInUse() const;
+  /// Writes whatever has not reached the data folder yet; false, with the reason, when the
+  /// player's progress could not be saved.
+  bool SaveProgress(std::string* error = nullptr);
+  PrefsStore& prefs() { return *prefs_; }
   Scene& scene() { return *scene_; }
   /// One frame of dt seconds (headless runs use a fixed 1/60 s).
   void Frame(float dt = 1.0f / 60.0f) { scene_->Frame(dt); }

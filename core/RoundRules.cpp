@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Node.h"
+#include "progression/CoinMath.h"
 
 namespace morvane::round_rules {
 
@@ -137,7 +138,7 @@ float PayoutFactor(int32_t playerRank, Random& rnd) {
 }
 
 int64_t Payout(int64_t S, float m) {
-  return static_cast<int64_t>(m * static_cast<float>(S) * 0.1f);
+  return CoinsOf(m * static_cast<float>(S) * 0.1f);
 }
 
 float RowRevealDelay(int32_t i) {

@@ -18,6 +18,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "framework/FileDataBase.h"
+#include "progression/CoinMath.h"
 #include "progression/_2_PlayerData.h"
 #include "services/AdsController.h"
 #include "ui/_2_UnitUiData.h"
@@ -287,7 +288,8 @@ void _2_DefaultMode::SettlementGame(std::string Msg) {
                     static_cast<int64_t>(gm->steper.GetSteper("WeaponNextSkinPrice", 0));
   const float m = PayoutFactor(plan.PlayerRank, scene().random());
   const int64_t C = Payout(S, m);
-  if (C * 3 != 0) gm->steper.AddSteper("AdsGetMonyValue", static_cast<int32_t>(C * 3), false);
+  const int64_t tripled = MultiplyCoins(C, 3);
+  if (tripled != 0) gm->steper.AddSteper("AdsGetMonyValue", CoinsAsInt32(tripled), false);
   for (int32_t i = 0; i < plan.RankCaseCount; ++i) {
     Node* rn = rowNode(i);
     Node* gain = rn ? Public::GetChild(rn, "GainMoney_Text") : nullptr;

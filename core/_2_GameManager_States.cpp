@@ -167,7 +167,7 @@ void _2_GameManager::OnPauseChanged(bool paused) {
 void _2_GameManager::DeveloperKeys() {
   Input& in = scene().input();
   if (!in.hasKeyboard()) return;
-  int64_t prices = _2_PlayerData::AttributeTimeNeedPay() + steper.GetSteper("UnitNextSkinPrice", 0) +
+  int64_t prices = int64_t{_2_PlayerData::AttributeTimeNeedPay()} + steper.GetSteper("UnitNextSkinPrice", 0) +
                    steper.GetSteper("WeaponNextSkinPrice", 0);
   if (in.GetKeyDown(Key::Equals)) {
     auto coins = static_cast<int64_t>(static_cast<float>(prices) * 0.5f * 0.1f);

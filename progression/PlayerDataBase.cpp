@@ -4,14 +4,56 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/io/JsonParse.h"
 #include "engine/io/PrefsStore.h"
 #include "engine/io/Utf16.h"
 #include "framework/Storage.h"
 #include "framework/ZorevevBase.h"
 #include "progression/RecordJson.h"
-#include "engine/io/JsonParse.h"
 
 namespace morvane {
+
+namespace {
+
+template <class T>
+std::string Number(T v) {
+  return std::to_string(v);
+}
+
+}  // namespace
+
+// The members every record has, as they are saved and read back.
+const record::Member<DataBase> PlayerDataBase::kMembers[5] = {
+    {"Name",
+     [](const nlohmann::json& v, DataBase& d, record::LoadReport& r) {
+       record::String(v, "Name", d.Name, r);
+       if (Utf16Length(d.Name) > kMaxNameLength) {
+         r.problems.push_back("Name was longer than " + std::to_string(kMaxNameLength) + " characters: cut");
+         d.Name = Utf16Prefix(d.Name, kMaxNameLength);
+       }
+     },
+     [](const DataBase& d) { return record::Quoted(d.Name); }},
+    {"Money",
+     [](const nlohmann::json& v, DataBase& d, record::LoadReport& r) {
+       record::Integer<int64_t>(v, "Money", 0, INT64_MAX, d.Money, r);
+     },
+     [](const DataBase& d) { return Number(d.Money); }},
+    {"Date",
+     [](const nlohmann::json& v, DataBase& d, record::LoadReport& r) {
+       record::String(v, "Date", d.Date, r);
+     },
+     [](const DataBase& d) { return record::Quoted(d.Date); }},
+    {"SignInDays",
+     [](const nlohmann::json& v, DataBase& d, record::LoadReport& r) {
+       record::Integer<int32_t>(v, "SignInDays", 0, INT32_MAX, d.SignInDays, r);
+     },
+     [](const DataBase& d) { return Number(d.SignInDays); }},
+    {"BestScore",
+     [](const nlohmann::json& v, DataBase& d, record::LoadReport& r) {
+       record::Integer<int32_t>(v, "BestScore", 0, INT32_MAX, d.BestScore, r);
+     },
+     [](const DataBase& d) { return Number(d.BestScore); }},
+};
 
 PlayerDataBase* PlayerDataBase::Instance = nullptr;
 PlayerDataBase::ChangeMoney PlayerDataBase::changeMoney;
@@ -48,7 +90,7 @@ void PlayerDataBase::Money(int64_t value) {
     Log::Error("PlayerDataBase: coins changed before the player data exists");
     return;
   }
-  d->Money = value;
+  d->Money = value < 0 ? 0 : value;  // a debt is no balance the game can show or spend
   changeMoney.Invoke();
   Instance->Save();
 }
@@ -91,41 +133,38 @@ void PlayerDataBase::SetPlayerName(const std::string& Name) {
   Save();
 }
 
-std::optional<nlohmann::json> PlayerDataBase::Load() {
-  const std::string text = Storage::Prefs().GetString(kGameDataKey, "");
-  if (text.empty()) return std::nullopt;
-  nlohmann::json j = ParseJson(text);
+std::optional<nlohmann::json> PlayerDataBase::Load(record::LoadReport* report) {
+  record::LoadReport ignored;
+  record::LoadReport& r = report ? *report : ignored;
+  PrefsStore& prefs = Storage::Prefs();
+  const std::string text = prefs.GetString(kGameDataKey, "");
+  if (text.empty()) {
+    // The game writes nothing but its record and "key_" settings: another key where the record
+    // should be is most likely the record under a damaged name.
+    for (auto& [key, value] : prefs.entries())
+      if (key != kGameDataKey && key.rfind("key_", 0) != 0) {
+        r.unusable = true;
+        r.problems.push_back("no record under \"" + std::string(kGameDataKey) + "\", but the store holds \"" +
+                             key + "\"");
+      }
+    return std::nullopt;
+  }
+  std::string why;
+  nlohmann::json j = ParseJson(text, &why);
   if (j.is_discarded() || !j.is_object()) {
-    Log::Warning("player data: the stored record is not a JSON object; starting as a new player. It was: " +
-                 text);
+    r.unusable = true;
+    r.problems.push_back("the record is not a JSON object (" +
+                         (why.empty() ? std::string("a JSON ") + j.type_name() : why) + ")");
     return std::nullopt;
   }
   Log::Debug(j.dump());
-  DataBase fields;
-  bool ok = true;
-  for (auto it = j.begin(); ok && it != j.end(); ++it) {
-    const std::string& k = it.key();
-    const nlohmann::json& v = *it;
-    if (v.is_null()) continue;
-    if (k == "Name")
-      fields.Name = record::Text(v);
-    else if (k == "Money")
-      ok = record::Int64(v, fields.Money);
-    else if (k == "SignInDays")
-      ok = record::Int32(v, fields.SignInDays);
-    else if (k == "Date")
-      fields.Date = record::Text(v);
-    else if (k == "BestScore")
-      ok = record::Int32(v, fields.BestScore);
-    if (!ok) Log::Warning("player data: member " + k + " holds " + v.dump() + ", not an integer");
-  }
-  if (!ok) {
-    Log::Warning("player data: starting as a new player. The stored record was: " + text);
-    return std::nullopt;
-  }
   if (!Data) Data = std::make_unique<DataBase>();
-  static_cast<DataBase&>(*Data) = fields;
+  record::ReadMembers(j, kMembers, static_cast<DataBase&>(*Data), r);
   return j;
+}
+
+std::string PlayerDataBase::MembersJson(const DataBase& d) {
+  return record::WriteMembers(kMembers, d);
 }
 
 }  // namespace morvane

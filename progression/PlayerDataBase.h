@@ -12,6 +12,12 @@
 
 namespace morvane {
 
+namespace record {
+struct LoadReport;
+template <class D>
+struct Member;
+}  // namespace record
+
 class PlayerDataBase : public Component {
   MORVANE_ABSTRACT_COMPONENT(PlayerDataBase)
  public:
@@ -56,9 +62,13 @@ class PlayerDataBase : public Component {
   void OnDestroyed() override;
 
  protected:
-  /// Reads the stored record into the base fields of Data; the parsed object, or none when
-  /// nothing usable is stored (absent, empty, not an object, unreadable numbers).
-  std::optional<nlohmann::json> Load();
+  /// Reads the stored record into the base fields of Data, member by member; the parsed object,
+  /// or none when nothing is stored or the text is no JSON object. What had to be repaired (an
+  /// unreadable member, a number out of range, a record that is no object) goes to report.
+  std::optional<nlohmann::json> Load(record::LoadReport* report = nullptr);
+  /// The base members as the record saves them ("Name":...,"Money":...).
+  static std::string MembersJson(const DataBase& d);
+  static const record::Member<DataBase> kMembers[5];
 };
 
 }  // namespace morvane

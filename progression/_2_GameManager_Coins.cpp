@@ -15,6 +15,7 @@
 #include "engine/ui/Text.h"
 #include "framework/Public.h"
 #include "framework/ZorevevBase.h"
+#include "progression/CoinMath.h"
 #include "progression/NumberFormat.h"
 #include "progression/PlayerDataBase.h"
 #include "progression/_2_PlayerData.h"
@@ -149,7 +150,7 @@ void LaunchCoin(Scene& scene, Vec3 from, Vec3 TargetPosition) {
 }  // namespace
 
 void _2_GameManager::GetMoney(int64_t Money, NodeRef Point, bool canPerformance) {
-  PlayerDataBase::Money(PlayerDataBase::Money() + Money);
+  PlayerDataBase::Money(AddCoins(PlayerDataBase::Money(), Money));
   if (canPerformance) {
     GetMoneyPerformance(Money, Point, MoneyDataCasePosition());
     return;
@@ -158,7 +159,8 @@ void _2_GameManager::GetMoney(int64_t Money, NodeRef Point, bool canPerformance)
 }
 
 bool _2_GameManager::PayMoney(int64_t PayMoney) {
-  if (PlayerDataBase::Money() < PayMoney) return false;
+  // A negative price would be income in disguise.
+  if (PayMoney < 0 || PlayerDataBase::Money() < PayMoney) return false;
   PlayerDataBase::Money(PlayerDataBase::Money() - PayMoney);
   PayMoneyPerformance(PayMoney);
   return true;
@@ -167,7 +169,8 @@ bool _2_GameManager::PayMoney(int64_t PayMoney) {
 void _2_GameManager::GetMoneyPerformance(int64_t Money, NodeRef Point, Vec3 TargetPosition) {
   _2_UiController* ui = _2_UiController::Instance;
   if (!ui) return;
-  const int count = std::min(20, static_cast<int>(std::ceil(static_cast<float>(Money) / 20.0f)));
+  // Capped before the conversion: a float beyond int's range has no int value.
+  const int count = static_cast<int>(std::min(20.0f, std::ceil(static_cast<float>(Money) / 20.0f)));
   if (!Point) {
     // Nowhere to fly from: show the total at once rather than leave the display behind.
     RefreshMoney();
@@ -315,10 +318,10 @@ void _2_GameManager::RefreshAdsAttribute() {
     } else if (entry.Name == "AdsGetMoney_Button") {
       button->SetActive(isOffered);
       if (!isOffered) continue;
-      const float prices = static_cast<float>(_2_PlayerData::AttributeTimeNeedPay() +
-                                              steper.GetSteper("UnitNextSkinPrice", 0) +
-                                              steper.GetSteper("WeaponNextSkinPrice", 0));
-      const int32_t value = 2 * static_cast<int32_t>(0.1f * prices);
+      const float prices = static_cast<float>(
+          AddCoins(AddCoins(_2_PlayerData::AttributeTimeNeedPay(), steper.GetSteper("UnitNextSkinPrice", 0)),
+                   steper.GetSteper("WeaponNextSkinPrice", 0)));
+      const int32_t value = CoinsAsInt32(MultiplyCoins(2, CoinsOf(0.1f * prices)));
       steper.AddSteper("AdsGetMonyValue", value, false);
       ForSubtree(button, [value](Node* n) {
         if (n->name() != "PayMoney_Text") return;

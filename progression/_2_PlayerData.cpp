@@ -6,8 +6,12 @@
 #include "engine/io/Json.h"
 #include "engine/io/PrefsStore.h"
 #include "engine/scene_data/ComponentRegistry.h"
+#include "engine/ui/Text.h"
+#include "framework/Public.h"
 #include "framework/Storage.h"
+#include "framework/ZorevevBase.h"
 #include "progression/RecordJson.h"
+#include "ui/_2_UiController.h"
 
 namespace morvane {
 
@@ -19,52 +23,76 @@ const bool kMethods = [] {
   return true;
 }();
 
-std::string Quoted(const std::string& s) {
-  return "\"" + JsonEscapeAscii(s) + "\"";
-}
-
 std::string QuotedOrNull(const std::optional<std::string>& s) {
-  return s ? Quoted(*s) : "null";
+  return s ? record::Quoted(*s) : "null";
 }
 
 std::string List(const std::vector<std::string>& v) {
   std::string out = "[";
-  for (size_t i = 0; i < v.size(); ++i) out += (i ? "," : "") + Quoted(v[i]);
+  for (size_t i = 0; i < v.size(); ++i) out += (i ? "," : "") + record::Quoted(v[i]);
   return out + "]";
 }
 
-// The members only this game's record has; false when one cannot be read.
-bool ReadGameMembers(const nlohmann::json& j, _2_Data& d) {
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    const std::string& k = it.key();
-    const nlohmann::json& v = *it;
-    if (v.is_null()) continue;
-    bool ok = true;
-    if (k == "AttributeStrong")
-      ok = record::Int32(v, d.AttributeStrong);
-    else if (k == "AttributeSpeed")
-      ok = record::Int32(v, d.AttributeSpeed);
-    else if (k == "AttributeTime")
-      ok = record::Int32(v, d.AttributeTime);
-    else if (k == "Score")
-      ok = record::Int32(v, d.Score);
-    else if (k == "SelectUnitName")
-      d.SelectUnitName = record::Text(v);
-    else if (k == "SelectWeaponName")
-      d.SelectWeaponName = record::Text(v);
-    else if (k == "GainUnitSkinName" || k == "GainWeaponSkinName") {
-      auto& list = k == "GainUnitSkinName" ? d.GainUnitSkinName : d.GainWeaponSkinName;
-      ok = v.is_array();
-      if (ok)
-        for (auto& e : v) list.push_back(record::Text(e));
-    }
-    if (!ok) {
-      Log::Warning("player data: member " + k + " holds " + v.dump() + ", which cannot be read");
-      return false;
-    }
+void Selection(const nlohmann::json& v, const char* name, std::optional<std::string>& field,
+               record::LoadReport& r) {
+  if (v.is_string()) {
+    field = v.get<std::string>();
+    return;
   }
-  return true;
+  r.problems.push_back(std::string(name) + " holds " + record::Shown(v) + ", not a skin name: no selection");
 }
+
+void Level(const nlohmann::json& v, const char* name, int32_t lo, int32_t hi, int32_t& field,
+           record::LoadReport& r) {
+  record::Integer<int32_t>(v, name, lo, hi, field, r);
+}
+
+// The members only this game's record has, in the order they are saved.
+const record::Member<_2_Data> kGameMembers[] = {
+    {"Score",
+     [](const nlohmann::json& v, _2_Data& d, record::LoadReport& r) {
+       Level(v, "Score", 0, INT32_MAX, d.Score, r);
+     },
+     [](const _2_Data& d) { return std::to_string(d.Score); }},
+    {"SelectUnitName",
+     [](const nlohmann::json& v, _2_Data& d, record::LoadReport& r) {
+       Selection(v, "SelectUnitName", d.SelectUnitName, r);
+     },
+     [](const _2_Data& d) { return QuotedOrNull(d.SelectUnitName); }},
+    {"SelectWeaponName",
+     [](const nlohmann::json& v, _2_Data& d, record::LoadReport& r) {
+       Selection(v, "SelectWeaponName", d.SelectWeaponName, r);
+     },
+     [](const _2_Data& d) { return QuotedOrNull(d.SelectWeaponName); }},
+    {"GainUnitSkinName",
+     [](const nlohmann::json& v, _2_Data& d, record::LoadReport& r) {
+       // Unreadable, the list is a new player's: every player owns the starting skin.
+       if (!v.is_array()) d.GainUnitSkinName = {_2_PlayerData::kStartUnitSkin};
+       record::StringList(v, "GainUnitSkinName", d.GainUnitSkinName, r);
+     },
+     [](const _2_Data& d) { return List(d.GainUnitSkinName); }},
+    {"GainWeaponSkinName",
+     [](const nlohmann::json& v, _2_Data& d, record::LoadReport& r) {
+       if (!v.is_array()) d.GainWeaponSkinName = {_2_PlayerData::kStartWeaponSkin};
+       record::StringList(v, "GainWeaponSkinName", d.GainWeaponSkinName, r);
+     },
+     [](const _2_Data& d) { return List(d.GainWeaponSkinName); }},
+    {"AttributeSpeed",
+     [](const nlohmann::json& v, _2_Data& d, record::LoadReport& r) {
+       Level(v, "AttributeSpeed", 1, _2_PlayerData::kMaxAttributeLevel, d.AttributeSpeed, r);
+     },
+     [](const _2_Data& d) { return std::to_string(d.AttributeSpeed); }},
+    {"AttributeStrong",
+     [](const nlohmann::json& v, _2_Data& d, record::LoadReport& r) {
+       Level(v, "AttributeStrong", 1, _2_PlayerData::kMaxAttributeLevel, d.AttributeStrong, r);
+     },
+     [](const _2_Data& d) { return std::to_string(d.AttributeStrong); }},
+    {"AttributeTime",
+     [](const nlohmann::json& v, _2_Data& d, record::LoadReport& r) {
+       Level(v, "AttributeTime", 0, _2_PlayerData::kMaxTimeLevel, d.AttributeTime, r);
+     },
+     [](const _2_Data& d) { return std::to_string(d.AttributeTime); }},
+};
 
 std::unique_ptr<_2_Data> NewPlayer() {
   auto d = std::make_unique<_2_Data>();
@@ -102,41 +130,58 @@ _2_Data* _2_PlayerData::_Data() {
 
 void _2_PlayerData::Load() {
   Data = std::make_unique<_2_Data>();
-  std::optional<nlohmann::json> j = PlayerDataBase::Load();
+  record::LoadReport report;
+  std::optional<nlohmann::json> j = PlayerDataBase::Load(&report);
   if (!j) {
     Data = NewPlayer();
-    return;
+  } else {
+    record::ReadMembers(*j, kGameMembers, static_cast<_2_Data&>(*Data), report);
+    // Ignored, but kept: a member name with a flipped letter is a member lost otherwise.
+    for (auto it = j->begin(); it != j->end(); ++it)
+      if (!record::Has(kMembers, it.key()) && !record::Has(kGameMembers, it.key()))
+        report.problems.push_back("unknown member " + it.key() + ": ignored");
   }
-  auto& d = static_cast<_2_Data&>(*Data);
-  if (!ReadGameMembers(*j, d)) {
-    Log::Warning("player data: starting as a new player. The stored record was: " + j->dump());
-    Data = NewPlayer();
-  }
+  if (report.clean()) return;
+  // The repaired record is written at the first save; the one the player had is kept first.
+  PrefsStore& prefs = Storage::Prefs();
+  const bool kept = prefs.KeepAside("repaired");
+  const std::string copy = kept && !prefs.keptCopies().empty() ? "kept as " + prefs.keptCopies().back()
+                                                               : "a copy is kept before anything is saved";
+  if (report.unusable)
+    Log::Warning("player data: " + report.Joined() + "; starting as a new player; the saved record was " +
+                 copy);
+  else
+    Log::Warning("player data: the saved record needed repair: " + report.Joined() +
+                 "; every other member loaded as saved; the record as it was is " + copy);
 }
 
 std::string _2_PlayerData::ToJson(const _2_Data& d) {
-  std::string s = "{";
-  s += "\"Score\":" + std::to_string(d.Score);
-  s += ",\"SelectUnitName\":" + QuotedOrNull(d.SelectUnitName);
-  s += ",\"SelectWeaponName\":" + QuotedOrNull(d.SelectWeaponName);
-  s += ",\"GainUnitSkinName\":" + List(d.GainUnitSkinName);
-  s += ",\"GainWeaponSkinName\":" + List(d.GainWeaponSkinName);
-  s += ",\"AttributeSpeed\":" + std::to_string(d.AttributeSpeed);
-  s += ",\"AttributeStrong\":" + std::to_string(d.AttributeStrong);
-  s += ",\"AttributeTime\":" + std::to_string(d.AttributeTime);
-  s += ",\"Name\":" + Quoted(d.Name);
-  s += ",\"Money\":" + std::to_string(d.Money);
-  s += ",\"Date\":" + Quoted(d.Date);
-  s += ",\"SignInDays\":" + std::to_string(d.SignInDays);
-  s += ",\"BestScore\":" + std::to_string(d.BestScore);
-  return s + "}";
+  return "{" + record::WriteMembers(kGameMembers, d) + "," + MembersJson(d) + "}";
 }
 
 void _2_PlayerData::Save() {
   Log::Debug("保存");
   _2_Data* d = _Data();
   if (!d) return;
-  Storage::Prefs().SetString(kGameDataKey, ToJson(*d));
+  PrefsStore& prefs = Storage::Prefs();
+  prefs.SetString(kGameDataKey, ToJson(*d));
+  ShowSaveNotice(!prefs.saved(), prefs.lastError());
+}
+
+// One line on screen while saves fail, not one per save; it goes once a save gets through.
+void _2_PlayerData::ShowSaveNotice(bool failing, const std::string& why) {
+  if (failing == saveNoticeUp_) return;
+  saveNoticeUp_ = failing;
+  if (failing)
+    Log::Warning("player data: progress is not being saved (" + why + "); the player is told on screen");
+  _2_UiController* ui = _2_UiController::Instance;
+  ObjectPack* base = ui ? ui->uiPanels.Get("BasePanel") : nullptr;
+  Node* notice = base ? Public::GetChild(base->gameObject.Get(), kSaveNoticeNode) : nullptr;
+  if (!notice) return;
+  if (failing)
+    if (Text* t = notice->GetComponent<Text>())
+      t->SetText(ZorevevBase::GetText("SaveFailed", "Your progress could not be saved"));
+  notice->SetActive(failing);
 }
 
 std::string _2_PlayerData::PlayerSelectUnitName() {
@@ -179,8 +224,8 @@ int _2_PlayerData::AttributeNeedPay(AttributeType type) {
 void _2_PlayerData::UpperAttribute(AttributeType type) {
   _2_Data* d = _Data();
   if (!d) return;
-  if (type == AttributeType::Speed) ++d->AttributeSpeed;
-  if (type == AttributeType::Strong) ++d->AttributeStrong;
+  if (type == AttributeType::Speed && d->AttributeSpeed < kMaxAttributeLevel) ++d->AttributeSpeed;
+  if (type == AttributeType::Strong && d->AttributeStrong < kMaxAttributeLevel) ++d->AttributeStrong;
 }
 
 // Single precision throughout: the table of round lengths and prices depends on it.

@@ -18,6 +18,10 @@ class _2_PlayerData : public PlayerDataBase {
   static constexpr const char* kStartWeaponSkin = "剑";
   /// Time levels above this cost the same as it.
   static constexpr int kTimePriceCapLevel = 55;
+  /// Highest Speed and Strong level.
+  static constexpr int kMaxAttributeLevel = 20;
+  /// The Time level at which the round reaches its longest, 100 s; higher levels add nothing.
+  static constexpr int kMaxTimeLevel = 92;
 
   static _2_PlayerData* Instance;
 
@@ -28,10 +32,17 @@ class _2_PlayerData : public PlayerDataBase {
   /// The live record, or null when there is no player data.
   static _2_Data* _Data();
 
-  /// Builds the record from the store: the saved one, or a new player's.
+  /// Builds the record from the store: the saved one, or a new player's. Members load one by one:
+  /// one that cannot be read keeps a new player's value, numbers are brought into range, and a
+  /// record that needed either is kept aside in the store before the next save replaces it.
   void Load();
-  /// Writes the whole record under "GameData" (non-ASCII as \u escapes).
+  /// Writes the whole record under "GameData" (non-ASCII as \u escapes). While the store cannot
+  /// write it, the notice kSaveNoticeNode of the interface's "BasePanel" tells the player so.
   void Save() override;
+  /// The interface text that says progress is not being saved.
+  static constexpr const char* kSaveNoticeNode = "SaveNotice_Text";
+  /// Whether the notice is up.
+  bool saveNoticeUp() const { return saveNoticeUp_; }
   /// The record as the JSON text that Save stores.
   static std::string ToJson(const _2_Data& d);
 
@@ -45,7 +56,7 @@ class _2_PlayerData : public PlayerDataBase {
   static int AttrbuteLevel(AttributeType type);
   /// Price of the next Speed or Strong level: 60 × level + 200; 240 for other types.
   static int AttributeNeedPay(AttributeType type);
-  /// Raises Speed or Strong by one (no save of its own).
+  /// Raises Speed or Strong by one, up to kMaxAttributeLevel (no save of its own).
   static void UpperAttribute(AttributeType type);
   /// Seconds that Time level Level adds: 4 × 0.9^(Level−1) cut to hundredths, at least 0.01.
   static float GetTimeIncrement(int Level);
@@ -60,6 +71,10 @@ class _2_PlayerData : public PlayerDataBase {
   void OnCreated() override;
   void OnDestroyed() override;
   void Reflect(Reflector& r) override;
+
+ private:
+  void ShowSaveNotice(bool failing, const std::string& why);
+  bool saveNoticeUp_ = false;
 };
 
 }  // namespace morvane

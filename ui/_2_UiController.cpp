@@ -4,6 +4,7 @@
 #include "engine/scene_data/ComponentRegistry.h"
 #include "engine/ui/Text.h"
 #include "framework/Public.h"
+#include "progression/CoinMath.h"
 #include "progression/NumberFormat.h"
 #include "progression/PlayerDataBase.h"
 
@@ -45,7 +46,7 @@ void _2_UiController::MoneyPerformance(Text* text) {
   if (MoneySectionCount < 2)
     MoneyTarget = PlayerDataBase::Money();
   else
-    MoneyTarget = VirtualMoney + MoneyDiffer() / MoneySectionCount;
+    MoneyTarget = AddCoins(VirtualMoney, MoneyDiffer() / MoneySectionCount);
   --MoneySectionCount;
   const int64_t start = VirtualMoney;
   Ref<_2_UiController> self = this;
@@ -57,7 +58,7 @@ void _2_UiController::MoneyPerformance(Text* text) {
       ui->VirtualMoney = ui->MoneyTarget;  // exact even where a float cannot hold the value
     } else {
       float v = Lerp(static_cast<float>(ui->MoneyTarget), static_cast<float>(start), Clamp01(r * 4));
-      ui->VirtualMoney = static_cast<int64_t>(v);
+      ui->VirtualMoney = CoinsOf(v);  // near the top of the range a float rounds past it
     }
     if (Text* t = label.Get()) t->SetText(FormatN0(ui->VirtualMoney));
   });

@@ -2,13 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-
-#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/io/FilePrefsBackend.h"
 #include "engine/io/JsonParse.h"
 
 namespace morvane {
@@ -20,11 +19,29 @@ DesktopHost::DesktopHost(const std::string& settingsPath) {
     Log::Info(Log::Format("host: no settings file %s", settingsPath.c_str()));
     return;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  nlohmann::json j = ParseJson(ss.str());
-  if (j.is_discarded() || !j.is_object()) {
-    Log::Warning(Log::Format("host: settings file %s is not a JSON object; ignored", settingsPath.c_str()));
+  // A settings file is a few lines; one far bigger than that is not one.
+  constexpr std::streamoff kMaxBytes = 1 << 20;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  std::string why;
+  nlohmann::json j;
+  if (size > kMaxBytes) {
+    why = std::to_string(size) + " bytes, more than a settings file may have";
+  } else {
+    std::stringstream ss;
+    ss << in.rdbuf();
+    j = ParseJson(ss.str(), &why);
+    if (!j.is_discarded() && !j.is_object()) why = std::string("a JSON ") + j.type_name() + ", not an object";
+  }
+  if (!why.empty()) {
+    // The file is the user's: it stays where it is, and a copy shows what was refused.
+    std::string copy, copyWhy;
+    const bool kept = KeepFileAside(settingsPath, "corrupt", false, &copy, &copyWhy);
+    problem_ = "host settings file " + settingsPath + " is not usable (" + why + "); " +
+               (kept ? "a copy is kept as " + copy : "no copy could be kept (" + copyWhy + ")") +
+               "; the host answers as if there were none";
+    Log::Warning("host: " + problem_);
     return;
   }
   if (auto it = j.find("rewardedVideoReady"); it != j.end() && it->is_boolean()) rewardedVideoReady_ = *it;

@@ -14,6 +14,8 @@ namespace morvane {
 class DesktopHost : public Host {
  public:
   /// settingsPath may be empty or missing: then no video is ready and there is no configuration.
+  /// A file that is not a JSON object (or is nested too deep, or is huge) counts as missing; a
+  /// copy of it is kept beside it and settingsProblem() says why.
   explicit DesktopHost(const std::string& settingsPath = "");
 
   std::string InvokeAds(int code, const std::string& msg) override;
@@ -32,12 +34,15 @@ class DesktopHost : public Host {
   bool rewardedVideoReady() const { return rewardedVideoReady_; }
   const std::string& remoteConfig() const { return remoteConfig_; }
   const std::string& shareLink() const { return shareLink_; }
+  /// Why the settings file was refused ("" when it was read or there was none).
+  const std::string& settingsProblem() const { return problem_; }
 
  private:
   bool rewardedVideoReady_ = false;
   std::string remoteConfig_;  // JSON text, "" when none
   std::string shareLink_;
   std::string lastShared_;
+  std::string problem_;
   std::function<void(int)> vibrate_;
 };
 

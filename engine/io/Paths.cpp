@@ -12,18 +12,24 @@ std::string& Override() {
 }
 }  // namespace
 
-void Paths::SetDataDir(const std::string& dir) {
-  Override() = dir;
-}
-
-std::string Paths::WritableDir() {
-  if (!Override().empty()) return Override();
+std::string Paths::DefaultDataDir() {
   // XDG asks to ignore a relative data home.
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg && xdg[0] == '/') return std::string(xdg) + "/morvane";
   const char* home = std::getenv("HOME");
   if (home && *home) return std::string(home) + "/.local/share/morvane";
   return "morvane-data";
+}
+
+void Paths::SetDataDir(const std::string& dir) {
+  Override() = dir;
+}
+
+std::string Paths::WritableDir() {
+  if (!Override().empty()) return Override();
+  std::error_code ec;
+  std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+  return (ec ? std::string("/tmp") : tmp.string()) + "/morvane-scratch";
 }
 
 bool Paths::EnsureDir(const std::string& path) {

@@ -1,86 +1,100 @@
 #include "engine/io/PrefsStore.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/io/Json.h"
 #include "engine/io/JsonParse.h"
+#include "engine/io/PrefsBackend.h"
 
 namespace morvane {
 
-namespace {
-
-bool Exists(const std::string& p) {
-  return ::access(p.c_str(), F_OK) == 0;
-}
-
-std::string DirOf(const std::string& p) {
-  size_t slash = p.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return p.substr(0, slash);
-}
-
-bool WriteAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Keeps an unreadable file for a human to look at instead of writing over it.
-std::string MoveAside(const std::string& path) {
-  for (int n = 1; n < 10000; ++n) {
-    std::string target = path + ".corrupt-" + std::to_string(n);
-    if (Exists(target)) continue;
-    if (std::rename(path.c_str(), target.c_str()) == 0) return target;
-    break;
-  }
-  return "";
-}
-
-}  // namespace
+// Until it is opened on a storage, a store keeps its values in memory.
+PrefsStore::PrefsStore() : backend_(std::make_unique<MemoryPrefsBackend>()), locked_(true) {}
+PrefsStore::~PrefsStore() = default;
 
 bool PrefsStore::Open(const std::string& path) {
+  if (path.empty()) return Open(std::make_unique<MemoryPrefsBackend>());
+  bool ok = Open(MakePlatformPrefsBackend(path));
   path_ = path;
-  corruptCopy_.clear();
-  values_.clear();
-  if (path_.empty()) return true;
+  return ok;
+}
 
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) return true;  // no file yet: a new player
-  std::stringstream ss;
-  ss << in.rdbuf();
-  in.close();
+bool PrefsStore::Open(std::unique_ptr<PrefsBackend> backend) {
+  backend_ = std::move(backend);
+  path_.clear();
+  values_.clear();
+  locked_ = inUse_ = dirty_ = false;
+  unreadable_.clear();
+  pendingCopies_.clear();
+  kept_.clear();
+  lastError_.clear();
+  failedInARow_ = 0;
+  readOk_ = false;
+  const std::string where = backend_->Describe();
 
   std::string why;
-  nlohmann::json j = ParseJson(ss.str(), &why);
+  switch (backend_->Lock(&why)) {
+    case PrefsBackend::LockResult::Held:
+      locked_ = true;
+      break;
+    case PrefsBackend::LockResult::Busy:
+      inUse_ = true;
+      lastError_ = why;
+      Log::Error("prefs: " + why + "; this game reads and writes nothing there");
+      return false;
+    case PrefsBackend::LockResult::Failed:
+      // Played anyway: the record stays in memory and every save tries the folder again.
+      lastError_ = why;
+      Log::Warning("prefs: " + why + "; progress is kept in memory until the folder can be written");
+      break;
+  }
+
+  std::string text;
+  switch (backend_->Read(text, kMaxBytes, &why)) {
+    case PrefsBackend::ReadResult::Missing:
+      return locked_;  // a new player
+    case PrefsBackend::ReadResult::Failed:
+      unreadable_ = why;
+      lastError_ = why;
+      Log::Error("prefs: " + why + "; it is left as it is and nothing is saved in this run");
+      return false;
+    case PrefsBackend::ReadResult::TooLarge: {
+      const bool kept = KeepAside("corrupt");
+      Log::Warning("prefs: " + why + "; " + KeptText(kept) + "; starting empty");
+      return false;
+    }
+    case PrefsBackend::ReadResult::Ok:
+      break;
+  }
+  readOk_ = true;
+
+  std::string parseError;
+  nlohmann::json j = ParseJson(text, &parseError);
   if (j.is_discarded() || !j.is_object()) {
-    corruptCopy_ = MoveAside(path_);
-    Log::Warning(Log::Format("prefs: %s is not a JSON object%s; kept as %s, starting empty", path_.c_str(),
-                             why.empty() ? "" : (" (" + why + ")").c_str(),
-                             corruptCopy_.empty() ? "(could not move it)" : corruptCopy_.c_str()));
+    if (parseError.empty()) parseError = std::string("a JSON ") + j.type_name();
+    const bool kept = KeepAside("corrupt");
+    Log::Warning("prefs: " + where + " is not a JSON object (" + parseError + "); " + KeptText(kept) +
+                 "; starting empty");
     return false;
   }
+  std::string odd;
   for (auto it = j.begin(); it != j.end(); ++it) {
     // Only strings are written; anything else was edited in by hand and is kept as its JSON text.
-    values_[it.key()] = it->is_string() ? it->get<std::string>() : it->dump();
+    if (it->is_string()) {
+      values_[it.key()] = it->get<std::string>();
+    } else {
+      values_[it.key()] = it->dump();
+      odd += (odd.empty() ? "" : ", ") + it.key() + " (a JSON " + it->type_name() + ")";
+    }
   }
-  return true;
+  if (!odd.empty()) {
+    const bool kept = KeepAside("repaired");
+    Log::Warning("prefs: " + where + " has values that are not strings: " + odd +
+                 "; read as their JSON text; " + "the file as it was is " + KeptText(kept));
+    return false;
+  }
+  return locked_;
 }
 
 std::string PrefsStore::GetString(const std::string& key, const std::string& def) const {
@@ -90,29 +104,95 @@ std::string PrefsStore::GetString(const std::string& key, const std::string& def
 
 void PrefsStore::SetString(const std::string& key, const std::string& value) {
   values_[key] = value;
-  WriteFile();
+  Changed();
 }
 
 void PrefsStore::SetStrings(std::initializer_list<std::pair<std::string, std::string>> entries) {
   for (auto& [k, v] : entries) values_[k] = v;
-  WriteFile();
+  Changed();
 }
 
 void PrefsStore::DeleteKey(const std::string& key) {
-  if (values_.erase(key)) WriteFile();
+  if (values_.erase(key)) Changed();
 }
 
 void PrefsStore::DeleteAll() {
   values_.clear();
-  WriteFile();
+  Changed();
 }
 
 bool PrefsStore::Save() {
-  return WriteFile();
+  dirty_ = true;
+  return Flush();
 }
 
-bool PrefsStore::WriteFile() const {
-  if (path_.empty()) return true;
+void PrefsStore::Changed() {
+  dirty_ = true;
+  Flush();
+}
+
+bool PrefsStore::KeepAside(const std::string& tag) {
+  if (!backend_) return false;
+  pendingCopies_.push_back(tag);
+  if (!locked_) return false;
+  std::string why;
+  if (KeepPendingCopies(&why)) return true;
+  Log::Warning("prefs: " + why + "; nothing is written until the copy is kept");
+  return false;
+}
+
+std::string PrefsStore::KeptText(bool kept) const {
+  return kept && !kept_.empty() ? "kept as " + kept_.back() : "a copy is kept before anything is saved";
+}
+
+bool PrefsStore::KeepPendingCopies(std::string* why) {
+  while (!pendingCopies_.empty()) {
+    std::string name, err;
+    if (!backend_->KeepAside(pendingCopies_.front(), &name, &err)) {
+      *why = "cannot keep a copy of " + backend_->Describe() + " (" + err + ")";
+      return false;
+    }
+    if (!name.empty()) kept_.push_back(name);
+    pendingCopies_.erase(pendingCopies_.begin());
+  }
+  return true;
+}
+
+bool PrefsStore::Flush() {
+  if (!unreadable_.empty()) return Fail(unreadable_ + "; it is not written over");
+  std::string why;
+  if (!locked_) {
+    const PrefsBackend::LockResult r = backend_->Lock(&why);
+    if (r != PrefsBackend::LockResult::Held) return Fail(why);
+    locked_ = true;
+    inUse_ = false;
+    // Whatever appeared there while we could not lock it is not ours to write over unseen.
+    if (!readOk_) pendingCopies_.push_back("found");
+  }
+  if (!KeepPendingCopies(&why)) return Fail(why + "; nothing is written until it is");
+  if (!backend_->Write(Serialize(), &why)) return Fail(why);
+  if (failedInARow_ > 0) Log::Info("prefs: saved to " + backend_->Describe() + " again");
+  failedInARow_ = 0;
+  dirty_ = false;
+  lastError_.clear();
+  return true;
+}
+
+bool PrefsStore::Fail(const std::string& why) {
+  dirty_ = true;
+  lastError_ = why;
+  const std::string line = "prefs: could not save to " +
+                           (backend_ ? backend_->Describe() : std::string("?")) + ": " + why +
+                           "; the changes are kept in memory and written with the next save";
+  // Once per run of failures: every coin would repeat it otherwise.
+  if (failedInARow_++ == 0)
+    Log::Error(line);
+  else
+    Log::Debug(line);
+  return false;
+}
+
+std::string PrefsStore::Serialize() const {
   std::string text = "{";
   bool first = true;
   for (auto& [k, v] : values_) {
@@ -121,27 +201,7 @@ bool PrefsStore::WriteFile() const {
     text += "\n  \"" + JsonEscape(k) + "\": \"" + JsonEscape(v) + "\"";
   }
   text += first ? "}\n" : "\n}\n";
-
-  const std::string tmp = path_ + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    Log::Error(Log::Format("prefs: cannot write %s: %s", tmp.c_str(), std::strerror(errno)));
-    return false;
-  }
-  bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || std::rename(tmp.c_str(), path_.c_str()) != 0) {
-    Log::Error(Log::Format("prefs: cannot save %s: %s", path_.c_str(), std::strerror(errno)));
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  // The rename itself must reach the disk too.
-  int dfd = ::open(DirOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return true;
+  return text;
 }
 
 }  // namespace morvane

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -93,6 +94,8 @@ TEST(DesktopHost, MissingOrBrokenSettingsMeanNoVideoAndNoConfiguration) {
     EXPECT_EQ(host.InvokeAds(HostCode::kAdsRemoteConfig, "mvn_data"), "");
     EXPECT_EQ(host.InvokeNative(HostCode::kNativeShareLink, ""), "");
   }
+  std::remove(broken.c_str());
+  std::remove((broken + ".corrupt-1").c_str());  // the copy the host keeps of a refused file
 }
 
 TEST(NullHost, AnswersEmpty) {

@@ -162,7 +162,7 @@ TEST(ResourcesShipped, RootFallsBackToTheConfiguredAssetsFolder) {
   if (old) setenv("MORVANE_ASSETS_DIR", saved.c_str(), 1);
 }
 
-TEST(Paths, OverrideThenXdgThenHome) {
+TEST(Paths, ThePlayersFolderIsXdgThenHomeAndASessionWithoutOneWritesElsewhere) {
   const char* oldXdg = std::getenv("XDG_DATA_HOME");
   const char* oldHome = std::getenv("HOME");
   std::string savedXdg = oldXdg ? oldXdg : "", savedHome = oldHome ? oldHome : "";
@@ -170,12 +170,14 @@ TEST(Paths, OverrideThenXdgThenHome) {
   setenv("HOME", "/home/tester", 1);
   unsetenv("XDG_DATA_HOME");
   Paths::SetDataDir("");
-  EXPECT_EQ(Paths::WritableDir(), "/home/tester/.local/share/morvane");
+  EXPECT_EQ(Paths::DefaultDataDir(), "/home/tester/.local/share/morvane");
   setenv("XDG_DATA_HOME", "relative/dir", 1);  // not absolute: ignored
-  EXPECT_EQ(Paths::WritableDir(), "/home/tester/.local/share/morvane");
+  EXPECT_EQ(Paths::DefaultDataDir(), "/home/tester/.local/share/morvane");
   setenv("XDG_DATA_HOME", "/data/xdg", 1);
-  EXPECT_EQ(Paths::WritableDir(), "/data/xdg/morvane");
-  EXPECT_EQ(Paths::PrefsFile(), "/data/xdg/morvane/prefs.json");
+  EXPECT_EQ(Paths::DefaultDataDir(), "/data/xdg/morvane");
+  // Nothing set: never the player's folder.
+  EXPECT_EQ(Paths::WritableDir().find("/data/xdg"), std::string::npos);
+  EXPECT_NE(Paths::WritableDir().find("morvane-scratch"), std::string::npos);
   Paths::SetDataDir("/tmp/cli-dir");
   EXPECT_EQ(Paths::WritableDir(), "/tmp/cli-dir");
   EXPECT_EQ(Paths::PrefsFile(), "/tmp/cli-dir/prefs.json");

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/RoundRules.h"
 #include "core/game_fixture.h"
 #include "engine/io/PrefsStore.h"
 #include "engine/ui/Button.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "framework/ZorevevBase.h"
+#include "progression/CoinMath.h"
 #include "progression/NumberFormat.h"
 #include "progression/PlayerDataBase.h"
 #include "services/AdsController.h"
@@ -274,6 +276,42 @@ TEST(NumberFormat, CoinsGroupThousandsAndSizesKeepTwoDecimals) {
                       {-2.5f, "-2.50"},
                       {0.1f, "0.10"}})
     EXPECT_EQ(FormatF2(v), s) << v;
+}
+
+TEST_F(Coins, ABalanceAtTheTopOfTheRangeStopsThereInsteadOfWrapping) {
+  StartWithCoins(INT64_MAX - 10);
+  gm().GetMoney(100, FarPoint(), true);
+  EXPECT_EQ(PlayerDataBase::Money(), INT64_MAX);
+  EXPECT_EQ(SavedMoney(), INT64_MAX);
+  Frames(120);  // every coin arrives and the display counts up to the balance
+  EXPECT_EQ(Display(), FormatN0(INT64_MAX));
+  gm().GetMoney(INT64_MAX, FarPoint(), false);
+  EXPECT_EQ(PlayerDataBase::Money(), INT64_MAX);
+  EXPECT_FALSE(gm().PayMoney(-5));  // no income through a negative price
+  EXPECT_EQ(PlayerDataBase::Money(), INT64_MAX);
+  EXPECT_TRUE(gm().PayMoney(INT64_MAX));
+  EXPECT_EQ(PlayerDataBase::Money(), 0);
+}
+
+TEST(CoinMath, SumsProductsAndConversionsStopAtTheEndsOfTheRange) {
+  EXPECT_EQ(AddCoins(INT64_MAX, 1), INT64_MAX);
+  EXPECT_EQ(AddCoins(INT64_MAX - 5, 5), INT64_MAX);
+  EXPECT_EQ(AddCoins(INT64_MIN, -1), INT64_MIN);
+  EXPECT_EQ(AddCoins(40, 2), 42);
+  EXPECT_EQ(MultiplyCoins(INT64_MAX / 2 + 1, 2), INT64_MAX);
+  EXPECT_EQ(MultiplyCoins(INT64_MAX, -3), INT64_MIN);
+  EXPECT_EQ(MultiplyCoins(41, 3), 123);
+  EXPECT_EQ(CoinsOf(1e30), INT64_MAX);
+  EXPECT_EQ(CoinsOf(static_cast<double>(static_cast<float>(INT64_MAX))), INT64_MAX);  // rounds up to 2^63
+  EXPECT_EQ(CoinsOf(-1e30), INT64_MIN);
+  EXPECT_EQ(CoinsOf(std::nan("")), 0);
+  EXPECT_EQ(CoinsOf(2.9), 2);
+  EXPECT_EQ(CoinsOf(-2.9), -2);
+  EXPECT_EQ(CoinsAsInt32(INT64_MAX), INT32_MAX);
+  EXPECT_EQ(CoinsAsInt32(-5), -5);
+  // The settlement's payout of a price beyond any balance.
+  EXPECT_EQ(round_rules::Payout(INT64_MAX, 100.0f), INT64_MAX);
+  EXPECT_EQ(round_rules::Payout(1000, 0.92f), static_cast<int64_t>(0.92f * 1000.0f * 0.1f));
 }
 
 }  // namespace

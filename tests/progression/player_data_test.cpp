@@ -96,31 +96,6 @@ TEST_F(PlayerData, StoredRecordsReadMemberByMember) {
   EXPECT_EQ(_2_PlayerData::PlayerSelectWeaponName(), "DefaultWeapon");  // empty
 }
 
-TEST_F(PlayerData, AnUnreadableRecordIsANewPlayerAndIsLogged) {
-  const char* cases[] = {
-      R"(not json)",
-      R"(["an array"])",
-      R"("a string")",
-      R"({"Money": 12.5})",
-      R"({"Money": "lots"})",
-      R"({"Money": 99999999999999999999})",
-      R"({"SignInDays": 3000000000})",
-      R"({"AttributeTime": true})",
-      R"({"GainUnitSkinName": "小白人"})",
-      R"({"Name": "A", "Money": 10, "BestScore": "1e3"})",
-  };
-  for (const char* text : cases) {
-    SCOPED_TRACE(text);
-    prefs.SetString("GameData", text);
-    LogCapture log;
-    MakePlayer();
-    EXPECT_EQ(Rec().GainUnitSkinName, Strings{"小白人"});
-    EXPECT_EQ(Rec().Money, 0);
-    EXPECT_TRUE(Rec().Name.empty());
-    EXPECT_TRUE(log.Contains("new player"));
-  }
-}
-
 TEST_F(PlayerData, MoneyTellsTheHandlersInOrderThenSaves) {
   MakePlayer();
   std::vector<std::string> calls;
