@@ -1,5 +1,6 @@
 #include "core/GameSession.h"
 
+#include "core/SceneCheck.h"
 #include "core/_2_GameManager.h"
 #include "engine/core/Log.h"
 #include "engine/host/DesktopHost.h"
@@ -14,7 +15,7 @@
 
 namespace morvane {
 
-GameSession::GameSession(const GameOptions& options, Host* host) {
+GameSession::GameSession(const GameOptions& options, Host* host) : scenePath_(options.scenePath) {
   prefs_ = std::make_unique<PrefsStore>();
   if (!options.dataDir.empty()) {
     Paths::SetDataDir(options.dataDir);
@@ -50,10 +51,17 @@ GameSession::~GameSession() {
 bool GameSession::Load(std::string* error) {
   SceneLoader loader(*scene_);
   loader.AddTemplateDir(Resources::Root() + "/prefabs");
-  loader.AddSceneFile(Resources::Root() + "/scenes/Main.json");
+  loader.AddSceneFile(scenePath_.empty() ? Resources::Root() + "/scenes/Main.json" : scenePath_);
   bool ok = loader.Finish();
   if (!ok && error) *error = loader.errors().empty() ? "load failed" : loader.errors().front();
-  return ok;
+  if (!ok) return false;
+  const std::vector<std::string> missing = CheckSceneContent(*scene_);
+  for (const std::string& m : missing) Log::Error("scene: " + m);
+  if (!missing.empty() && error) {
+    *error = "the scene lacks what the game needs: " + missing.front();
+    for (size_t i = 1; i < missing.size(); ++i) *error += "; " + missing[i];
+  }
+  return missing.empty();
 }
 
 }  // namespace morvane

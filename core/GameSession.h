@@ -25,6 +25,8 @@ struct GameOptions {
   /// Build each frame's draw lists. A headless run has no screen to show them on and turns it
   /// off; screen captures (the share picture) are drawn on demand either way.
   bool draw = true;
+  /// The scene file; empty: the shipped scene.
+  std::string scenePath;
 };
 
 class GameSession {
@@ -32,7 +34,8 @@ class GameSession {
   /// host: an outside host (tests); null makes one from the options.
   explicit GameSession(const GameOptions& options, Host* host = nullptr);
   ~GameSession();
-  /// Loads the templates and the main scene. False (with the reasons logged) on errors.
+  /// Loads the templates and the main scene and checks that it holds what the game needs. False
+  /// (with the reasons logged and in *error) on errors or missing content.
   bool Load(std::string* error = nullptr);
   Scene& scene() { return *scene_; }
   /// One frame of dt seconds (headless runs use a fixed 1/60 s).
@@ -44,6 +47,7 @@ class GameSession {
   std::unique_ptr<PrefsStore> prefs_;
   std::unique_ptr<Host> ownHost_;
   std::unique_ptr<Scene> scene_;
+  std::string scenePath_;
   int64_t frames_ = 0;
 };
 

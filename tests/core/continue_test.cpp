@@ -67,7 +67,9 @@ TEST_F(Continue, TheNewBodyIsNeverAnOpponentLeftInTheRound) {
   EXPECT_NE(victimData->UserName, _2_PlayerData::PlayerName());
   EXPECT_EQ(gm().Units.size(), fieldBefore + 1);
   for (auto& u : gm().Units) {
-    if (u.Get() != fresh) EXPECT_NE(u->node(), fresh->node());
+    if (u.Get() != fresh) {
+      EXPECT_NE(u->node(), fresh->node());
+    }
   }
   // No opponent data rides along on the player's body, and the nearest-opponent lookup never
   // answers with the player.
