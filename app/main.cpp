@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/GameSession.h"
+#include "core/RecordedRun.h"
 #include "core/RoundDriver.h"
 #include "core/_2_GameManager.h"
 #include "engine/core/Log.h"
@@ -30,13 +31,16 @@ const char* kHelp =
     "  --window WxH        window size (default 540x960)\n"
     "  --screenshot FILE   render --frames N frames in a window and write FILE (PNG or JPEG)\n"
     "  --dev-keys          enable the developer keys\n"
+    "  --record FILE       write a recording of the run to FILE (the seed, the saved record, the input)\n"
+    "  --replay FILE       play a recording back headless, printing its round lines (and --trace)\n"
+    "  --trace N           print a digest of the world every N frames\n"
     "  --has-window        exit 0 when this build has the window backend\n";
 
 struct Args {
   bool headless = false, bot = false, devKeys = false, hasWindow = false;
-  long frames = 600, rounds = 0;
+  long frames = 600, rounds = 0, trace = 0;
   unsigned long long seed = 1;
-  std::string dataDir, host, window = "540x960", screenshot;
+  std::string dataDir, host, window = "540x960", screenshot, record, replay;
 };
 
 bool Parse(int argc, char** argv, Args& a) {
@@ -79,12 +83,31 @@ bool Parse(int argc, char** argv, Args& a) {
       if (!next(a.window)) return false;
     } else if (k == "--screenshot") {
       if (!next(a.screenshot)) return false;
+    } else if (k == "--record") {
+      if (!next(a.record)) return false;
+    } else if (k == "--replay") {
+      if (!next(a.replay)) return false;
+    } else if (k == "--trace") {
+      if (!next(v)) return false;
+      a.trace = std::strtol(v.c_str(), nullptr, 10);
     } else {
       std::fprintf(stderr, "morvane: unknown option %s (see --help)\n", k.c_str());
       return false;
     }
   }
   return true;
+}
+
+morvane::CaptureOptions Capture(const Args& a, const morvane::GameOptions& o) {
+  morvane::CaptureOptions c;
+  c.recordFile = a.record;
+  c.traceEvery = static_cast<int>(a.trace);
+  c.dataDir = o.dataDir;
+  c.seed = o.seed;
+  c.devKeys = o.devKeys;
+  c.bot = a.bot;
+  c.reportRounds = !a.record.empty() || a.trace > 0;
+  return c;
 }
 
 int RunHeadless(const Args& a) {
@@ -96,6 +119,7 @@ int RunHeadless(const Args& a) {
   o.hostSettings = a.host;
   o.draw = false;
   GameSession game(o);
+  RunCapture capture(game, Capture(a, o));
   std::string err;
   if (!game.Load(&err)) {
     std::fprintf(stderr, "morvane: cannot load the game: %s\n", err.c_str());
@@ -112,12 +136,13 @@ int RunHeadless(const Args& a) {
       driver.BeforeFrame();
       game.Frame();
       driver.AfterFrame();
+      capture.AfterFrame();
     }
     if (driver.stuck()) {
       std::fprintf(stderr, "morvane: a round did not finish\n");
       return 1;
     }
-    return 0;
+    return capture.Finish() ? 0 : 1;
   }
   std::unique_ptr<RoundDriver> driver;
   if (a.bot) driver = std::make_unique<RoundDriver>(game.scene());
@@ -125,10 +150,11 @@ int RunHeadless(const Args& a) {
     if (driver) driver->BeforeFrame();
     game.Frame();
     if (driver) driver->AfterFrame();
+    capture.AfterFrame();
   }
   auto* gm = _2_GameManager::Instance;
   std::printf("state=%s frame=%ld\n", gm ? EnumName(gm->_gameState()).c_str() : "None", a.frames);
-  return 0;
+  return capture.Finish() ? 0 : 1;
 }
 
 #ifdef MORVANE_HAS_WINDOW
@@ -156,6 +182,7 @@ int RunWindow(const Args& a) {
   if (auto* desktop = dynamic_cast<DesktopHost*>(game.host()))
     desktop->SetVibrateHandler([&window](int ms) { window.Rumble(ms); });
   window.Attach(game.scene());
+  RunCapture capture(game, Capture(a, o));
   if (!game.Load(&err)) {
     std::fprintf(stderr, "morvane: cannot load the game: %s\n", err.c_str());
     return 1;
@@ -168,6 +195,7 @@ int RunWindow(const Args& a) {
       if (f + 1 == a.frames) window.CaptureNextFrame();
       window.RunFrame();
       if (driver) driver->AfterFrame();
+      capture.AfterFrame();
     }
     TextureRef shot = window.lastCapture();
     bool jpeg = a.screenshot.size() > 4 && (a.screenshot.rfind(".jpg") == a.screenshot.size() - 4 ||
@@ -183,8 +211,9 @@ int RunWindow(const Args& a) {
     if (driver) driver->BeforeFrame();
     if (!window.RunFrame()) break;
     if (driver) driver->AfterFrame();
+    capture.AfterFrame();
   }
-  return 0;
+  return capture.Finish() ? 0 : 1;
 }
 #endif
 
@@ -193,6 +222,7 @@ int RunWindow(const Args& a) {
 int main(int argc, char** argv) {
   Args a;
   if (!Parse(argc, argv, a)) return 2;
+  if (!a.replay.empty()) return morvane::ReplayRecordingFile(a.replay, static_cast<int>(a.trace));
 #ifdef MORVANE_HAS_WINDOW
   if (a.hasWindow) return 0;
   if (!a.headless) {
