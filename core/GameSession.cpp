@@ -11,11 +11,15 @@
 #include "engine/render/ImageEncode.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene_data/SceneLoader.h"
+#include "framework/Localization.h"
 #include "services/TesselNativeInstance.h"
 
 namespace morvane {
 
 GameSession::GameSession(const GameOptions& options, Host* host) : scenePath_(options.scenePath) {
+  // The text tables remember the device language they were read for: a new session asks its own
+  // host again, as the game does when it starts, so that it plays as it would in a process of its own.
+  Localization::ResetInstance();
   prefs_ = std::make_unique<PrefsStore>();
   if (!options.dataDir.empty()) {
     Paths::SetDataDir(options.dataDir);

@@ -216,9 +216,13 @@ bool ReadLists(Reader& r, const json& j, RoundRecording& out) {
     const json& a = (*times)[i];
     const std::string where = "frame_times entry " + std::to_string(i);
     if (!NextFrame(r, a, where, frames, f)) return false;
-    RoundRecording::FrameTime t{f, 0};
-    if (!GetFloat(r, a[1], where + ": its length", 0.0, 1.0, t.dt)) return false;
-    out.frameTimes.push_back(t);
+    for (size_t k = 1; k < a.size(); ++k) {
+      if (k > 1 && ++f > frames)
+        return r.Fail(where + " lies past the last frame (" + std::to_string(frames) + ")");
+      RoundRecording::FrameTime t{f, 0};
+      if (!GetFloat(r, a[k], where + ": a length", 0.0, 1.0, t.dt)) return false;
+      out.frameTimes.push_back(t);
+    }
   }
   // Every frame needs a length: the first entry starts at frame 1.
   if (frames > 0 && (out.frameTimes.empty() || out.frameTimes[0].frame != 1))
@@ -316,11 +320,19 @@ std::string SaveRecording(const RoundRecording& rec) {
     first = false;
   }
   s += "},\n\"frame_times\":[";
+  // A window's frames each have a length of their own: changes on consecutive frames share one
+  // entry, [step to the first, its length, the next frame's, ...].
   int64_t f = 0;
-  for (size_t i = 0; i < rec.frameTimes.size(); ++i) {
-    const auto& t = rec.frameTimes[i];
-    s += (i ? "," : "") + std::string("[") + std::to_string(t.frame - f) + "," + Num(t.dt) + "]";
-    f = t.frame;
+  for (size_t i = 0; i < rec.frameTimes.size();) {
+    s += (i ? ",\n[" : "[") + std::to_string(rec.frameTimes[i].frame - f);
+    size_t j = i;
+    do {
+      s += "," + Num(rec.frameTimes[j].dt);
+      f = rec.frameTimes[j].frame;
+      ++j;
+    } while (j < rec.frameTimes.size() && rec.frameTimes[j].frame == f + 1 && j - i < 64);
+    s += "]";
+    i = j;
   }
   s += "],\n\"screens\":[";
   f = 0;

@@ -1,5 +1,6 @@
 #include "core/WorldTrace.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "core/_2_GameManager.h"
 #include "engine/core/Scene.h"
 #include "progression/PlayerDataBase.h"
+#include "units/_2_PlayerController.h"
 #include "units/_2_UnitController.h"
 #include "world/CameraControllerBase.h"
 
@@ -77,9 +79,14 @@ std::string WorldTraceLine(Scene& scene) {
       PlayerDataBase::Instance && PlayerDataBase::Instance->Data ? PlayerDataBase::Instance->Data->Money : 0;
   Digest units;
   if (gm) {
-    for (auto& ref : gm->Units) {
-      _2_UnitController* u = ref.Get();
-      if (!u) continue;
+    // The riders of the round, and the player's rider also when it is none of them (the menu's).
+    std::vector<_2_UnitController*> riders;
+    for (auto& ref : gm->Units)
+      if (ref.Get()) riders.push_back(ref.Get());
+    _2_UnitController* me =
+        _2_PlayerController::Instance ? _2_PlayerController::Instance->Unit.Get() : nullptr;
+    if (me && std::find(riders.begin(), riders.end(), me) == riders.end()) riders.push_back(me);
+    for (_2_UnitController* u : riders) {
       units.Placement(u->node());
       units.F(u->WeaponSize);
       units.F(u->BodySize);

@@ -71,6 +71,9 @@ struct BadScene {
   std::function<void(json&)> spoil;
   const char* named;  ///< must appear in the message
 };
+void PrintTo(const BadScene& c, std::ostream* os) {
+  *os << c.what;
+}
 
 /// Loads the scene text as the game would; the error, or "" when it loaded.
 std::string LoadError(const json& scene) {
