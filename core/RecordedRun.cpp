@@ -257,7 +257,7 @@ int ReplayRecordingFile(const std::string& path, int traceEvery) {
   RoundRecording rec;
   std::string err;
   if (!ReadRecordingFile(path, rec, &err)) {
-    std::fprintf(stderr, "morvane: cannot replay %s\n", err.c_str());
+    std::fprintf(stderr, "morvane: cannot replay: %s\n", err.c_str());
     return static_cast<int>(ReplayResult::BadFile);
   }
   const ReplayResult r = Replay(rec, traceEvery, nullptr, &err);

@@ -30,13 +30,20 @@ class RunRecorder::Impl : public Host {
   DateTime Read(bool utc) {
     // A fresh clock without an override reads the system's.
     const DateTime now = utc ? Time().UtcNow() : Time().LocalNow();
-    rec_.clock.push_back({scene_.time().frameCount(), utc, now.ToUnixSeconds(), now.millisecond});
+    if (!full_) rec_.clock.push_back({scene_.time().frameCount(), utc, now.ToUnixSeconds(), now.millisecond});
     return now;
   }
 
   void Heard(const std::vector<InputEvent>& events) {
     const Time& t = scene_.time();
     const int64_t f = t.frameCount();
+    if (f > RoundRecording::kMaxFrames) {
+      // The recording keeps the run's first two days, which replay as they were.
+      if (!full_)
+        Log::Info("recording: the run has outlasted what a recording holds; the rest is not recorded");
+      full_ = true;
+      return;
+    }
     rec_.frames = f;
     const float dt = t.unscaledDeltaTime();
     if (rec_.frameTimes.empty() || !SameBits(rec_.frameTimes.back().dt, dt))
@@ -51,12 +58,13 @@ class RunRecorder::Impl : public Host {
   Scene& scene_;
   RoundRecording& rec_;
   Host* inner_;
+  bool full_ = false;
 
  private:
   std::string Call(bool native, int code, const std::string& msg) {
     std::string answer;
     if (inner_) answer = native ? inner_->InvokeNative(code, msg) : inner_->InvokeAds(code, msg);
-    rec_.host.push_back({scene_.time().frameCount(), native, code, msg, answer});
+    if (!full_) rec_.host.push_back({scene_.time().frameCount(), native, code, msg, answer});
     return answer;
   }
 };

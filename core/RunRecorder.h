@@ -1,7 +1,8 @@
 // Records a run as it is played: the session's seed and saved record at the start, then every
 // frame's input and length, every reading of a clock and every answer of the host. Attach it to a
 // session before the session loads; the window run, the headless bot run and a test all record
-// through the same input layer.
+// through the same input layer. While it records, the session reads the system's clocks (through
+// it) and talks to its host through it.
 #pragma once
 
 #include <memory>

@@ -100,7 +100,7 @@ TEST(RecordedRun, APersonsRoundsReplayToTheSameLinesAndTrace) {
 }
 
 TEST(RecordedRun, TheSameSeedGivesTheSameWorldTraceAndAnotherSeedAnother) {
-  const Played a = Record(9, 1, true), b = Record(9, 1, true), c = Record(10, 1, true);
+  const Played a = Record(12, 1, true), b = Record(12, 1, true), c = Record(4, 1, true);
   EXPECT_EQ(a.lines, b.lines);
   EXPECT_NE(a.lines, c.lines);
   // The trace follows the world: it is not the same line over and over.
