@@ -100,14 +100,17 @@ class ReplayClock {
 class ScratchFolder {
  public:
   ScratchFolder() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "morvane-replay-XXXXXX").string();
+    std::error_code ec;
+    std::string tmpl = (std::filesystem::temp_directory_path(ec) / "morvane-replay-XXXXXX").string();
     if (mkdtemp(tmpl.data())) path_ = tmpl;
-    Paths::SetDataDir(path_);
+    if (ok()) Paths::SetDataDir(path_);
   }
+  bool ok() const { return !path_.empty(); }
   ~ScratchFolder() {
+    if (!ok()) return;
     Paths::SetDataDir("");
     std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    std::filesystem::remove_all(path_, ec);
   }
 
  private:
@@ -192,6 +195,10 @@ ReplayResult Replay(const RoundRecording& rec, int traceEvery, const LineSink& p
     return ReplayResult::OtherBuild;
   }
   ScratchFolder scratch;
+  if (!scratch.ok()) {
+    if (error) *error = "no temporary folder for the replay to write in";
+    return ReplayResult::CannotLoad;
+  }
   ReplayHost host(rec.host);
   ReplayClock clock(rec.clock);
   GameOptions o;

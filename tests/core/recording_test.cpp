@@ -81,16 +81,18 @@ std::vector<std::string> Replayed(const RoundRecording& rec, ReplayResult want =
   return lines;
 }
 
-TEST(RecordedRun, ABotRoundReplaysToTheSameLineAndTrace) {
-  // A short round, one that ends by the clock, and one in between.
-  for (uint64_t seed : {4u, 1u, 11u}) {
-    const Played run = Record(seed, 1, true);
-    ASSERT_EQ(Rounds(run.lines), 1) << seed;
-    EXPECT_GT(run.lines.size(), 10u) << seed;  // the trace came too
-    EXPECT_FALSE(run.rec.input.empty());
-    EXPECT_EQ(Replayed(run.rec), run.lines) << "seed " << seed;
-  }
+class RecordedBotRound : public ::testing::TestWithParam<uint64_t> {};
+
+TEST_P(RecordedBotRound, ReplaysToTheSameLineAndTrace) {
+  const Played run = Record(GetParam(), 1, true);
+  ASSERT_EQ(Rounds(run.lines), 1);
+  EXPECT_GT(run.lines.size(), 10u);  // the trace came too
+  EXPECT_FALSE(run.rec.input.empty());
+  EXPECT_EQ(Replayed(run.rec), run.lines);
 }
+
+// A short round, one in between, and one that ends by the clock.
+INSTANTIATE_TEST_SUITE_P(Seeds, RecordedBotRound, ::testing::Values(4u, 11u, 1u));
 
 TEST(RecordedRun, APersonsRoundsReplayToTheSameLinesAndTrace) {
   const Played run = Record(4, 2, false);
