@@ -209,9 +209,10 @@ int RunWindow(const Args& a) {
   }
   for (;;) {
     if (driver) driver->BeforeFrame();
-    if (!window.RunFrame()) break;
+    const bool open = window.RunFrame();  // the closing frame ran too: it is recorded and traced
     if (driver) driver->AfterFrame();
     capture.AfterFrame();
+    if (!open) break;
   }
   return capture.Finish() ? 0 : 1;
 }
