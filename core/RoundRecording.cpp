@@ -17,7 +17,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr size_t kMaxFileBytes = 256u << 20;
 constexpr size_t kMaxText = 1u << 20;  // a typed text, a host message or answer
 constexpr int kMaxScreen = 1 << 15;
 constexpr double kMaxCoordinate = 1e7;
@@ -454,7 +453,7 @@ bool ReadRecordingFile(const std::string& path, RoundRecording& out, std::string
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
     text.append(buf, n);
-    if (text.size() > kMaxFileBytes) {
+    if (text.size() > RoundRecording::kMaxFileBytes) {
       std::fclose(f);
       if (error) *error = path + " is too big for a recording";
       return false;

@@ -17,8 +17,10 @@ namespace morvane {
 struct RoundRecording {
   /// The layout this build writes and reads.
   static constexpr int kFormat = 1;
-  /// The most frames a recording may hold (two days at 60 frames a second).
-  static constexpr int64_t kMaxFrames = 60LL * 60 * 60 * 48;
+  /// The most frames a recording may hold (six hours at 60 frames a second).
+  static constexpr int64_t kMaxFrames = 60LL * 60 * 60 * 6;
+  /// The largest recording file read back.
+  static constexpr size_t kMaxFileBytes = 64u << 20;
 
   std::string build;  ///< BuildVersion() of the build that recorded it
   uint64_t seed = 1;
@@ -74,7 +76,7 @@ std::string SaveRecording(const RoundRecording& rec);
 bool ParseRecording(std::string_view text, RoundRecording& out, std::string* error);
 /// Writes the file atomically (a temporary file, flushed, then renamed over it).
 bool WriteRecordingFile(const std::string& path, const RoundRecording& rec, std::string* error);
-/// Reads and parses a file (at most 256 MiB).
+/// Reads and parses a file (at most kMaxFileBytes).
 bool ReadRecordingFile(const std::string& path, RoundRecording& out, std::string* error);
 
 }  // namespace morvane

@@ -38,7 +38,7 @@ class RunRecorder::Impl : public Host {
     const Time& t = scene_.time();
     const int64_t f = t.frameCount();
     if (f > RoundRecording::kMaxFrames) {
-      // The recording keeps the run's first two days, which replay as they were.
+      // The recording keeps the run's first hours, which replay as they were.
       if (!full_)
         Log::Info("recording: the run has outlasted what a recording holds; the rest is not recorded");
       full_ = true;

@@ -141,6 +141,13 @@ TEST(RecordingFile, IsWrittenWholeThroughATemporaryFile) {
   EXPECT_NE(err.find("cannot open"), std::string::npos) << err;
   EXPECT_FALSE(WriteRecordingFile(std::string(dir) + "/no/such/folder.rec", Sample(), &err));
   EXPECT_NE(err.find("cannot write"), std::string::npos) << err;
+  // A file too big for a recording is not read in whole.
+  const std::string big = std::string(dir) + "/big.rec";
+  { std::ofstream(big) << "{"; }
+  ASSERT_EQ(truncate(big.c_str(), static_cast<off_t>(RoundRecording::kMaxFileBytes) + 1), 0);
+  EXPECT_FALSE(ReadRecordingFile(big, back, &err));
+  EXPECT_NE(err.find("too big"), std::string::npos) << err;
+  unlink(big.c_str());
   // The command line's replay answers a bad file with its exit code, not a crash.
   std::ofstream(path) << "{\"morvane_recording\":1,";
   EXPECT_EQ(ReplayRecordingFile(path, 0), static_cast<int>(ReplayResult::BadFile));
