@@ -101,6 +101,20 @@ const Option kOptions[] = {
      [](CommandLine& c, const std::string& v, std::string& e) {
        return NotEmpty("--screenshot", v, c.screenshot, e);
      }},
+    {"--record", "FILE", "write a recording of the run to FILE (the seed, the saved record, the input)",
+     [](CommandLine& c, const std::string& v, std::string& e) {
+       return NotEmpty("--record", v, c.record, e);
+     }},
+    {"--replay", "FILE",
+     "play a recording back headless, printing its round lines (and --trace); exit status 5\n"
+     "when it was made by another build, 6 when the replay parted from it",
+     [](CommandLine& c, const std::string& v, std::string& e) {
+       return NotEmpty("--replay", v, c.replay, e);
+     }},
+    {"--trace", "N", "print a digest of the world every N frames",
+     [](CommandLine& c, const std::string& v, std::string& e) {
+       return Count("--trace", v, kMaxFrames, c.trace, e);
+     }},
     {"--dev-keys", nullptr, "enable the developer keys",
      [](CommandLine& c, const std::string&, std::string&) { return c.devKeys = true; }},
     {"--has-window", nullptr, "exit 0 when this build has the window backend",

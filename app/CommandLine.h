@@ -32,6 +32,10 @@ struct CommandLine {
   int windowWidth = 540;
   int windowHeight = 960;
   std::string screenshot;
+  /// --record: the recording to write; --replay: one to play back; --trace: every N frames.
+  std::string record;
+  std::string replay;
+  long trace = 0;
 };
 
 inline constexpr long kMaxFrames = 10000000;  // about 46 hours at 60 frames a second

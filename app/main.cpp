@@ -8,6 +8,7 @@
 
 #include "app/CommandLine.h"
 #include "core/GameSession.h"
+#include "core/RecordedRun.h"
 #include "core/RoundDriver.h"
 #include "core/_2_GameManager.h"
 #include "engine/core/Log.h"
@@ -39,6 +40,18 @@ bool RefusedFolder(morvane::GameSession& game) {
   return true;
 }
 
+morvane::CaptureOptions Capture(const CommandLine& a, const morvane::GameOptions& o) {
+  morvane::CaptureOptions c;
+  c.recordFile = a.record;
+  c.traceEvery = static_cast<int>(a.trace);
+  c.dataDir = o.dataDir;
+  c.seed = o.seed;
+  c.devKeys = o.devKeys;
+  c.bot = a.bot;
+  c.reportRounds = !a.record.empty() || a.trace > 0;
+  return c;
+}
+
 int RunHeadless(const CommandLine& a) {
   using namespace morvane;
   GameOptions o;
@@ -49,6 +62,7 @@ int RunHeadless(const CommandLine& a) {
   o.draw = false;
   GameSession game(o);
   if (RefusedFolder(game)) return kExitUsage;
+  RunCapture capture(game, Capture(a, o));
   std::string err;
   if (!game.Load(&err)) {
     std::fprintf(stderr, "morvane: cannot load the game: %s\n", err.c_str());
@@ -65,11 +79,13 @@ int RunHeadless(const CommandLine& a) {
       driver.BeforeFrame();
       game.Frame();
       driver.AfterFrame();
+      capture.AfterFrame();
     }
     if (driver.stuck()) {
       std::fprintf(stderr, "morvane: a round did not finish\n");
       return Finish(game, a, kExitFailed);
     }
+    if (!capture.Finish()) return Finish(game, a, kExitFailed);
     return Finish(game, a, kExitOk);
   }
   std::unique_ptr<RoundDriver> driver;
@@ -78,9 +94,11 @@ int RunHeadless(const CommandLine& a) {
     if (driver) driver->BeforeFrame();
     game.Frame();
     if (driver) driver->AfterFrame();
+    capture.AfterFrame();
   }
   auto* gm = _2_GameManager::Instance;
   std::printf("state=%s frame=%ld\n", gm ? EnumName(gm->_gameState()).c_str() : "None", a.frames);
+  if (!capture.Finish()) return Finish(game, a, kExitFailed);
   return Finish(game, a, kExitOk);
 }
 
@@ -108,6 +126,7 @@ int RunWindow(const CommandLine& a) {
   if (auto* desktop = dynamic_cast<DesktopHost*>(game.host()))
     desktop->SetVibrateHandler([&window](int ms) { window.Rumble(ms); });
   window.Attach(game.scene());
+  RunCapture capture(game, Capture(a, o));
   if (!game.Load(&err)) {
     std::fprintf(stderr, "morvane: cannot load the game: %s\n", err.c_str());
     return kExitFailed;
@@ -120,6 +139,7 @@ int RunWindow(const CommandLine& a) {
       if (f + 1 == a.frames) window.CaptureNextFrame();
       window.RunFrame();
       if (driver) driver->AfterFrame();
+      capture.AfterFrame();
     }
     TextureRef shot = window.lastCapture();
     bool jpeg = a.screenshot.size() > 4 && (a.screenshot.rfind(".jpg") == a.screenshot.size() - 4 ||
@@ -133,9 +153,12 @@ int RunWindow(const CommandLine& a) {
   }
   for (;;) {
     if (driver) driver->BeforeFrame();
-    if (!window.RunFrame()) break;
+    const bool open = window.RunFrame();  // the closing frame ran too: it is recorded and traced
     if (driver) driver->AfterFrame();
+    capture.AfterFrame();
+    if (!open) break;
   }
+  if (!capture.Finish()) return Finish(game, a, kExitFailed);
   return Finish(game, a, kExitOk);
 }
 #endif
@@ -156,6 +179,7 @@ int main(int argc, char** argv) {
   }
   // The player's own folder, for the window and headless alike; tests and scripts pass theirs.
   if (a.dataDir.empty()) a.dataDir = Paths::DefaultDataDir();
+  if (!a.replay.empty()) return ReplayRecordingFile(a.replay, static_cast<int>(a.trace));
 #ifdef MORVANE_HAS_WINDOW
   if (a.hasWindow) return kExitOk;
   if (!a.headless) {

@@ -1,5 +1,6 @@
 #include "core/GameSession.h"
 
+#include "core/SceneCheck.h"
 #include "core/_2_GameManager.h"
 #include "engine/core/Log.h"
 #include "engine/host/DesktopHost.h"
@@ -10,11 +11,15 @@
 #include "engine/render/ImageEncode.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene_data/SceneLoader.h"
+#include "framework/Localization.h"
 #include "services/TesselNativeInstance.h"
 
 namespace morvane {
 
-GameSession::GameSession(const GameOptions& options, Host* host) {
+GameSession::GameSession(const GameOptions& options, Host* host) : scenePath_(options.scenePath) {
+  // The text tables remember the device language they were read for: a new session asks its own
+  // host again, as the game does when it starts, so that it plays as it would in a process of its own.
+  Localization::ResetInstance();
   prefs_ = std::make_unique<PrefsStore>();
   if (!options.dataDir.empty()) {
     Paths::SetDataDir(options.dataDir);
@@ -56,10 +61,17 @@ bool GameSession::Load(std::string* error) {
   }
   SceneLoader loader(*scene_);
   loader.AddTemplateDir(Resources::Root() + "/prefabs");
-  loader.AddSceneFile(Resources::Root() + "/scenes/Main.json");
+  loader.AddSceneFile(scenePath_.empty() ? Resources::Root() + "/scenes/Main.json" : scenePath_);
   bool ok = loader.Finish();
   if (!ok && error) *error = loader.errors().empty() ? "load failed" : loader.errors().front();
-  return ok;
+  if (!ok) return false;
+  const std::vector<std::string> missing = CheckSceneContent(*scene_);
+  for (const std::string& m : missing) Log::Error("scene: " + m);
+  if (!missing.empty() && error) {
+    *error = "the scene lacks what the game needs: " + missing.front();
+    for (size_t i = 1; i < missing.size(); ++i) *error += "; " + missing[i];
+  }
+  return missing.empty();
 }
 
 bool GameSession::dataFolderInUse() const {

@@ -26,6 +26,8 @@ struct GameOptions {
   /// Build each frame's draw lists. A headless run has no screen to show them on and turns it
   /// off; screen captures (the share picture) are drawn on demand either way.
   bool draw = true;
+  /// The scene file; empty: the shipped scene.
+  std::string scenePath;
 };
 
 class GameSession {
@@ -33,8 +35,9 @@ class GameSession {
   /// host: an outside host (tests); null makes one from the options.
   explicit GameSession(const GameOptions& options, Host* host = nullptr);
   ~GameSession();
-  /// Loads the templates and the main scene. False (with the reasons logged) on errors, and when
-  /// another game uses the data folder (dataFolderInUse()).
+  /// Loads the templates and the main scene and checks that it holds what the game needs. False
+  /// (with the reasons logged and in *error) on errors, on missing content, and when another game
+  /// uses the data folder (dataFolderInUse()).
   bool Load(std::string* error = nullptr);
   /// Another game held the data folder: this session must not play on it.
   bool dataFolderInUse() const;
@@ -52,6 +55,7 @@ class GameSession {
   std::unique_ptr<PrefsStore> prefs_;
   std::unique_ptr<Host> ownHost_;
   std::unique_ptr<Scene> scene_;
+  std::string scenePath_;
   int64_t frames_ = 0;
 };
 

@@ -28,7 +28,9 @@ bool Shown(Node* n) {
   return s.x > 0.99f && s.y > 0.99f;  // revealed controls grow to full size
 }
 
-int64_t Coins() { return PlayerDataBase::Instance ? PlayerDataBase::Instance->Data->Money : 0; }
+int64_t Coins() {
+  return PlayerDataBase::Instance ? PlayerDataBase::Instance->Data->Money : 0;
+}
 
 std::string Num(double v) {
   char buf[64];
@@ -65,11 +67,12 @@ std::string RoundReport::ToJson() const {
          ",\"events\":" + e + "}";
 }
 
-RoundDriver::RoundDriver(Scene& scene) : scene_(scene) {}
+RoundDriver::RoundDriver(Scene& scene, Role role) : scene_(scene), role_(role) {}
 
 RoundDriver::~RoundDriver() {
   if (Public::Instance && eventToken_) Public::Instance->event_UnitAndUnit.Unsubscribe(eventToken_);
-  if (_2_GameManager::Instance && stateToken_) _2_GameManager::Instance->stateChanged.Unsubscribe(stateToken_);
+  if (_2_GameManager::Instance && stateToken_)
+    _2_GameManager::Instance->stateChanged.Unsubscribe(stateToken_);
 }
 
 void RoundDriver::Tap(Node* n) {
@@ -117,25 +120,32 @@ void RoundDriver::BeforeFrame() {
     eventToken_ = Public::Instance->event_UnitAndUnit.Subscribe(
         [this](const std::string& name, UnitBase*, UnitBase*, BoxedValue) {
           if (phase_ == Phase::Playing || phase_ == Phase::Ending) ++cur_.events[name];
+          // A person's round starts inside a frame: its first events are kept until the frame ends.
+          else if (role_ == Role::Watch)
+            ++menuEvents_[name];
         });
   if (!stateToken_)
     stateToken_ = gm->stateChanged.Subscribe([this](GameState, GameState to, const std::string& msg) {
       if (to == GameState::End) TrackEnd(msg);
     });
+  // Following or watching, the input is someone else's.
+  const bool inject = role_ == Role::Drive;
   Input& in = scene_.input();
   if (tapStage_ == 1) {
-    bot_.Release(scene_);
-    in.InjectPointerDown(Input::kPrimary, {tapX_, tapY_});
+    if (inject) {
+      bot_.Release(scene_);
+      in.InjectPointerDown(Input::kPrimary, {tapX_, tapY_});
+    }
     tapStage_ = 2;
     return;
   }
   if (tapStage_ == 2) {
-    in.InjectPointerUp(Input::kPrimary, {tapX_, tapY_});
+    if (inject) in.InjectPointerUp(Input::kPrimary, {tapX_, tapY_});
     tapStage_ = 0;
     return;
   }
   GameState s = gm->_gameState();
-  if (phase_ == Phase::Playing && s == GameState::Gaming) bot_.Steer(scene_);
+  if (inject && phase_ == Phase::Playing && s == GameState::Gaming) bot_.Steer(scene_);
 }
 
 void RoundDriver::AfterFrame() {
@@ -146,6 +156,10 @@ void RoundDriver::AfterFrame() {
   if (s == GameState::Gaming) cur_.seconds += scene_.time().deltaTime();
   if (auto* mode = dynamic_cast<_2_DefaultMode*>(gm->Map.mode()); mode && phase_ != Phase::Menu)
     cur_.level = std::max(cur_.level, static_cast<int>(mode->Level));
+  if (role_ == Role::Watch) {
+    WatchAfterFrame(s);
+    return;
+  }
   switch (phase_) {
     case Phase::Menu:
       if (s == GameState::Menu && ++wait_ > 30) {
@@ -160,7 +174,7 @@ void RoundDriver::AfterFrame() {
       break;
     case Phase::Playing:
       if (s == GameState::End) {
-        bot_.Release(scene_);
+        if (role_ == Role::Drive) bot_.Release(scene_);
         phase_ = Phase::Ending;
       }
       break;
@@ -186,6 +200,41 @@ void RoundDriver::AfterFrame() {
   if (phase_ != Phase::Menu && cur_.frames > maxFramesPerRound) {
     stuck_ = true;
     Finish();
+  }
+}
+
+void RoundDriver::WatchAfterFrame(GameState s) {
+  auto* gm = _2_GameManager::Instance;
+  switch (phase_) {
+    case Phase::Menu:
+      if (s == GameState::Gaming) {
+        // The frame that started the round counts, as it does for a round the bot plays.
+        const std::string map = cur_.map;
+        cur_ = RoundReport{};
+        cur_.round = roundsDone_ + 1;
+        cur_.map = map;
+        cur_.frames = 1;
+        cur_.seconds = scene_.time().deltaTime();
+        cur_.events = menuEvents_;
+        phase_ = Phase::Playing;
+      } else {
+        cur_.map = gm->Map.MainMap.Name;
+        moneyBefore_ = Coins();
+      }
+      menuEvents_.clear();
+      break;
+    case Phase::Playing:
+      if (s == GameState::End) phase_ = Phase::Ending;
+      if (s == GameState::Menu) Finish();
+      break;
+    case Phase::Ending:
+    case Phase::Settled:
+      if (s == GameState::Gaming) {
+        cur_.continued = true;
+        phase_ = Phase::Playing;
+      }
+      if (s == GameState::Menu) Finish();
+      break;
   }
 }
 

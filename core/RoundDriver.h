@@ -1,6 +1,8 @@
 // Plays whole rounds through the real flow, as a player would: the start control in the menu, the
 // bot on the stick during the round, the continue control when it is offered, and the return
 // control on the settlement screen. Call BeforeFrame() before and AfterFrame() after every frame.
+// It can also only report: following a replayed bot round (the recording gives the input), or
+// watching a person's rounds.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "core/GameState.h"
 #include "core/PlayerBot.h"
 #include "framework/HandlerList.h"
 
@@ -20,16 +23,16 @@ class Node;
 struct RoundReport {
   int round = 0;
   std::string map;
-  std::string reason;     ///< "GameOver" or "TimeOver"
-  int64_t frames = 0;     ///< frames from the start control to the return to the menu
-  double seconds = 0;     ///< frame time spent in Gaming
-  int playerRank = 0;     ///< 1-based, by weapon size when the round ended
-  int field = 0;          ///< riders in the round
-  int64_t coins = 0;      ///< the round's payout
+  std::string reason;  ///< "GameOver" or "TimeOver"
+  int64_t frames = 0;  ///< frames from the start control to the return to the menu
+  double seconds = 0;  ///< frame time spent in Gaming
+  int playerRank = 0;  ///< 1-based, by weapon size when the round ended
+  int field = 0;       ///< riders in the round
+  int64_t coins = 0;   ///< the round's payout
   float maxWeapon = 0;
   float playerWeapon = 0;
-  int level = 0;          ///< the highest sky level reached
-  int fragments = 0;      ///< slice fragments made
+  int level = 0;      ///< the highest sky level reached
+  int fragments = 0;  ///< slice fragments made
   bool continued = false;
   std::map<std::string, int> events;  ///< count per game-event name
   /// One JSON object on one line, keys in a fixed order.
@@ -38,7 +41,12 @@ struct RoundReport {
 
 class RoundDriver {
  public:
-  explicit RoundDriver(Scene& scene);
+  enum class Role {
+    Drive,   ///< plays the rounds
+    Follow,  ///< decides as Drive does, frame for frame, but injects nothing (a replayed bot run)
+    Watch,   ///< reports the rounds a person plays, by the game's states alone
+  };
+  explicit RoundDriver(Scene& scene, Role role = Role::Drive);
   ~RoundDriver();
   void BeforeFrame();
   void AfterFrame();
@@ -54,7 +62,9 @@ class RoundDriver {
   void Tap(Node* n);
   void Finish();
   void TrackEnd(const std::string& msg);
+  void WatchAfterFrame(GameState s);
   Scene& scene_;
+  Role role_;
   PlayerBot bot_;
   Phase phase_ = Phase::Menu;
   int wait_ = 0;
@@ -63,6 +73,7 @@ class RoundDriver {
   int roundsDone_ = 0;
   bool stuck_ = false;
   RoundReport cur_;
+  std::map<std::string, int> menuEvents_;
   int64_t moneyBefore_ = 0;
   HandlerToken eventToken_ = 0, stateToken_ = 0;
 };

@@ -131,6 +131,7 @@ void _2_DefaultMode::StartGame() {
     int32_t skin = DrawSkinIndex(device, static_cast<int32_t>(skins.size()), rnd);
     _2_UnitController* unit =
         gm->CreatUnit(skins[static_cast<size_t>(skin)], position, color, name, true, true, true, true);
+    if (!unit) continue;  // a skin without a template (the scene check at load refuses such scenes)
     auto& weapons = gm->shop.weaponGoodsGroup;
     const WeaponGoods& w = weapons[static_cast<size_t>(rnd.Range(0, static_cast<int>(weapons.size())))];
     gm->Map.SetWay(unit->node(), false);

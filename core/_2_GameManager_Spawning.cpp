@@ -54,6 +54,39 @@ Node* SpawnGroundPiece(_2_GameManager* gm, const char* name, const char* parentN
   return piece;
 }
 
+/// Spawns a rider's node from its template's pool, passing over the nodes of riders still in the
+/// round: a felled or killed rider's node is inactive, which the pool takes for free, yet the round
+/// still counts it (in Units, on the rank board). The pool's order is kept as it was.
+Node* SpawnRiderNode(const std::vector<Ref<_2_UnitController>>& units, const ObjectData& model, Vec3 at,
+                     Node* parent) {
+  std::vector<NodeRef>* pool = nullptr;
+  if (Public::Instance) {
+    auto c = Public::Instance->Pool.find("Unit");
+    if (c != Public::Instance->Pool.end())
+      if (auto g = c->second.find(model.Name); g != c->second.end()) pool = &g->second;
+  }
+  auto inRound = [&units](const Node* n) {
+    return n && std::any_of(units.begin(), units.end(),
+                            [n](const Ref<_2_UnitController>& u) { return u.Get() && u->node() == n; });
+  };
+  std::vector<std::pair<size_t, NodeRef>> held;
+  if (pool) {
+    std::vector<NodeRef> free;
+    for (size_t i = 0; i < pool->size(); ++i) {
+      if (inRound((*pool)[i].Get()))
+        held.emplace_back(i, (*pool)[i]);
+      else
+        free.push_back((*pool)[i]);
+    }
+    if (!held.empty()) *pool = std::move(free);
+  }
+  Node* node = Public::Creat("Unit", model.Name, model.Obejct.Get(), at, false, 1, parent);
+  // A new node goes to the end of the list; the held ones go back to their places before it.
+  for (auto& [index, ref] : held)
+    pool->insert(pool->begin() + static_cast<ptrdiff_t>(std::min(index, pool->size())), ref);
+  return node;
+}
+
 }  // namespace
 
 _2_UnitController* _2_GameManager::CreatUnit(const UnitGoods& unitGoods, Vec3 Position, Rgba color,
@@ -61,8 +94,7 @@ _2_UnitController* _2_GameManager::CreatUnit(const UnitGoods& unitGoods, Vec3 Po
                                              bool isAddMark, bool isAddNameCase) {
   ObjectData* model = UnitDatas.GetObjectData(unitGoods.ID);
   if (!model) return nullptr;
-  Node* node = Public::Creat("Unit", model->Name, model->Obejct.Get(), Position, false, 1,
-                             sundries.Get("SceneObject", "UnitsCase"));
+  Node* node = SpawnRiderNode(Units, *model, Position, sundries.Get("SceneObject", "UnitsCase"));
   if (!node) return nullptr;
   if (unitGoods.skinMaterial)
     if (auto* skin = node->GetComponentInChildren<SkinnedMeshRenderer>())
@@ -187,6 +219,11 @@ _2_UnitController* _2_GameManager::ChangePlayerModel(const UnitGoods& unitGoods,
   const std::string playerName = PlayerDataBase::PlayerName();
   _2_UnitController* New = CreatUnit(unitGoods, at, Rgba::White(), playerName, false, true, true, true);
   if (!New) return nullptr;
+  // A pooled body may have served an opponent in an earlier round and still carry its data.
+  if (auto* ai = New->node()->GetComponent<_2_EnemyAiData>()) {
+    EraseAll(Enemys, ai);
+    scene().Destroy(ai);
+  }
   if (!Map.MainMap.creatPoints.empty()) Map.SetWay(New->node(), true);
   if (isDestroy) {
     EraseAll(Units, Old);

@@ -364,7 +364,11 @@ void _2_GameManager::OpenReLifePanel() {
 void _2_GameManager::ReLife() {
   steper.AddSteper("isTurnToSettlement", 1, false);
   AdsController* ads = AdsController::Instance;
-  if (!ads) return;
+  if (!ads) {
+    // No one to ask for the reward: it is granted, as the controller would grant it at once.
+    ChangeGameState(GameState::Gaming, "");
+    return;
+  }
   ads->AdsRewardCallBack = [this] { ChangeGameState(GameState::Gaming, ""); };
   ads->AdsStopCallBack = [this] {
     if (ModeBase* mode = Map.mode()) mode->SettlementGame("");

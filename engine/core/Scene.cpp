@@ -322,6 +322,7 @@ void Scene::RunHook(uint32_t bit) {
 }
 
 void Scene::SetPaused(bool paused) {
+  input_.NotePause(paused);  // a recording of the input keeps it with the frame that follows
   auto& list = hookLists_[HookIndex(kHookPause)];
   for (size_t i = 0; i < list.size(); ++i) {
     auto* c = static_cast<Component*>(list[i].Get());
