@@ -27,25 +27,28 @@ inline void QuietLog() {
 
 /// A folder of this process's own below the system's temporary folder, removed at exit.
 inline const std::string& ScratchDir() {
-  static const std::string dir = [] {
+  // Never destroyed, so that the exit handler may still read it.
+  static const std::string* dir = [] {
     std::string tmpl = (std::filesystem::temp_directory_path() / "morvane-fuzz-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) {
       std::perror("mkdtemp");
       std::abort();
     }
+    auto* d = new std::string(tmpl);
     std::atexit([] {
       std::error_code ec;
       std::filesystem::remove_all(ScratchDir(), ec);
     });
-    return tmpl;
+    return d;
   }();
-  return dir;
+  return *dir;
 }
 
 /// Empties the scratch folder (what a previous input left there must not change this one's run).
 inline void ClearScratch() {
   std::error_code ec;
-  for (auto& e : std::filesystem::directory_iterator(ScratchDir(), ec)) std::filesystem::remove_all(e.path(), ec);
+  for (auto& e : std::filesystem::directory_iterator(ScratchDir(), ec))
+    std::filesystem::remove_all(e.path(), ec);
 }
 
 inline void WriteBytes(const std::string& path, const uint8_t* data, size_t size) {
@@ -59,12 +62,12 @@ inline std::string ReadBytes(const std::string& path) {
 }
 
 /// A broken rule: says which and aborts, so libFuzzer keeps the input as a crash.
-#define MORVANE_FUZZ_CHECK(cond, what)                                  \
-  do {                                                                  \
-    if (!(cond)) {                                                      \
+#define MORVANE_FUZZ_CHECK(cond, what)                                   \
+  do {                                                                   \
+    if (!(cond)) {                                                       \
       std::fprintf(stderr, "fuzz check failed: %s (%s)\n", what, #cond); \
-      std::abort();                                                     \
-    }                                                                   \
+      std::abort();                                                      \
+    }                                                                    \
   } while (0)
 
 }  // namespace morvane::fuzz

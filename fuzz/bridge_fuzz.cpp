@@ -43,7 +43,9 @@ bool Expected(const std::string& m, Heard& out) {
   const std::string k = m.substr(0, comma);
   char* end = nullptr;
   long long v = std::strtoll(k.c_str(), &end, 10);
-  if (*end != '\0' || std::isspace(static_cast<unsigned char>(k[0])) || v < INT32_MIN || v > INT32_MAX) return false;
+  if (end != k.c_str() + k.size() || std::isspace(static_cast<unsigned char>(k[0])) || v < INT32_MIN ||
+      v > INT32_MAX)
+    return false;
   out = {static_cast<int>(v), m.substr(comma + 1)};
   return true;
 }
@@ -68,11 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PrefsStore prefs;
   prefs.Open();
   ScriptedHost host;
-  host.SetResponder([&](ScriptedHost::Channel ch, int code, const std::string&) -> std::optional<std::string> {
-    if (ch == ScriptedHost::Channel::Ads && code == TesselAds::TA_GET_UM_OLPARAMS) return remoteConfig;
-    if (ch == ScriptedHost::Channel::Ads && code == TesselAds::TA_IS_AV_CACHE) return rewardedReady;
-    return std::nullopt;
-  });
+  host.SetResponder(
+      [&](ScriptedHost::Channel ch, int code, const std::string&) -> std::optional<std::string> {
+        if (ch == ScriptedHost::Channel::Ads && code == TesselAds::TA_GET_UM_OLPARAMS) return remoteConfig;
+        if (ch == ScriptedHost::Channel::Ads && code == TesselAds::TA_IS_AV_CACHE) return rewardedReady;
+        return std::nullopt;
+      });
   {
     auto scene = std::make_unique<Scene>();
     scene->SetPrefs(&prefs);
