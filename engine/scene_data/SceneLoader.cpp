@@ -133,6 +133,7 @@ struct SceneLoader::Impl {
   struct PendingInstance {
     Node* placeholder;
     const json* data;
+    bool expanded = false;
   };
   struct File {
     std::string source;
@@ -149,6 +150,8 @@ struct SceneLoader::Impl {
   SceneLoader& owner;
   std::vector<std::unique_ptr<File>> files;
   std::map<std::string, std::pair<File*, Node*>> templates;  // by name
+  std::vector<const Node*> expanding;  // roots whose copies are being expanded, innermost last
+  std::set<const Node*> doneRoots;     // template roots resolved ahead of the rest of their file
 
   Impl(Scene& s, SceneLoader& o) : scene(s), owner(o) {}
 
@@ -613,29 +616,59 @@ struct SceneLoader::Impl {
 
   // ---------------------------------------------------------------- pass 3: template copies
 
-  bool EnsureTemplateDone(const std::string& name, const std::string& from) {
+  enum class Ready { Yes, Unknown, Cycle };
+
+  // Makes a template ready to be copied: its own copies expanded and its fields resolved.
+  // src is the template to copy: one of the files' or one loaded before.
+  Ready EnsureTemplateDone(const std::string& name, const std::string& from, const Node* copy, Node*& src) {
     auto it = templates.find(name);
-    if (it == templates.end()) return scene.FindTemplate(name) != nullptr;  // loaded before
-    File* f = it->second.first;
-    if (f->state == 2) return true;
-    if (f->state == 1) {
-      Error(from + ": template " + name + " contains a copy of itself");
-      return false;
+    // A root that copies a template under that template's own name does not define it.
+    if (it == templates.end() || it->second.second == copy) {
+      src = scene.FindTemplate(name);
+      return src ? Ready::Yes : Ready::Unknown;
     }
-    ResolveFile(*f);
-    return true;
+    auto [file, root] = it->second;
+    src = root;
+    if (std::find(expanding.begin(), expanding.end(), root) != expanding.end()) {
+      Error(from + ": template " + name + " contains a copy of itself");
+      return Ready::Cycle;
+    }
+    if (file->state == 2 || doneRoots.count(root)) return Ready::Yes;
+    if (file->state == 0)
+      ResolveFile(*file);
+    else
+      ResolveRoot(*file, root);  // a copy of a template of the same file
+    return Ready::Yes;
+  }
+
+  // One template of a file that is being resolved, ahead of the file's other roots.
+  void ResolveRoot(File& f, Node* root) {
+    for (size_t i = 0; i < f.instances.size(); ++i)
+      if (!f.instances[i].expanded && RootOf(f.instances[i].placeholder) == root) Expand(f, i);
+    for (size_t i = 0; i < f.components.size(); ++i)
+      if (!f.components[i].resolved && RootOf(f.components[i].component->node()) == root) Resolve(f, i);
+    doneRoots.insert(root);
+  }
+
+  void Expand(File& f, size_t i) {
+    f.instances[i].expanded = true;
+    PendingInstance pi = f.instances[i];  // a copy: expanding may add instances
+    expanding.push_back(RootOf(pi.placeholder));
+    ExpandInstance(f, pi);
+    expanding.pop_back();
+  }
+
+  void Resolve(File& f, size_t i) {
+    f.components[i].resolved = true;
+    ResolveComponent(f, f.components[i].component, *f.components[i].data);
   }
 
   void ExpandInstance(File& f, const PendingInstance& pi) {
     const json& j = *pi.data;
     std::string name = j["template"].is_string() ? j["template"].get<std::string>() : std::string();
-    if (!EnsureTemplateDone(name, f.source)) {
-      Error(f.source + ": unknown template " + name);
-      return;
-    }
-    Node* src = templates.count(name) ? templates[name].second : scene.FindTemplate(name);
-    if (!src) {
-      Error(f.source + ": unknown template " + name);
+    Node* src = nullptr;
+    if (Ready r = EnsureTemplateDone(name, f.source, pi.placeholder, src); r != Ready::Yes) {
+      if (r == Ready::Unknown) Error(f.source + ": unknown template " + name);
       return;
     }
     std::unique_ptr<Node> copy = scene.CloneDetached(src);
@@ -700,15 +733,10 @@ struct SceneLoader::Impl {
     if (f.state != 0) return;
     f.state = 1;
     // Copies first, so that paths may lead into them; a copy brings its own resolved fields.
-    for (size_t i = 0; i < f.instances.size(); ++i) {
-      PendingInstance pi = f.instances[i];  // a copy: expanding may add instances
-      ExpandInstance(f, pi);
-    }
-    for (size_t i = 0; i < f.components.size(); ++i) {
-      if (f.components[i].resolved) continue;
-      f.components[i].resolved = true;
-      ResolveComponent(f, f.components[i].component, *f.components[i].data);
-    }
+    for (size_t i = 0; i < f.instances.size(); ++i)
+      if (!f.instances[i].expanded) Expand(f, i);
+    for (size_t i = 0; i < f.components.size(); ++i)
+      if (!f.components[i].resolved) Resolve(f, i);
     f.state = 2;
   }
 
@@ -728,6 +756,7 @@ struct SceneLoader::Impl {
         for (auto& r : f->roots) scene.AddRoot(std::move(r));
     files.clear();
     templates.clear();
+    doneRoots.clear();
     return owner.errors_.empty();
   }
 };
