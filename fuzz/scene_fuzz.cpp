@@ -1,6 +1,7 @@
-// The scene and template loader on a JSON file of any bytes, with every component type the game
-// registers. A file holding "nodes" is read as a scene, anything else as a template file; each
-// template it defines is then copied once, as spawning does.
+// The scene and template loader on JSON files of any bytes, with every component type the game
+// registers. The input holds up to eight files, split at lines of "---"; a file holding "nodes" is
+// read as a scene, any other as a template file. Each template defined is then copied once, as
+// spawning does.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,12 +41,28 @@ std::vector<std::string> TemplateNames(const std::string& text) {
   return names;
 }
 
+// The input's files: split at lines of "---", so that copies may cross files.
+std::vector<std::string> Files(const std::string& text) {
+  std::vector<std::string> files;
+  size_t start = 0;
+  for (;;) {
+    size_t cut = text.find("\n---\n", start);
+    files.push_back(text.substr(start, cut == std::string::npos ? std::string::npos : cut - start));
+    if (cut == std::string::npos || files.size() == 8) break;
+    start = cut + 5;
+  }
+  return files;
+}
+
+bool IsScene(const std::string& file) {
+  return file.find("\"nodes\"") != std::string::npos;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::QuietLog();
-  const std::string text(reinterpret_cast<const char*>(data), size);
-  const bool isScene = text.find("\"nodes\"") != std::string::npos;
+  const std::vector<std::string> files = Files(std::string(reinterpret_cast<const char*>(data), size));
 
   PrefsStore prefs;
   prefs.Open();
@@ -55,15 +72,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   scene.SetHost(&host);
   {
     SceneLoader loader(scene);
-    if (isScene)
-      loader.AddSceneJson(text, "fuzz.json");
-    else
-      loader.AddTemplateJson(text, "fuzz.json");
+    for (size_t i = 0; i < files.size(); ++i) {
+      const std::string source = "fuzz" + std::to_string(i) + ".json";
+      if (IsScene(files[i]))
+        loader.AddSceneJson(files[i], source);
+      else
+        loader.AddTemplateJson(files[i], source);
+    }
     loader.Finish();
   }
-  if (!isScene)
-    for (const std::string& name : TemplateNames(text))
-      if (const Node* t = scene.FindTemplate(name)) scene.Instantiate(t);
+  for (const std::string& file : files)
+    if (!IsScene(file))
+      for (const std::string& name : TemplateNames(file))
+        if (const Node* t = scene.FindTemplate(name)) scene.Instantiate(t);
   scene.FlushDestroyed();
   return 0;
 }
