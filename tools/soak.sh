@@ -35,7 +35,7 @@ seq 1 "$n" | xargs -P "$jobs" -I{} bash -c 'one_round "$1" "$2" "$3" $(($4 + $1)
 elapsed=$(($(date +%s) - start))
 
 played=0 failed=0 reports=0
-peaks=()
+peaks=() walls=()
 for i in $(seq 1 "$n"); do
   rc=$(cat "$out/$i.rc" 2>/dev/null || echo missing)
   ok=1
@@ -55,13 +55,21 @@ for i in $(seq 1 "$n"); do
   fi
   kb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$out/$i.time" 2>/dev/null)
   [ -n "$kb" ] && peaks+=("$kb")
+  wall=$(sed -n 's/.*Elapsed (wall clock) time.*: //p' "$out/$i.time" 2>/dev/null |
+    awk -F: '{s = 0; for (k = 1; k <= NF; ++k) s = s * 60 + $k; printf "%.1f", s}')
+  [ -n "$wall" ] && walls+=("$wall")
 done
-if [ ${#peaks[@]} -gt 0 ]; then
-  read -r pmin pmed pmax < <(printf '%s\n' "${peaks[@]}" | sort -n |
-    awk '{a[NR]=$1} END {printf "%d %d %d\n", a[1]/1024, a[int((NR+1)/2)]/1024, a[NR]/1024}')
-else
-  pmin=? pmed=? pmax=?
-fi
+# min, median and max of a list of numbers, each divided by $1
+spread() {
+  local div=$1
+  shift
+  [ $# -gt 0 ] || { echo "? ? ?"; return; }
+  printf '%s\n' "$@" | sort -g | awk -v d="$div" '{a[NR]=$1} END {printf "%g %g %g\n", a[1]/d, a[int((NR+1)/2)]/d, a[NR]/d}'
+}
+read -r pmin pmed pmax < <(spread 1024 "${peaks[@]}")
+read -r wmin wmed wmax < <(spread 1 "${walls[@]}")
 echo "soak: $played of $n rounds played cleanly, $failed failed, $reports with sanitizer reports, ${elapsed} s"
-echo "soak: peak memory per process (MiB): min $pmin, median $pmed, max $pmax"
+printf 'soak: peak memory per process (MiB): min %.0f, median %.0f, max %.0f\n' "$pmin" "$pmed" "$pmax"
+echo "soak: seconds per round: min $wmin, median $wmed, max $wmax"
+if [ $failed = 0 ] && [ "${SOAK_KEEP:-0}" != 1 ]; then rm -rf "$out"; fi
 [ $failed = 0 ]
