@@ -97,22 +97,17 @@ constexpr uint32_t ComputeHookMask() {
 }  // namespace morvane
 
 /// Put in the body of every concrete component class.
-#define MORVANE_COMPONENT(T)                                              \
- public:                                                                  \
-  [[maybe_unused]] static constexpr const char* kTypeName = #T;           \
-  const char* TypeName() const override {                                 \
-    return #T;                                                            \
-  }                                                                       \
-  std::unique_ptr<::morvane::Component> CloneComponent() const override { \
-    return std::make_unique<T>(*this);                                    \
-  }                                                                       \
-  uint32_t HookMask() const override {                                    \
-    return ::morvane::ComputeHookMask<T>();                               \
-  }                                                                       \
-                                                                          \
+#define MORVANE_COMPONENT(T)                                                                          \
+ public:                                                                                              \
+  [[maybe_unused]] static constexpr const char* kTypeName = #T;                                       \
+  const char* TypeName() const override { return #T; }                                                \
+  std::unique_ptr<::morvane::Component> CloneComponent() const override { return std::make_unique<T>(*this); } \
+  uint32_t HookMask() const override { return ::morvane::ComputeHookMask<T>(); }                      \
+                                                                                                      \
  private:
 
 /// Put in the body of an abstract component base class.
 #define MORVANE_ABSTRACT_COMPONENT(T) \
  public:                              \
   static constexpr const char* kTypeName = #T;
+
