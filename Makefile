@@ -2,8 +2,9 @@
 PRESET ?= $(if $(CI),ci,default)
 JOBS ?= $(shell nproc)
 ARGS ?=
+FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build run test asan bench clean
+.PHONY: deps configure build run test asan asan-build fuzz bench clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -21,11 +22,18 @@ test: build
 	@cd build && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory asan
 
-# Sanitizer build: the unit tests and a few short bot rounds (the twenty-seed sample is too slow there).
-asan: deps
-	@cmake --preset asan >/dev/null
+# Sanitizer build (clang): the unit tests, a few short bot rounds (the twenty-seed sample is too slow
+# there) and a short run of each fuzz target. In CI its warnings are errors too.
+asan-build: deps
+	@cmake --preset asan $(if $(CI),-DMORVANE_WERROR=ON) >/dev/null
 	@cmake --build build-asan -j $(JOBS)
-	@cd build-asan && ctest --output-on-failure -j $(JOBS) -L '' -E 'Screenshot|Window|TwentySeeds'
+
+asan: asan-build
+	@cd build-asan && ctest --output-on-failure -j $(JOBS) -E 'Screenshot|Window|TwentySeeds'
+
+# Each fuzz target for FUZZ_SECONDS, several at once; fails if one crashes.
+fuzz: asan-build
+	@bash fuzz/run-all.sh build-asan $(FUZZ_SECONDS) $(JOBS)
 
 bench: build
 	@for b in build/bench_*; do [ -x "$$b" ] && "$$b"; done

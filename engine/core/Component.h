@@ -99,7 +99,7 @@ constexpr uint32_t ComputeHookMask() {
 /// Put in the body of every concrete component class.
 #define MORVANE_COMPONENT(T)                                                                          \
  public:                                                                                              \
-  static constexpr const char* kTypeName = #T;                                                        \
+  [[maybe_unused]] static constexpr const char* kTypeName = #T;                                       \
   const char* TypeName() const override { return #T; }                                                \
   std::unique_ptr<::morvane::Component> CloneComponent() const override { return std::make_unique<T>(*this); } \
   uint32_t HookMask() const override { return ::morvane::ComputeHookMask<T>(); }                      \

@@ -113,7 +113,8 @@ class Node final : public Object {
     // In list order, as a cast would; an exact type match skips the cast, which is the common case.
     for (auto& c : components_) {
       if (c->IsDestroyPending()) continue;
-      if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+      const Component& held = *c;
+      if (typeid(held) == typeid(T)) return static_cast<T*>(c.get());
       if constexpr (!std::is_final_v<T>)
         if (auto* t = dynamic_cast<T*>(c.get())) return t;
     }

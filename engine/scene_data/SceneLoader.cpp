@@ -1,9 +1,13 @@
 #include "engine/scene_data/SceneLoader.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -12,8 +16,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Scene.h"
-#include "engine/scene_data/ComponentRegistry.h"
 #include "engine/io/JsonParse.h"
+#include "engine/scene_data/ComponentRegistry.h"
 
 namespace morvane {
 
@@ -21,13 +25,69 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
+// A number that fits a float (a larger one would be undefined to convert).
+bool AsFloat(const json& j, float& out) {
+  if (!j.is_number()) return false;
+  const double d = j.get<double>();
+  if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) return false;
+  out = static_cast<float>(d);
+  return true;
+}
+
+// A whole number that fits I; 2.0 counts, 2.5 and 1e300 do not.
+template <class I>
+bool AsWhole(const json& j, I& out) {
+  constexpr I lo = std::numeric_limits<I>::min(), hi = std::numeric_limits<I>::max();
+  if (j.is_number_unsigned()) {
+    const uint64_t u = j.get<uint64_t>();
+    if (u > static_cast<uint64_t>(hi)) return false;
+    out = static_cast<I>(u);
+    return true;
+  }
+  if (j.is_number_integer()) {
+    const int64_t v = j.get<int64_t>();
+    if (v < static_cast<int64_t>(lo) || v > static_cast<int64_t>(hi)) return false;
+    out = static_cast<I>(v);
+    return true;
+  }
+  if (!j.is_number_float()) return false;
+  const double d = j.get<double>();
+  // -lo is a power of two, exact as a double, and one past hi.
+  if (!(d >= static_cast<double>(lo) && d < -static_cast<double>(lo)) || std::trunc(d) != d) return false;
+  out = static_cast<I>(d);
+  return true;
+}
+
+template <class I>
+std::string WholeRange() {
+  return "a whole number from " + std::to_string(std::numeric_limits<I>::min()) + " to " +
+         std::to_string(std::numeric_limits<I>::max());
+}
+
 bool ReadVec(const json& j, float* out, int n) {
   if (!j.is_array() || static_cast<int>(j.size()) < n) return false;
-  for (int i = 0; i < n; ++i) {
-    if (!j[i].is_number()) return false;
-    out[i] = j[i].get<float>();
-  }
+  float v[4];
+  for (int i = 0; i < n; ++i)
+    if (!AsFloat(j[i], v[i])) return false;
+  for (int i = 0; i < n; ++i) out[i] = v[i];
   return true;
+}
+
+// A layer key of a scene's "layers" table: decimal digits, optionally signed.
+bool ParseLayerKey(const std::string& k, long long& out) {
+  size_t i = (!k.empty() && k[0] == '-') ? 1 : 0;
+  if (i == k.size()) return false;
+  for (size_t j = i; j < k.size(); ++j)
+    if (k[j] < '0' || k[j] > '9') return false;
+  errno = 0;
+  out = std::strtoll(k.c_str(), nullptr, 10);
+  if (errno == ERANGE)
+    out = i ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+  return true;
+}
+
+std::string LayerRange() {
+  return "from 0 to " + std::to_string(Layers::kCount - 1);
 }
 
 int HexDigit(char c) {
@@ -73,6 +133,7 @@ struct SceneLoader::Impl {
   struct PendingInstance {
     Node* placeholder;
     const json* data;
+    bool expanded = false;
   };
   struct File {
     std::string source;
@@ -89,6 +150,8 @@ struct SceneLoader::Impl {
   SceneLoader& owner;
   std::vector<std::unique_ptr<File>> files;
   std::map<std::string, std::pair<File*, Node*>> templates;  // by name
+  std::vector<const Node*> expanding;  // roots whose copies are being expanded, innermost last
+  std::set<const Node*> doneRoots;     // template roots resolved ahead of the rest of their file
 
   Impl(Scene& s, SceneLoader& o) : scene(s), owner(o) {}
 
@@ -97,31 +160,76 @@ struct SceneLoader::Impl {
 
   // ---------------------------------------------------------------- pass 1: skeletons
 
+  // A node property the file sets to something it cannot be.
+  void BadProp(const Node* n, File& f, const char* key, const char* what) {
+    Error(f.source + ": " + n->name() + ": \"" + key + "\" is not " + what);
+  }
+
   void ApplyNodeProps(Node* n, const json& j, File& f) {
-    if (auto it = j.find("name"); it != j.end() && it->is_string()) n->SetName(it->get<std::string>());
-    if (auto it = j.find("tag"); it != j.end() && it->is_string()) n->SetTag(it->get<std::string>());
+    if (auto it = j.find("name"); it != j.end()) {
+      if (it->is_string())
+        n->SetName(it->get<std::string>());
+      else
+        BadProp(n, f, "name", "a string");
+    }
+    if (auto it = j.find("tag"); it != j.end()) {
+      if (it->is_string())
+        n->SetTag(it->get<std::string>());
+      else
+        BadProp(n, f, "tag", "a string");
+    }
     if (auto it = j.find("layer"); it != j.end()) {
-      if (it->is_number_integer()) {
-        n->SetLayer(it->get<int>());
-      } else if (it->is_string()) {
-        int l = Layers::NameToLayer(it->get<std::string>());
+      int32_t l = 0;
+      if (it->is_string()) {
+        l = Layers::NameToLayer(it->get<std::string>());
         if (l < 0)
           Error(f.source + ": unknown layer " + it->get<std::string>());
         else
           n->SetLayer(l);
+      } else if (AsWhole(*it, l)) {
+        // Layers index 32-bit masks: anything else would shift past them.
+        if (l < 0 || l >= Layers::kCount)
+          Error(f.source + ": " + n->name() + ": layer " + std::to_string(l) + " is not " + LayerRange());
+        else
+          n->SetLayer(l);
+      } else {
+        BadProp(n, f, "layer", "a layer number or name");
       }
     }
     float v[3];
-    if (auto it = j.find("position"); it != j.end() && ReadVec(*it, v, 3)) n->SetLocalPosition({v[0], v[1], v[2]});
-    if (auto it = j.find("rotation"); it != j.end() && ReadVec(*it, v, 3))
-      n->SetLocalRotation(Quat::Euler(v[0], v[1], v[2]));
+    if (auto it = j.find("position"); it != j.end()) {
+      if (ReadVec(*it, v, 3))
+        n->SetLocalPosition({v[0], v[1], v[2]});
+      else
+        BadProp(n, f, "position", "[x, y, z]");
+    }
+    if (auto it = j.find("rotation"); it != j.end()) {
+      if (ReadVec(*it, v, 3))
+        n->SetLocalRotation(Quat::Euler(v[0], v[1], v[2]));
+      else
+        BadProp(n, f, "rotation", "Euler angles [x, y, z]");
+    }
     if (auto it = j.find("scale"); it != j.end()) {
-      if (it->is_number())
-        n->SetLocalScale(Vec3::One() * it->get<float>());
+      if (AsFloat(*it, v[0]))
+        n->SetLocalScale(Vec3::One() * v[0]);
       else if (ReadVec(*it, v, 3))
         n->SetLocalScale({v[0], v[1], v[2]});
+      else
+        BadProp(n, f, "scale", "a number or [x, y, z]");
     }
-    if (auto it = j.find("active"); it != j.end() && it->is_boolean()) n->SetActive(it->get<bool>());
+    if (auto it = j.find("active"); it != j.end()) {
+      if (it->is_boolean())
+        n->SetActive(it->get<bool>());
+      else
+        BadProp(n, f, "active", "a bool");
+    }
+  }
+
+  void AddChildren(Node* n, const json& j, File& f) {
+    auto ch = j.find("children");
+    if (ch == j.end()) return;
+    if (!ch->is_array()) return BadProp(n, f, "children", "an array");
+    for (const json& cj : *ch) n->AddChild(BuildNode(cj, f));
   }
 
   void AddComponents(Node* n, const json& j, File& f) {
@@ -155,16 +263,38 @@ struct SceneLoader::Impl {
       return n;
     }
     if (auto t = j.find("template"); t != j.end()) {
-      if (t->is_string()) n->SetName(t->get<std::string>());
+      if (!t->is_string()) {
+        Error(f.source + ": a copy's \"template\" is not a string");
+        return n;
+      }
+      n->SetName(t->get<std::string>());
       if (auto nm = j.find("name"); nm != j.end() && nm->is_string()) n->SetName(nm->get<std::string>());
       f.instances.push_back({n.get(), &j});
       return n;  // filled in when the template is ready
     }
     ApplyNodeProps(n.get(), j, f);
     AddComponents(n.get(), j, f);
-    if (auto ch = j.find("children"); ch != j.end() && ch->is_array())
-      for (const json& cj : *ch) n->AddChild(BuildNode(cj, f));
+    AddChildren(n.get(), j, f);
     return n;
+  }
+
+  void ReadLayerNames(const json& doc, const std::string& source) {
+    if (!doc.is_object()) return;  // reported as a file without nodes
+    auto l = doc.find("layers");
+    if (l == doc.end()) return;
+    if (!l->is_object()) return Error(source + ": \"layers\" is not an object");
+    for (auto& [k, v] : l->items()) {
+      long long layer = 0;
+      if (!ParseLayerKey(k, layer)) {
+        Error(source + ": layer \"" + k + "\" is not a layer number");
+      } else if (layer < 0 || layer >= Layers::kCount) {
+        Error(source + ": layer " + k + " is not " + LayerRange());
+      } else if (!v.is_string()) {
+        Error(source + ": the name of layer " + k + " is not a string");
+      } else {
+        Layers::SetName(static_cast<int>(layer), v.get<std::string>());
+      }
+    }
   }
 
   void AddFile(const std::string& text, const std::string& source, bool isTemplate) {
@@ -178,11 +308,7 @@ struct SceneLoader::Impl {
       Error(source + ": " + why);
       return;
     }
-    if (!isTemplate) {
-      if (auto l = f->doc.find("layers"); l != f->doc.end() && l->is_object())
-        for (auto& [k, v] : l->items())
-          if (v.is_string()) Layers::SetName(std::atoi(k.c_str()), v.get<std::string>());
-    }
+    if (!isTemplate) ReadLayerNames(f->doc, source);
     const json* list = nullptr;
     json single = json::array();
     if (isTemplate && !f->doc.contains("templates")) {
@@ -202,7 +328,8 @@ struct SceneLoader::Impl {
       std::unique_ptr<Node> root = BuildNode(nj, *f);
       if (isTemplate) {
         std::string name = root->name();
-        if (templates.count(name) || scene.FindTemplate(name)) Error(source + ": template " + name + " defined twice");
+        if (templates.count(name) || scene.FindTemplate(name))
+          Error(source + ": template " + name + " defined twice");
         templates[name] = {f.get(), root.get()};
       }
       f->rootPtrs.push_back(root.get());
@@ -284,62 +411,67 @@ struct SceneLoader::Impl {
       visited.insert(name);
       return &*it;
     }
-    void Bad(const char* name, const char* what) {
+    void Bad(const char* name, const std::string& what) {
       impl_.Error(f_.source + ": " + where_ + "." + name + ": expected " + what);
     }
 
     void Prim(const char* name, bool& v) override {
       if (const json* j = Sub(name)) {
-        if (j->is_boolean()) v = j->get<bool>();
-        else if (j->is_number()) v = j->get<double>() != 0;
-        else Bad(name, "a bool");
+        if (j->is_boolean())
+          v = j->get<bool>();
+        else if (j->is_number())
+          v = j->get<double>() != 0;
+        else
+          Bad(name, "a bool");
       }
     }
     void Prim(const char* name, int32_t& v) override {
-      if (const json* j = Sub(name)) {
-        if (j->is_number()) v = static_cast<int32_t>(j->get<double>());
-        else Bad(name, "a number");
-      }
+      if (const json* j = Sub(name))
+        if (!AsWhole(*j, v)) Bad(name, WholeRange<int32_t>());
     }
     void Prim(const char* name, int64_t& v) override {
-      if (const json* j = Sub(name)) {
-        if (j->is_number_integer()) v = j->get<int64_t>();
-        else if (j->is_number()) v = static_cast<int64_t>(j->get<double>());
-        else Bad(name, "a number");
-      }
+      if (const json* j = Sub(name))
+        if (!AsWhole(*j, v)) Bad(name, WholeRange<int64_t>());
     }
     void Prim(const char* name, float& v) override {
-      if (const json* j = Sub(name)) {
-        if (j->is_number()) v = j->get<float>();
-        else Bad(name, "a number");
-      }
+      if (const json* j = Sub(name))
+        if (!AsFloat(*j, v)) Bad(name, "a number");
     }
     void Prim(const char* name, std::string& v) override {
       if (const json* j = Sub(name)) {
-        if (j->is_string()) v = j->get<std::string>();
-        else if (j->is_null()) v.clear();
-        else Bad(name, "a string");
+        if (j->is_string())
+          v = j->get<std::string>();
+        else if (j->is_null())
+          v.clear();
+        else
+          Bad(name, "a string");
       }
     }
     void Prim(const char* name, Vec2& v) override {
       if (const json* j = Sub(name)) {
         float a[2];
-        if (ReadVec(*j, a, 2)) v = {a[0], a[1]};
-        else Bad(name, "[x, y]");
+        if (ReadVec(*j, a, 2))
+          v = {a[0], a[1]};
+        else
+          Bad(name, "[x, y]");
       }
     }
     void Prim(const char* name, Vec3& v) override {
       if (const json* j = Sub(name)) {
         float a[3];
-        if (ReadVec(*j, a, 3)) v = {a[0], a[1], a[2]};
-        else Bad(name, "[x, y, z]");
+        if (ReadVec(*j, a, 3))
+          v = {a[0], a[1], a[2]};
+        else
+          Bad(name, "[x, y, z]");
       }
     }
     void Prim(const char* name, Quat& v) override {
       if (const json* j = Sub(name)) {
         float a[3];
-        if (ReadVec(*j, a, 3)) v = Quat::Euler(a[0], a[1], a[2]);
-        else Bad(name, "Euler angles [x, y, z]");
+        if (ReadVec(*j, a, 3))
+          v = Quat::Euler(a[0], a[1], a[2]);
+        else
+          Bad(name, "Euler angles [x, y, z]");
       }
     }
     void Prim(const char* name, Rgba& v) override {
@@ -349,15 +481,19 @@ struct SceneLoader::Impl {
     void Prim(const char* name, RectF& v) override {
       if (const json* j = Sub(name)) {
         float a[4];
-        if (ReadVec(*j, a, 4)) v = {a[0], a[1], a[2], a[3]};
-        else Bad(name, "[x, y, width, height]");
+        if (ReadVec(*j, a, 4))
+          v = {a[0], a[1], a[2], a[3]};
+        else
+          Bad(name, "[x, y, width, height]");
       }
     }
     void EnumField(const char* name, int64_t& v, std::span<const char* const> names) override {
       const json* j = Sub(name);
       if (!j) return;
-      if (j->is_number_integer()) {
-        v = j->get<int64_t>();
+      // Named values are numbered from 0; an enum without names takes any 32-bit number.
+      int32_t x = 0;
+      if (AsWhole(*j, x) && (names.empty() || (x >= 0 && static_cast<size_t>(x) < names.size()))) {
+        v = x;
         return;
       }
       if (j->is_string()) {
@@ -368,7 +504,10 @@ struct SceneLoader::Impl {
             return;
           }
       }
-      Bad(name, "an enum value");
+      if (names.empty()) return Bad(name, "an enum value");
+      std::string all;
+      for (const char* n : names) all += (all.empty() ? "" : ", ") + std::string(n);
+      Bad(name, "one of " + all);
     }
     void ObjectRef(const char* name, Handle& h, const RefInfo& info) override {
       const json* j = Sub(name);
@@ -387,7 +526,8 @@ struct SceneLoader::Impl {
       }
       Object* o = info.pick(n);
       if (!o) {
-        impl_.Error(f_.source + ": " + where_ + "." + name + ": node " + n->name() + " has no " + info.typeName);
+        impl_.Error(f_.source + ": " + where_ + "." + name + ": node " + n->name() + " has no " +
+                    info.typeName);
         return;
       }
       h = o->handle();
@@ -402,8 +542,8 @@ struct SceneLoader::Impl {
       if (!j->is_string()) return Bad(name, "an asset name");
       auto asset = AssetLibrary::Get().Find(a.kind, j->get<std::string>());
       if (!asset) {
-        impl_.Error(f_.source + ": " + where_ + "." + name + ": no " + a.kind + " asset \"" + j->get<std::string>() +
-                    "\"");
+        impl_.Error(f_.source + ": " + where_ + "." + name + ": no " + a.kind + " asset \"" +
+                    j->get<std::string>() + "\"");
         return;
       }
       if (!a.set(asset)) impl_.Error(f_.source + ": " + where_ + "." + name + ": asset of the wrong kind");
@@ -426,7 +566,8 @@ struct SceneLoader::Impl {
       reflect(sub);
       sub.WarnUnknown({});
     }
-    void Map(const char* name, std::vector<std::string>& keys, const std::function<void(size_t, Reflector&)>& value,
+    void Map(const char* name, std::vector<std::string>& keys,
+             const std::function<void(size_t, Reflector&)>& value,
              const std::function<void(size_t)>& resize) override {
       const json* j = Sub(name);
       if (!j) return;
@@ -466,36 +607,68 @@ struct SceneLoader::Impl {
 
   void ResolveComponent(File& f, Component* c, const json& data) {
     Node* root = RootOf(c->node());
-    Reader r(*this, f, root, &data, c->node()->Path() + "<" + c->TypeName() + ">");
+    const std::string where = c->node()->Path() + "<" + c->TypeName() + ">";
+    if (!data.is_object()) return Error(f.source + ": " + where + ": the fields are not an object");
+    Reader r(*this, f, root, &data, where);
     c->Reflect(r);
     r.WarnUnknown({"type", "enabled"});
   }
 
   // ---------------------------------------------------------------- pass 3: template copies
 
-  bool EnsureTemplateDone(const std::string& name, const std::string& from) {
+  enum class Ready { Yes, Unknown, Cycle };
+
+  // Makes a template ready to be copied: its own copies expanded and its fields resolved.
+  // src is the template to copy: one of the files' or one loaded before.
+  Ready EnsureTemplateDone(const std::string& name, const std::string& from, const Node* copy, Node*& src) {
     auto it = templates.find(name);
-    if (it == templates.end()) return scene.FindTemplate(name) != nullptr;  // loaded before
-    File* f = it->second.first;
-    if (f->state == 2) return true;
-    if (f->state == 1) {
-      Error(from + ": template " + name + " contains a copy of itself");
-      return false;
+    // A root that copies a template under that template's own name does not define it.
+    if (it == templates.end() || it->second.second == copy) {
+      src = scene.FindTemplate(name);
+      return src ? Ready::Yes : Ready::Unknown;
     }
-    ResolveFile(*f);
-    return true;
+    auto [file, root] = it->second;
+    src = root;
+    if (std::find(expanding.begin(), expanding.end(), root) != expanding.end()) {
+      Error(from + ": template " + name + " contains a copy of itself");
+      return Ready::Cycle;
+    }
+    if (file->state == 2 || doneRoots.count(root)) return Ready::Yes;
+    if (file->state == 0)
+      ResolveFile(*file);
+    else
+      ResolveRoot(*file, root);  // a copy of a template of the same file
+    return Ready::Yes;
+  }
+
+  // One template of a file that is being resolved, ahead of the file's other roots.
+  void ResolveRoot(File& f, Node* root) {
+    for (size_t i = 0; i < f.instances.size(); ++i)
+      if (!f.instances[i].expanded && RootOf(f.instances[i].placeholder) == root) Expand(f, i);
+    for (size_t i = 0; i < f.components.size(); ++i)
+      if (!f.components[i].resolved && RootOf(f.components[i].component->node()) == root) Resolve(f, i);
+    doneRoots.insert(root);
+  }
+
+  void Expand(File& f, size_t i) {
+    f.instances[i].expanded = true;
+    PendingInstance pi = f.instances[i];  // a copy: expanding may add instances
+    expanding.push_back(RootOf(pi.placeholder));
+    ExpandInstance(f, pi);
+    expanding.pop_back();
+  }
+
+  void Resolve(File& f, size_t i) {
+    f.components[i].resolved = true;
+    ResolveComponent(f, f.components[i].component, *f.components[i].data);
   }
 
   void ExpandInstance(File& f, const PendingInstance& pi) {
     const json& j = *pi.data;
     std::string name = j["template"].is_string() ? j["template"].get<std::string>() : std::string();
-    if (!EnsureTemplateDone(name, f.source)) {
-      Error(f.source + ": unknown template " + name);
-      return;
-    }
-    Node* src = templates.count(name) ? templates[name].second : scene.FindTemplate(name);
-    if (!src) {
-      Error(f.source + ": unknown template " + name);
+    Node* src = nullptr;
+    if (Ready r = EnsureTemplateDone(name, f.source, pi.placeholder, src); r != Ready::Yes) {
+      if (r == Ready::Unknown) Error(f.source + ": unknown template " + name);
       return;
     }
     std::unique_ptr<Node> copy = scene.CloneDetached(src);
@@ -510,38 +683,48 @@ struct SceneLoader::Impl {
     n->TakeContentsOf(std::move(copy));
     ApplyNodeProps(n, j, f);
     AddComponents(n, j, f);
-    if (auto ch = j.find("children"); ch != j.end() && ch->is_array())
-      for (const json& cj : *ch) n->AddChild(BuildNode(cj, f));
-    if (auto set = j.find("set"); set != j.end() && set->is_object()) {
-      for (auto& [path, comps] : set->items()) {
-        Node* target = path == "." ? n : n->FindPath(path);
-        if (!target) {
-          Error(f.source + ": " + n->name() + ": no node " + path + " to set");
+    AddChildren(n, j, f);
+    auto set = j.find("set");
+    if (set == j.end()) return;
+    if (!set->is_object()) return BadProp(n, f, "set", "an object");
+    for (auto& [path, comps] : set->items()) {
+      Node* target = path == "." ? n : n->FindPath(path);
+      if (!target) {
+        Error(f.source + ": " + n->name() + ": no node " + path + " to set");
+        continue;
+      }
+      if (!comps.is_object()) {
+        Error(f.source + ": " + n->name() + ": the set of " + path + " is not an object");
+        continue;
+      }
+      for (auto& [type, fields] : comps.items()) {
+        if (type == "node") {  // node properties: name, active, position ...
+          if (fields.is_object())
+            ApplyNodeProps(target, fields, f);
+          else
+            Error(f.source + ": " + n->name() + ": the node properties set on " + path +
+                  " are not an object");
           continue;
         }
-        if (!comps.is_object()) continue;
-        for (auto& [type, fields] : comps.items()) {
-          if (type == "node") {  // node properties: name, active, position ...
-            ApplyNodeProps(target, fields, f);
+        if (type == "children") {  // extra nodes below a node of the copy (a skin's hat on the head)
+          if (!fields.is_array()) {
+            Error(f.source + ": " + n->name() + ": the children set on " + path + " are not an array");
             continue;
           }
-          if (type == "children") {  // extra nodes below a node of the copy (a skin's hat on the head)
-            if (fields.is_array())
-              for (const json& cj : fields) target->AddChild(BuildNode(cj, f));
-            continue;
-          }
-          Component* c = nullptr;
-          for (auto& cc : target->components())
-            if (type == cc->TypeName()) {
-              c = cc.get();
-              break;
-            }
-          if (!c) {
-            Error(f.source + ": " + target->Path() + " has no " + type + " to set");
-            continue;
-          }
-          ResolveComponent(f, c, fields);
+          for (const json& cj : fields) target->AddChild(BuildNode(cj, f));
+          continue;
         }
+        Component* c = nullptr;
+        for (auto& cc : target->components())
+          if (type == cc->TypeName()) {
+            c = cc.get();
+            break;
+          }
+        if (!c) {
+          Error(f.source + ": " + target->Path() + " has no " + type + " to set");
+          continue;
+        }
+        ResolveComponent(f, c, fields);
       }
     }
   }
@@ -550,15 +733,10 @@ struct SceneLoader::Impl {
     if (f.state != 0) return;
     f.state = 1;
     // Copies first, so that paths may lead into them; a copy brings its own resolved fields.
-    for (size_t i = 0; i < f.instances.size(); ++i) {
-      PendingInstance pi = f.instances[i];  // a copy: expanding may add instances
-      ExpandInstance(f, pi);
-    }
-    for (size_t i = 0; i < f.components.size(); ++i) {
-      if (f.components[i].resolved) continue;
-      f.components[i].resolved = true;
-      ResolveComponent(f, f.components[i].component, *f.components[i].data);
-    }
+    for (size_t i = 0; i < f.instances.size(); ++i)
+      if (!f.instances[i].expanded) Expand(f, i);
+    for (size_t i = 0; i < f.components.size(); ++i)
+      if (!f.components[i].resolved) Resolve(f, i);
     f.state = 2;
   }
 
@@ -578,6 +756,7 @@ struct SceneLoader::Impl {
         for (auto& r : f->roots) scene.AddRoot(std::move(r));
     files.clear();
     templates.clear();
+    doneRoots.clear();
     return owner.errors_.empty();
   }
 };
