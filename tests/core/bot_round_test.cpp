@@ -1,6 +1,7 @@
 // Whole bot rounds through the real flow: the same seed plays the same round, the coins the
 // settlement pays are in the saved record, and a sample of seeds covers what a round can hold.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -66,8 +67,10 @@ TEST(BotRound, TheSameSeedPlaysTheSameRound) {
 }
 
 TEST(BotRound, TheSavedRecordHoldsTheCoinsPaid) {
-  auto dir = std::filesystem::temp_directory_path() / "morvane-bot-round-test";
-  std::filesystem::remove_all(dir);
+  // A folder of its own: other test runs on this machine use theirs at the same time.
+  std::string tmpl = (std::filesystem::temp_directory_path() / "morvane-bot-round-XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  const std::filesystem::path dir = tmpl;
   Played p = Play(5, 1, dir.string());
   ASSERT_EQ(p.reports.size(), 1u);
   auto report = nlohmann::json::parse(p.reports[0], nullptr, false);
