@@ -35,10 +35,13 @@ json& NodeAt(json& scene, const std::string& path) {
   std::string name;
   while (std::getline(ss, name, '/')) {
     found = nullptr;
-    for (auto& n : *list)
-      if (n.value("name", "") == name) found = &n;
+    if (list)
+      for (auto& n : *list)
+        if (n.value("name", "") == name) found = &n;
     if (!found) throw std::runtime_error("no node " + path);
-    list = &(*found)["children"];
+    // find, not [], which would add "children": null to a leaf and spoil the scene file
+    auto ch = found->find("children");
+    list = ch != found->end() ? &*ch : nullptr;
   }
   return *found;
 }
