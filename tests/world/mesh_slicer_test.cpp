@@ -297,14 +297,19 @@ TEST_F(NodeSliceTest, FittedBoxTakesTheMeshBounds) {
   EXPECT_EQ(boxes.size(), 2u);
 }
 
-TEST(MeshSlicer, AnOpenSurfaceIsCutWithoutACap) {
-  MeshRef ground = Primitives::Plane(2, 2, 2, 2);
-  auto cut = MeshSlicer::Slice(*ground, {0.3f, 0, 0}, {1, 0, 0}, 1);
+TEST(MeshSlicer, AnOpenSurfaceIsNotCutAsItsCutCannotBeClosed) {
+  // The plane's cut runs from edge to edge of the sheet: no loop to cap, so no cut at all.
+  EXPECT_FALSE(MeshSlicer::Slice(*Primitives::Plane(2, 2, 2, 2), {0.3f, 0, 0}, {1, 0, 0}, 1));
+  // A cube without its +z face: a plane across the hole cannot close its cut either; one clear
+  // of it closes its cut, and the hull away from the hole is whole.
+  MeshRef box = UnitCube();
+  box->submeshes[0].resize(box->submeshes[0].size() - 6);
+  EXPECT_FALSE(MeshSlicer::Slice(*box, {0.1f, 0, 0}, {1, 0, 0}, 1));
+  auto cut = MeshSlicer::Slice(*box, {0, 0, 0.1f}, {0, 0, 1}, 1);
   ASSERT_TRUE(cut);
-  for (const MeshRef& hull : {cut->upper, cut->lower}) {
-    EXPECT_FALSE(hull->submeshes[0].empty());
-    EXPECT_TRUE(hull->submeshes[1].empty());
-  }
+  EXPECT_TRUE(IsClosed(*cut->lower));
+  EXPECT_FALSE(IsClosed(*cut->upper));
+  EXPECT_NEAR(cut->lower->SignedVolume(), 0.6f, 1e-5f);
 }
 
 TEST(PolygonTriangulator, CoversConcaveOutlinesAndLeavesHolesOpen) {
