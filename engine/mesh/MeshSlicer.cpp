@@ -36,6 +36,7 @@ struct Attr {
 
 struct Corner {
   uint32_t id = 0;
+  Vec3 pos;  // where this corner is; within a float step or two of its id's point (see Place)
   Attr attr;
 };
 
@@ -179,6 +180,10 @@ class Cutter {
  public:
   Cutter(const Mesh& src, Vec3 point, Vec3 normal, int capSubmesh)
       : src_(src), point_(ToD(point)), n_(Unit(ToD(normal))), cap_(capSubmesh), welder_(0) {
+    nf_ = normal.Normalized();
+    if (nf_ == Vec3::Zero())
+      nf_ = {static_cast<float>(n_.x), static_cast<float>(n_.y), static_cast<float>(n_.z)};
+    offset_ = Vec3::Dot(nf_, point);
     const size_t nv = src.vertices.size();
     hasNormals_ = src.normals.size() == nv;
     hasUv_ = src.uv.size() == nv;
@@ -268,7 +273,7 @@ class Cutter {
     // A piece only a few thousand float steps across is dust: its corners could not be placed
     // apart from each other, let alone cut.
     const Vec3 size = mx - mn;
-    if (std::max({size.x, size.y, size.z}) < tol_ * 2000) return false;
+    if (std::max({size.x, size.y, size.z}) < tol_ * 100) return false;
     snap_ = tol_ * 2;
     welder_ = PointWelder(tol_);
     std::vector<int64_t> ids(nv, -1);
@@ -283,7 +288,7 @@ class Cutter {
           ok = i < nv;
           if (!ok) break;
           if (ids[i] < 0) ids[i] = Weld(src_.vertices[i]);
-          tri.c[k] = {static_cast<uint32_t>(ids[i]), SourceAttr(i)};
+          tri.c[k] = {static_cast<uint32_t>(ids[i]), src_.vertices[i], SourceAttr(i)};
         }
         if (ok && tri.c[0].id != tri.c[1].id && tri.c[1].id != tri.c[2].id && tri.c[2].id != tri.c[0].id)
           tris_.push_back(tri);
@@ -348,7 +353,8 @@ class Cutter {
       const auto& list = it->second;
       for (size_t q = 0; q < list.size(); ++q) {
         const auto& [s, w] = forward ? list[q] : list[list.size() - 1 - q];
-        poly.push_back({w, Lerp(from.attr, to.attr, static_cast<float>(forward ? s : 1 - s))});
+        poly.push_back(
+            {w, welder_.Position(w), Lerp(from.attr, to.attr, static_cast<float>(forward ? s : 1 - s))});
       }
       apex = (k + 2) % 3;  // the corner facing this edge
     }
@@ -481,13 +487,14 @@ class Cutter {
 
   // ---- the cut ----
 
-  // Signed distances in double, snapped to 0 near the plane: a cut point is then never closer to
-  // either end of its edge than the snap distance, so it never welds to them. False when no
-  // point lies clearly on each side.
+  // Signed distances, snapped to 0 near the plane: a cut point is then never closer to either
+  // end of its edge than the snap distance, so it never welds to them. They and the cut points
+  // are reckoned in float as they always were, so that a cut the slicer always got right places
+  // its points where it always did. False when no point lies clearly on each side.
   bool Classify() {
     bool above = false, below = false;
     for (uint32_t id = 0; id < welder_.size(); ++id) {
-      double d = Dot(n_, Sub(Pos(id), point_));
+      float d = Vec3::Dot(nf_, welder_.Position(id)) - offset_;
       if (std::fabs(d) <= snap_) d = 0;
       dist_[id] = d;
       onPlane_[id] = d == 0;
@@ -500,28 +507,41 @@ class Cutter {
     return above && below;
   }
 
-  // The point where the plane crosses the edge between two corners on opposite sides, the same
-  // for every triangle along that edge.
+  static bool PosLess(Vec3 a, Vec3 b) {
+    if (a.x != b.x) return a.x < b.x;
+    if (a.y != b.y) return a.y < b.y;
+    return a.z < b.z;
+  }
+
+  // The point where the plane crosses the edge between two corners on opposite sides: one id for
+  // every triangle along that edge, each placing it from its own corners, interpolated from the
+  // end lower by position.
   Corner Cut(const Corner& p, const Corner& q) {
-    const Corner& a = p.id < q.id ? p : q;
-    const Corner& b = p.id < q.id ? q : p;
-    const double t = dist_[a.id] / (dist_[a.id] - dist_[b.id]);
-    const uint64_t key = EdgeKey(a.id, b.id);
+    const bool fromQ = PosLess(q.pos, p.pos);
+    const Corner& a = fromQ ? q : p;
+    const Corner& b = fromQ ? p : q;
+    const float da = Vec3::Dot(nf_, a.pos) - offset_, db = Vec3::Dot(nf_, b.pos) - offset_;
+    const float t = da / (da - db);
+    const Vec3 at = Vec3::LerpUnclamped(a.pos, b.pos, t);
+    const uint64_t key = EdgeKey(p.id, q.id);
     auto it = cuts_.find(key);
-    uint32_t id;
-    if (it != cuts_.end()) {
-      id = it->second;
-    } else {
-      const D3 pa = Pos(a.id), pb = Pos(b.id);
-      const Vec3 at{static_cast<float>(pa.x + (pb.x - pa.x) * t),
-                    static_cast<float>(pa.y + (pb.y - pa.y) * t),
-                    static_cast<float>(pa.z + (pb.z - pa.z) * t)};
-      id = Weld(at);
+    if (it == cuts_.end()) {
+      const uint32_t id = Weld(at);
       onPlane_[id] = true;
       isCut_[id] = true;
-      cuts_[key] = id;
+      it = cuts_.emplace(key, id).first;
     }
-    return {id, Lerp(a.attr, b.attr, static_cast<float>(t))};
+    return {it->second, at, Lerp(a.attr, b.attr, t)};
+  }
+
+  // Where a corner goes in a hull: where it is when that is within a float step or two of its
+  // id's point (the seams of a round mesh, rounding), so that what the cut does not touch stays
+  // put to the bit; else at the id's point, where the welding put it.
+  Vec3 Place(const Corner& c) const {
+    const Vec3 rep = welder_.Position(c.id);
+    const float step = 1.2e-7f * std::max({std::fabs(rep.x), std::fabs(rep.y), std::fabs(rep.z)});
+    const Vec3 d = c.pos - rep;
+    return std::fabs(d.x) <= step && std::fabs(d.y) <= step && std::fabs(d.z) <= step ? c.pos : rep;
   }
 
   void Emit(std::vector<Tri>& hull, const Tri& from, const Corner& a, const Corner& b, const Corner& c) {
@@ -550,7 +570,7 @@ class Cutter {
   }
 
   void Clip(const Tri& t) {
-    const double d[3] = {dist_[t.c[0].id], dist_[t.c[1].id], dist_[t.c[2].id]};
+    const float d[3] = {dist_[t.c[0].id], dist_[t.c[1].id], dist_[t.c[2].id]};
     if (d[0] == 0 && d[1] == 0 && d[2] == 0) {
       // A face lying in the plane belongs to the hull it bounds: facing along the normal, the
       // solid is below it.
@@ -618,12 +638,12 @@ class Cutter {
   bool Refill(const std::vector<Tri>& hull, uint32_t patch, const std::unordered_set<uint32_t>& drop,
               std::vector<Tri>& out) const {
     EdgeNet net;
-    std::unordered_map<uint32_t, Attr> attrs;
+    std::unordered_map<uint32_t, Corner> attrs;
     const Tri* sample = nullptr;
     for (const Tri& t : hull)
       if (t.patch == patch) {
         AddEdges(net, t);
-        for (const Corner& c : t.c) attrs.emplace(c.id, c.attr);
+        for (const Corner& c : t.c) attrs.emplace(c.id, c);
         sample = &t;
       }
     if (!sample) return true;  // the patch lies wholly on the other side
@@ -652,7 +672,7 @@ class Cutter {
     const std::vector<uint32_t> tris = PolygonTriangulator::Triangulate(flat, loops, {}, &taken);
     for (size_t i = 0; i + 2 < tris.size(); i += 3) {
       Tri t = *sample;
-      for (int k = 0; k < 3; ++k) t.c[k] = {tris[i + k], attrs.at(tris[i + k])};
+      for (int k = 0; k < 3; ++k) t.c[k] = attrs.at(tris[i + k]);
       out.push_back(t);
     }
     return true;
@@ -810,25 +830,27 @@ class Cutter {
     m->bindposes = src_.bindposes;  // the hulls bend with the same bones
     m->submeshes.resize(std::max(src_.submeshes.size(), static_cast<size_t>(cap_) + 1));
     // Corners at one point share a vertex when they carry the same attributes.
-    std::unordered_map<uint32_t, std::vector<std::pair<Attr, uint32_t>>> made;
-    auto vertex = [&](uint32_t id, const Attr& a) {
-      auto& list = made[id];
-      for (const auto& [attr, index] : list)
-        if (attr == a) return index;
+    std::unordered_map<uint32_t, std::vector<std::pair<Corner, uint32_t>>> made;
+    auto vertex = [&](const Corner& c) {
+      const Vec3 at = Place(c);
+      const Attr& a = c.attr;
+      auto& list = made[c.id];
+      for (const auto& [other, index] : list)
+        if (other.pos == at && other.attr == a) return index;
       const uint32_t index = static_cast<uint32_t>(m->vertices.size());
-      m->vertices.push_back(welder_.Position(id));
+      m->vertices.push_back(at);
       if (hasNormals_) m->normals.push_back(a.normal);
       if (hasUv_) m->uv.push_back(a.uv);
       if (hasColors_) m->colors.push_back(a.color);
       if (hasBones_) m->boneIndices.push_back(a.bone);
-      list.emplace_back(a, index);
+      list.emplace_back(Corner{c.id, at, a}, index);
       return index;
     };
     std::unordered_map<uint32_t, uint16_t> bones;
     for (const Tri& t : hull) {
       auto& list = m->submeshes[t.submesh];
       for (const Corner& c : t.c) {
-        list.push_back(vertex(c.id, c.attr));
+        list.push_back(vertex(c));
         bones.emplace(c.id, c.attr.bone);
       }
     }
@@ -860,11 +882,13 @@ class Cutter {
 
   const Mesh& src_;
   D3 point_, n_, u_{}, v_{};
+  Vec3 nf_;
+  float offset_ = 0;
   int cap_;
   bool hasNormals_ = false, hasUv_ = false, hasColors_ = false, hasBones_ = false;
   double tol_ = 0, snap_ = 0;
   PointWelder welder_;
-  std::vector<double> dist_;
+  std::vector<float> dist_;
   std::vector<bool> onPlane_, isCut_;
   std::vector<PlanePoint> flat_;
   std::vector<Tri> tris_, upper_, lower_;

@@ -26,16 +26,21 @@ int SequencesPerMesh(int fallback) {
 
 struct Tally {
   int cuts = 0, misses = 0, failures = 0;
+  int strict = 0;     // cuts whose hulls have exactly two triangles on every edge
   std::string first;  // how to find the first failure again
 };
 
 // A closed piece's cut is sound when both hulls are closed, enclose some volume, and the two
-// volumes add up to the piece's (within what float positions can carry).
-std::string Judge(const Mesh& piece, const SlicedMesh& cut) {
+// volumes add up to the piece's (within what float positions can carry). Strictly closed means
+// every edge has exactly two triangles; the parts of a combined mesh may touch face to face, and
+// where a cut crosses such a contact two parts' triangles share its edges, so for those meshes
+// closed means every edge is walked as often one way as the other.
+std::string Judge(const Mesh& piece, const SlicedMesh& cut, bool strict, Tally& tally) {
   const HullReport whole = MeshCheck::Check(piece);
   const HullReport up = MeshCheck::Check(*cut.upper), low = MeshCheck::Check(*cut.lower);
   char text[200];
-  if (!up.closed() || !low.closed()) {
+  if (up.closed() && low.closed()) ++tally.strict;
+  if (strict ? !up.closed() || !low.closed() : up.openEdges + low.openEdges > 0) {
     std::snprintf(text, sizeof text, "open: upper %zu open %zu crowded, lower %zu open %zu crowded",
                   up.openEdges, up.crowdedEdges, low.openEdges, low.crowdedEdges);
     return text;
@@ -49,8 +54,8 @@ std::string Judge(const Mesh& piece, const SlicedMesh& cut) {
   return "";
 }
 
-void CutAgainAndAgain(const std::string& name, const MeshRef& mesh, int sequences, int cuts, uint32_t seed,
-                      Tally& tally) {
+void CutAgainAndAgain(const std::string& name, const MeshRef& mesh, bool strict, int sequences, int cuts,
+                      uint32_t seed, Tally& tally) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<float> unit(-1, 1);
   for (int s = 0; s < sequences; ++s) {
@@ -67,7 +72,7 @@ void CutAgainAndAgain(const std::string& name, const MeshRef& mesh, int sequence
         continue;
       }
       ++tally.cuts;
-      const std::string fault = Judge(*piece, *cut);
+      const std::string fault = Judge(*piece, *cut, strict, tally);
       if (!fault.empty()) {
         if (tally.failures++ == 0) {
           char where[160];
@@ -94,7 +99,7 @@ TEST(MeshSlicerSequences, BoxesAndPrimitivesStayClosedOverLongSequences) {
       {"long box", Primitives::Box({4, 0.5f, 1}), 100},
       {"offset box",
        Primitives::Combine(
-           {{Primitives::Cube(1), Mat4::TRS({3, 5, -2}, Quat::Euler(20, 30, 40), {1, 2, 1})}}),
+           {{Primitives::Cube(1), Mat4::TRS({3, 5, -2}, Quat::Euler(20, 30, 40), {1, 2, 1}), 0, {}, -1}}),
        100},
       {"sphere", Primitives::Sphere(0.5f, 12, 8), 40},
       {"icosphere", Primitives::Icosphere(0.5f, 1), 40},
@@ -107,7 +112,7 @@ TEST(MeshSlicerSequences, BoxesAndPrimitivesStayClosedOverLongSequences) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(MeshCheck::Check(*c.mesh).closed());
     Tally tally;
-    CutAgainAndAgain(c.name, c.mesh, SequencesPerMesh(c.sequences), 40, 11, tally);
+    CutAgainAndAgain(c.name, c.mesh, true, SequencesPerMesh(c.sequences), 40, 11, tally);
     EXPECT_EQ(tally.failures, 0) << tally.first;
     EXPECT_GT(tally.cuts, tally.misses);
   }
@@ -126,15 +131,13 @@ TEST(MeshSlicerSequences, ShippedSceneryMeshesStayClosedOverLongSequences) {
   for (const std::string& name : names) {
     MeshRef mesh = MeshLoader::Load(name);
     ASSERT_TRUE(mesh) << name;
-    if (!MeshCheck::Check(*mesh).closed()) {
-      std::printf("not closed as shipped: %s\n", name.c_str());
-      continue;
-    }
+    // Two shipped meshes have parts sharing an edge already.
+    ASSERT_EQ(MeshCheck::Check(*mesh).openEdges, 0u) << name;
     ++tried;
-    CutAgainAndAgain(name, mesh, SequencesPerMesh(4), 40, 23, tally);
+    CutAgainAndAgain(name, mesh, false, SequencesPerMesh(4), 40, 23, tally);
   }
-  std::printf("%d meshes, %d cuts, %d misses, %d failures\n", tried, tally.cuts, tally.misses,
-              tally.failures);
+  std::printf("%d meshes: %d cuts (%d with two triangles on every edge), %d not cut, %d faults\n", tried,
+              tally.cuts, tally.strict, tally.misses, tally.failures);
   EXPECT_GT(tried, 0);
   EXPECT_EQ(tally.failures, 0) << tally.first;
 }

@@ -273,6 +273,21 @@ TEST_F(NodeSliceTest, ACutPieceKeepsOneCapSlotPerCapMaterial) {
   EXPECT_FALSE(third->lower->GetComponent<MeshFilter>()->sharedMesh()->submeshes[2].empty());
 }
 
+TEST_F(NodeSliceTest, WithoutACapMaterialEveryCutDrawsIntoOneCapSubmesh) {
+  Node* piece = Crate(nullptr);
+  const Vec3 normals[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const Vec3 centre = piece->GetComponent<MeshFilter>()->sharedMesh()->bounds.center;
+    auto cut = MeshSlicer::Slice(piece, piece->TransformPoint(centre), normals[i], nullptr);
+    ASSERT_TRUE(cut);
+    piece = cut->lower;
+    EXPECT_EQ(piece->GetComponent<MeshRenderer>()->sharedMaterials,
+              (std::vector<MaterialRef>{wood, nullptr}));
+    EXPECT_EQ(piece->GetComponent<MeshFilter>()->sharedMesh()->submeshes.size(), 2u);
+  }
+}
+
 TEST_F(NodeSliceTest, NothingIsMadeWhenThereIsNothingToCut) {
   Node* crate = Crate(nullptr);
   Node* empty = scene.CreateNode("Empty");
@@ -290,11 +305,17 @@ TEST_F(NodeSliceTest, FittedBoxTakesTheMeshBounds) {
   EXPECT_EQ(box->node(), crate);
   EXPECT_EQ(box->center(), (Vec3{1, 1.5f, 3.5f}));
   EXPECT_EQ(box->size(), (Vec3{2, 1, 3}));
-  // Each call adds one, as a fragment may already carry colliders of its own.
-  MeshSlicer::FitBoxCollider(crate);
+  // Fitting again (a thing knocked away whole twice) refits the same one and leaves the node's
+  // own collider alone.
+  auto* own = crate->AddComponent<BoxCollider>();
+  own->SetSize({9, 9, 9});
+  crate->GetComponent<MeshFilter>()->SetSharedMesh(Box({0, 0, 0}, {1, 1, 1}));
+  EXPECT_EQ(MeshSlicer::FitBoxCollider(crate), box);
   std::vector<BoxCollider*> boxes;
   crate->GetComponents(boxes);
   EXPECT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(box->size(), (Vec3{1, 1, 1}));
+  EXPECT_EQ(own->size(), (Vec3{9, 9, 9}));
 }
 
 TEST(MeshSlicer, AnOpenSurfaceIsNotCutAsItsCutCannotBeClosed) {
