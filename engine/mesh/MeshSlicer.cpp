@@ -136,36 +136,40 @@ struct UnionFind {
 
 // Traces directed edges into loops, turning as far left as possible where several edges leave a
 // point, so that outlines touching at a point come out apart and a hole touching its outline
-// joins it. False when an edge leads nowhere or a loop has under three points.
+// joins it (a loop passing that point twice). Back at its first point, a loop closes only when
+// its first edge is the leftmost way on. False when an edge leads nowhere or a loop has under
+// three points.
 bool TraceLoops(const std::vector<std::pair<uint32_t, uint32_t>>& edges, const std::vector<PlanePoint>& flat,
                 std::vector<std::vector<uint32_t>>& loops) {
   std::unordered_map<uint32_t, std::vector<size_t>> out;
   for (size_t e = 0; e < edges.size(); ++e) out[edges[e].first].push_back(e);
   std::vector<bool> used(edges.size(), false);
+  auto turn = [&](uint32_t prev, uint32_t cur, size_t e) {
+    const PlanePoint a = flat[prev], b = flat[cur], c = flat[edges[e].second];
+    const double ix = b.x - a.x, iy = b.y - a.y, ox = c.x - b.x, oy = c.y - b.y;
+    return std::atan2(ix * oy - iy * ox, ix * ox + iy * oy);
+  };
   for (size_t e0 = 0; e0 < edges.size(); ++e0) {
     if (used[e0]) continue;
     used[e0] = true;
     const uint32_t start = edges[e0].first;
     std::vector<uint32_t> loop{start};
     uint32_t prev = start, cur = edges[e0].second;
-    while (cur != start) {
+    while (true) {
       if (loop.size() > edges.size()) return false;
-      loop.push_back(cur);
-      const PlanePoint a = flat[prev], b = flat[cur];
-      const double ix = b.x - a.x, iy = b.y - a.y;
       size_t pick = edges.size();
       double best = 0;
       for (size_t e : out[cur]) {
         if (used[e]) continue;
-        const PlanePoint c = flat[edges[e].second];
-        const double ox = c.x - b.x, oy = c.y - b.y;
-        const double turn = std::atan2(ix * oy - iy * ox, ix * ox + iy * oy);
-        if (pick == edges.size() || turn > best) {
-          best = turn;
+        const double t = turn(prev, cur, e);
+        if (pick == edges.size() || t > best) {
+          best = t;
           pick = e;
         }
       }
+      if (cur == start && (pick == edges.size() || turn(prev, cur, e0) >= best)) break;
       if (pick == edges.size()) return false;
+      loop.push_back(cur);
       used[pick] = true;
       prev = cur;
       cur = edges[pick].second;
@@ -212,6 +216,10 @@ class Cutter {
     RemoveFins(upper_, upCap);
     RemoveFins(lower_, lowCap);
     if (!Closes(upper_, upCap) || !Closes(lower_, lowCap)) return std::nullopt;
+    if (!sourceFolded_ && (Folded(upper_, upCap) || Folded(lower_, lowCap))) {
+      folded_ = true;
+      return std::nullopt;
+    }
     SlicedMesh out{Build(upper_, upCap, true), Build(lower_, lowCap, false)};
     // A cut that shaves off nothing (or that rounding turned inside out) is no cut.
     const double whole = MeshCheck::Volume(src_);
@@ -391,9 +399,11 @@ class Cutter {
   // whole faces; tracing each part's cross-section on its own keeps their caps apart.
   void FindParts() {
     UnionFind parts(tris_.size());
-    for (const auto& [key, list] : EdgeUses())
+    const auto uses = EdgeUses();
+    for (const auto& [key, list] : uses)
       if (list.size() == 2 && (list[0] & 1) != (list[1] & 1)) parts.Join(list[0] / 2, list[1] / 2);
     for (uint32_t t = 0; t < tris_.size(); ++t) tris_[t].part = parts.Find(t);
+    for (const auto& [key, list] : uses) sourceFolded_ |= list.size() > 2;
   }
 
   D3 FaceNormal(const Tri& t) const {
@@ -669,7 +679,18 @@ class Cutter {
         for (int k = 0; k < 3; ++k)
           if (attrs.count(t.c[k].id) && attrs.count(t.c[(k + 1) % 3].id))
             taken.insert(EdgeKey(t.c[k].id, t.c[(k + 1) % 3].id));
+    const std::unordered_set<uint64_t> had = taken;
     const std::vector<uint32_t> tris = PolygonTriangulator::Triangulate(flat, loops, {}, &taken);
+    // No diagonal along an edge the rest of the hull has: that would make three triangles on it,
+    // and the patch is better left as it was.
+    std::unordered_set<uint64_t> outline;
+    for (const auto& loop : loops)
+      for (size_t k = 0; k < loop.size(); ++k) outline.insert(EdgeKey(loop[k], loop[(k + 1) % loop.size()]));
+    for (size_t i = 0; i + 2 < tris.size(); i += 3)
+      for (int k = 0; k < 3; ++k) {
+        const uint64_t key = EdgeKey(tris[i + k], tris[i + (k + 1) % 3]);
+        if (had.count(key) && !outline.count(key)) return false;
+      }
     for (size_t i = 0; i + 2 < tris.size(); i += 3) {
       Tri t = *sample;
       for (int k = 0; k < 3; ++k) t.c[k] = attrs.at(tris[i + k]);
@@ -812,6 +833,33 @@ class Cutter {
     cap.resize(keep);
   }
 
+  // A plane running exactly along a fold of one part (through the corner edge of a hole, say)
+  // leaves that part's surface touching itself there: an edge of four triangles. The parts of a
+  // combined mesh may also come to share an edge; that is left as it is.
+  static bool Folded(const std::vector<Tri>& sides, const std::vector<IdTri>& cap) {
+    std::unordered_map<uint64_t, std::vector<uint32_t>> parts;  // the parts of the sides on an edge
+    std::unordered_map<uint64_t, int> count;
+    for (const Tri& t : sides)
+      for (int k = 0; k < 3; ++k) {
+        const uint64_t key = EdgeKey(t.c[k].id, t.c[(k + 1) % 3].id);
+        ++count[key];
+        parts[key].push_back(t.part);
+      }
+    for (const IdTri& t : cap)
+      for (int k = 0; k < 3; ++k) ++count[EdgeKey(t[k], t[(k + 1) % 3])];
+    for (const auto& [key, n] : count) {
+      if (n <= 2) continue;
+      const auto& p = parts[key];
+      if (std::all_of(p.begin(), p.end(), [&](uint32_t x) { return x == p[0]; })) return true;
+    }
+    return false;
+  }
+
+ public:
+  /// Whether the cut was not made because it would have folded a part onto itself.
+  bool folded() const { return folded_; }
+
+ private:
   // Every edge the hull leaves open on the plane must be walked by the cap the other way.
   bool Closes(const std::vector<Tri>& hull, const std::vector<IdTri>& cap) const {
     EdgeNet net;
@@ -887,6 +935,7 @@ class Cutter {
   int cap_;
   bool hasNormals_ = false, hasUv_ = false, hasColors_ = false, hasBones_ = false;
   double tol_ = 0, snap_ = 0;
+  bool sourceFolded_ = false, folded_ = false;
   PointWelder welder_;
   std::vector<float> dist_;
   std::vector<bool> onPlane_, isCut_;
@@ -901,7 +950,14 @@ class Cutter {
 
 std::optional<SlicedMesh> MeshSlicer::Slice(const Mesh& mesh, Vec3 point, Vec3 normal, int capSubmesh) {
   if (capSubmesh < 0) capSubmesh = static_cast<int>(mesh.submeshes.size());
-  return Cutter(mesh, point, normal, capSubmesh).Run();
+  Cutter cutter(mesh, point, normal, capSubmesh);
+  auto cut = cutter.Run();
+  if (cut || !cutter.folded()) return cut;
+  // Moved off the fold by a hair (a few weld tolerances, out of sight), the plane cuts cleanly.
+  const Vec3 hair = normal.Normalized() * static_cast<float>(MeshCheck::WeldTolerance(mesh) * 8);
+  for (Vec3 moved : {point + hair, point - hair})
+    if ((cut = Cutter(mesh, moved, normal, capSubmesh).Run())) return cut;
+  return std::nullopt;
 }
 
 }  // namespace morvane

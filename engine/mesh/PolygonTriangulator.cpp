@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <unordered_set>
 
 namespace morvane {
 
@@ -13,6 +14,14 @@ using P2 = PlanePoint;
 double Area2(P2 a, P2 b, P2 c) {
   return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
+
+double Length(P2 a, P2 b) {
+  return std::hypot(b.x - a.x, b.y - a.y);
+}
+
+// A corner turning by less than this (in radians, about) counts as straight: points placed by
+// float arithmetic on one line wobble by that much.
+constexpr double kStraight = 1e-7;
 
 // Tolerances scale with the polygon, so the same cut reads the same at any size.
 struct Frame {
@@ -141,10 +150,13 @@ std::vector<uint32_t> BridgeHoles(const Frame& f, std::vector<uint32_t> outer,
 }
 
 // Each emitted triangle is (previous, corner, next) of the shrinking boundary, so the boundary's
-// edges and the diagonals pair up whatever shape the corners make.
-void EarClip(const Frame& f, const std::vector<uint32_t>& poly, std::vector<uint32_t>& out) {
+// edges and the diagonals pair up whatever shape the corners make. One run from corner start,
+// clipping straight corners before proper ears when straightFirst; returns how many of its
+// diagonals run along an edge the surface already has, and lists its diagonals in made.
+int EarClipFrom(const Frame& f, const std::vector<uint32_t>& poly, int start, bool straightFirst,
+                std::vector<uint32_t>& out, std::vector<uint64_t>& made) {
   const int m = static_cast<int>(poly.size());
-  if (m < 3) return;
+  if (m < 3) return 0;
   std::vector<int> prv(m), nxt(m);
   for (int i = 0; i < m; ++i) {
     prv[i] = (i + m - 1) % m;
@@ -162,12 +174,16 @@ void EarClip(const Frame& f, const std::vector<uint32_t>& poly, std::vector<uint
     nxt[prv[i]] = nxt[i];
     prv[nxt[i]] = prv[i];
   };
-  int remaining = m;
-  int cur = 0;
+  // Straight against the lengths of its two sides, so that a long thin corner is not taken for
+  // a straight one nor a short straight one for a bend.
+  auto straight = [&](int i) {
+    const P2 pa = P(prv[i]), pb = P(i), pc = P(nxt[i]);
+    return std::fabs(Area2(pa, pb, pc)) <= kStraight * Length(pa, pb) * Length(pb, pc) + f.epsArea;
+  };
   auto properEar = [&](int i) {
     int a = prv[i], c = nxt[i];
     P2 pa = P(a), pb = P(i), pc = P(c);
-    if (Area2(pa, pb, pc) <= f.epsArea) return false;
+    if (Area2(pa, pb, pc) <= 0 || straight(i)) return false;
     for (int j = nxt[c]; j != a; j = nxt[j]) {
       P2 q = P(j);
       if (f.Same(q, pa) || f.Same(q, pb) || f.Same(q, pc)) continue;
@@ -176,19 +192,22 @@ void EarClip(const Frame& f, const std::vector<uint32_t>& poly, std::vector<uint
     }
     return true;
   };
-  auto straight = [&](int i) { return std::fabs(Area2(P(prv[i]), P(i), P(nxt[i]))) <= f.epsArea; };
-  auto freeDiagonal = [&](int i) { return !f.Taken(poly[prv[i]], poly[nxt[i]]); };
+  std::unordered_set<uint64_t> mine;
+  auto taken = [&](int i) {
+    const uint32_t a = poly[prv[i]], b = poly[nxt[i]];
+    return f.Taken(a, b) || (a != b && mine.count(PolygonTriangulator::EdgeKey(a, b)));
+  };
+  int remaining = m, cur = start % m, crowded = 0;
   while (remaining > 3) {
     int clip = -1;
-    // A proper ear (a convex corner whose triangle holds no other point of the boundary), then a
+    // A proper ear (a convex corner whose triangle holds no other point of the boundary) and a
     // straight corner or a spike (clipping it covers no area), each first by a diagonal the
     // surface does not have yet.
     for (int pass = 0; pass < 4 && clip < 0; ++pass) {
+      const bool ear = (pass % 2 == 0) != straightFirst;
       int i = cur;
-      for (int k = 0; k < remaining && clip < 0; ++k, i = nxt[i]) {
-        const bool shape = pass == 0 || pass == 2 ? properEar(i) : straight(i);
-        if (shape && (pass >= 2 || freeDiagonal(i))) clip = i;
-      }
+      for (int k = 0; k < remaining && clip < 0; ++k, i = nxt[i])
+        if ((ear ? properEar(i) : straight(i)) && (pass >= 2 || !taken(i))) clip = i;
     }
     // Rounding left no clean ear: take the most convex corner so that the loop still shrinks.
     if (clip < 0) {
@@ -202,13 +221,41 @@ void EarClip(const Frame& f, const std::vector<uint32_t>& poly, std::vector<uint
         }
       }
     }
-    f.Take(poly[prv[clip]], poly[nxt[clip]]);
+    if (taken(clip)) ++crowded;
+    if (poly[prv[clip]] != poly[nxt[clip]]) {
+      const uint64_t key = PolygonTriangulator::EdgeKey(poly[prv[clip]], poly[nxt[clip]]);
+      mine.insert(key);
+      made.push_back(key);
+    }
     emit(prv[clip], clip, nxt[clip]);
     cur = prv[clip];
     remove(clip);
     --remaining;
   }
   emit(prv[cur], cur, nxt[cur]);
+  return crowded;
+}
+
+// Ear clipping is greedy: one early ear can leave a rest whose only diagonals lie along edges
+// the surface has. When that happens, a few other runs are tried and the best one kept.
+void EarClip(const Frame& f, const std::vector<uint32_t>& poly, std::vector<uint32_t>& out) {
+  const int m = static_cast<int>(poly.size());
+  std::vector<uint32_t> best, tris;
+  std::vector<uint64_t> bestMade, made;
+  int bestCrowded = -1;
+  for (int attempt = 0; attempt < 6 && bestCrowded != 0; ++attempt) {
+    tris.clear();
+    made.clear();
+    const int crowded = EarClipFrom(f, poly, (attempt / 2) * m / 3, attempt % 2 == 1, tris, made);
+    if (bestCrowded < 0 || crowded < bestCrowded) {
+      bestCrowded = crowded;
+      best.swap(tris);
+      bestMade.swap(made);
+    }
+    if (!f.edges) break;  // nothing to avoid
+  }
+  out.insert(out.end(), best.begin(), best.end());
+  if (f.edges) f.edges->insert(bestMade.begin(), bestMade.end());
 }
 
 }  // namespace
