@@ -35,11 +35,6 @@ class Bytes {
   size_t size_, pos_ = 0;
 };
 
-[[noreturn]] void Fail(const char* what, int cut) {
-  std::fprintf(stderr, "mesh slicer fuzz: %s at cut %d\n", what, cut);
-  __builtin_trap();
-}
-
 void Face(Mesh& m, const std::vector<Vec3>& corners) {
   // A flat convex face with its own vertices, fanned from its first corner.
   const uint32_t base = static_cast<uint32_t>(m.vertices.size());
@@ -198,12 +193,21 @@ void Plane(Bytes& in, const Mesh& piece, Vec3& point, Vec3& normal) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace morvane::fuzz {
+
+/// What went wrong in the run of cuts the bytes describe, or null when every cut was sound. The
+/// unit tests replay what the fuzzer found through this.
+const char* MeshSlicerFault(const uint8_t* data, size_t size) {
+  static char fault[120];
+  auto fail = [](const char* what, int cut) {
+    std::snprintf(fault, sizeof fault, "%s at cut %d", what, cut);
+    return fault;
+  };
   Bytes in(data, size);
   const Shape shape = Make(in);
   // Builders drop triangles too thin to keep: only closed sources are held to closed hulls.
   const HullReport source = MeshCheck::Check(*shape.mesh);
-  if (!shape.stitch && (shape.strict ? !source.closed() : source.openEdges > 0)) return 0;
+  if (!shape.stitch && (shape.strict ? !source.closed() : source.openEdges > 0)) return nullptr;
   const int capSubmesh = static_cast<int>(shape.mesh->submeshes.size());
   MeshRef piece = shape.mesh;
   const int cuts = 1 + in.Int(40);
@@ -218,16 +222,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     auto cut = MeshSlicer::Slice(*piece, point, normal, capSubmesh);
     if (!cut) {
-      if (c == 0 && shape.convex) Fail("a plane through the inside of a convex shape made no cut", c);
+      if (c == 0 && shape.convex) return fail("a plane through the inside of a convex shape made no cut", c);
       continue;
     }
     const HullReport whole = MeshCheck::Check(*piece);
     const HullReport up = MeshCheck::Check(*cut->upper), low = MeshCheck::Check(*cut->lower);
-    if (shape.strict ? !up.closed() || !low.closed() : up.openEdges + low.openEdges > 0) Fail("open hull", c);
+    if (shape.strict ? !up.closed() || !low.closed() : up.openEdges + low.openEdges > 0)
+      return fail("open hull", c);
     const double slack = 1e-6 * std::fabs(whole.volume) + MeshCheck::WeldTolerance(*piece) * whole.area;
-    if (up.volume <= 0 || low.volume <= 0) Fail("hull without volume", c);
-    if (std::fabs(up.volume + low.volume - whole.volume) > slack) Fail("volumes do not add up", c);
+    if (up.volume <= 0 || low.volume <= 0) return fail("hull without volume", c);
+    if (std::fabs(up.volume + low.volume - whole.volume) > slack) return fail("volumes do not add up", c);
     piece = in.Bit() ? cut->upper : cut->lower;
+  }
+  return nullptr;
+}
+
+}  // namespace morvane::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (const char* fault = morvane::fuzz::MeshSlicerFault(data, size)) {
+    std::fprintf(stderr, "mesh slicer fuzz: %s\n", fault);
+    __builtin_trap();
   }
   return 0;
 }

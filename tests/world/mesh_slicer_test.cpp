@@ -5,6 +5,7 @@
 #include <random>
 
 #include "engine/core/Scene.h"
+#include "engine/mesh/MeshCheck.h"
 #include "engine/mesh/MeshSlicer.h"
 #include "engine/mesh/PolygonTriangulator.h"
 #include "engine/mesh/Primitives.h"
@@ -167,6 +168,48 @@ TEST(MeshSlicer, ConcaveSectionsWithSeveralLoopsAndHoles) {
     }
     if (c.lower >= 0) {
       EXPECT_NEAR(low, c.lower, 1e-4f);
+    }
+  }
+}
+
+TEST(MeshSlicer, DegenerateCutsCloseOrAreNotMade) {
+  struct Case {
+    const char* name;
+    MeshRef mesh;
+    Vec3 point, normal;
+    bool cut;
+    float upper;  // expected volume above the plane, when known
+  };
+  MeshRef ell =
+      Prism({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 1, {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5});
+  MeshRef tube = SquareTube(1.0f, 0.5f, 2.0f);  // the hole spans -0.5..0.5 in x and z
+  const Case cases[] = {
+      {"a T-junction crossed", TJunctionCube(), {0, 0, 0.2f}, {0, 0, 1}, true, 0.3f},
+      {"a T-junction's point on the plane", TJunctionCube(), {0, 0, 0}, {0, 0, 1}, true, 0.5f},
+      {"through a corner only", UnitCube(), {0.5f, 0.5f, 0.5f}, {1, 1, 1}, false, 0},
+      {"a hair inside a face", UnitCube(), {0.5f - 1e-7f, 0, 0}, {1, 0, 0}, false, 0},
+      {"a thin slice off a face", UnitCube(), {0.5f - 1e-3f, 0, 0}, {1, 0, 0}, true, 1e-3f},
+      {"through corner edges", UnitCube(), {0, 0, 0}, {1, 0, 1}, true, 0.5f},
+      {"along the L's inner face", ell, {1, 0, 0}, {1, 0, 0}, true, 1},
+      {"along the tube's inner face", tube, {0.5f, 0, 0}, {1, 0, 0}, true, 2},
+      {"through the tube's hole corner only", tube, {0.5f, 0, 0.5f}, {1, 0, 1}, true, -1},
+      {"across the hole's corner edges", tube, {0, 0, 0}, {1, 0, 1}, true, 3},
+      {"through a hole corner, slanted", tube, {0.5f, 1, 0.5f}, {1, 0.3f, 1}, true, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double whole = MeshCheck::Volume(*c.mesh);
+    auto cut = MeshSlicer::Slice(*c.mesh, c.point, c.normal, 1);
+    ASSERT_EQ(cut.has_value(), c.cut);
+    if (!cut) continue;
+    const HullReport up = MeshCheck::Check(*cut->upper), low = MeshCheck::Check(*cut->lower);
+    EXPECT_TRUE(up.closed()) << up.openEdges << " open, " << up.crowdedEdges << " crowded";
+    EXPECT_TRUE(low.closed()) << low.openEdges << " open, " << low.crowdedEdges << " crowded";
+    EXPECT_GT(up.volume, 0);
+    EXPECT_GT(low.volume, 0);
+    EXPECT_NEAR(up.volume + low.volume, whole, 1e-5);
+    if (c.upper >= 0) {
+      EXPECT_NEAR(up.volume, c.upper, 1e-4);
     }
   }
 }
