@@ -2,6 +2,7 @@
 // fragments are struck in a round: every hull must come out closed, and the volumes must add up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,11 +18,17 @@
 namespace morvane {
 namespace {
 
-// MORVANE_SLICER_SEQUENCES raises the number of sequences per mesh for a longer run.
+// MORVANE_SLICER_SEQUENCES sets the number of sequences per mesh for a longer run. Unoptimised
+// builds (the sanitizer one) run an eighth of them, which takes them about as long.
 int SequencesPerMesh(int fallback) {
   const char* env = std::getenv("MORVANE_SLICER_SEQUENCES");
   int n = env ? std::atoi(env) : 0;
-  return n > 0 ? n : fallback;
+  if (n > 0) return n;
+#ifdef NDEBUG
+  return fallback;
+#else
+  return std::max(1, fallback / 8);
+#endif
 }
 
 struct Tally {

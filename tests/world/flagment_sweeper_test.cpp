@@ -78,9 +78,10 @@ TEST_F(FlagmentSweeperTest, WhatFellOutOfTheWorldIsRemovedAtOnce) {
   standing->node()->SetPosition({0, below - 1, 0});
   for (Node* n : {resting, fallen, tall}) n->GetComponent<Rigidbody>()->SetKinematic(true);
 
+  NodeRef fallenRef = fallen;
   Frames(1);
-  EXPECT_TRUE(!NodeRef(fallen) || fallen->IsDestroyPending());
-  EXPECT_FALSE(Pooled(fallen));
+  EXPECT_FALSE(fallenRef);
+  EXPECT_EQ(hub->Pool["Flagment"]["Up"].size(), 2u);  // and out of its pool
   for (Node* n : {resting, tall}) {
     EXPECT_FALSE(n->IsDestroyPending()) << n->name();
     EXPECT_TRUE(Pooled(n)) << n->name();
