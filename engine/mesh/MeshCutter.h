@@ -37,7 +37,7 @@ struct Attr {
 
 struct Corner {
   uint32_t id = 0;
-  Vec3 pos;  // where this corner is; within a float step or two of its id's point (see Place)
+  Vec3 pos;  // where this corner is: at its id's point, or a float step or so off it (see Build)
   Attr attr;
 };
 
@@ -194,10 +194,6 @@ class Cutter {
   // every triangle along that edge, each placing it from its own corners, interpolated from the
   // end lower by position.
   Corner Cut(const Corner& p, const Corner& q);
-  // Where a corner goes in a hull: where it is when that is within a float step or two of its
-  // id's point (the seams of a round mesh, rounding), so that what the cut does not touch stays
-  // put to the bit; else at the id's point, where the welding put it.
-  Vec3 Place(const Corner& c) const;
   void Emit(std::vector<Tri>& hull, const Tri& from, const Corner& a, const Corner& b, const Corner& c);
   double Area(const Corner& a, const Corner& b, const Corner& c) const;
   void EmitPolygon(std::vector<Tri>& hull, const Tri& from, const Corner* p, size_t count);

@@ -228,14 +228,16 @@ MeshRef Cutter::Build(const std::vector<Tri>& hull, const std::vector<IdTri>& ca
   m->submeshes.resize(std::max(src_.submeshes.size(), static_cast<size_t>(cap_) + 1));
   // Corners at one point share a vertex when they carry the same attributes.
   std::unordered_map<uint32_t, std::vector<std::pair<Corner, uint32_t>>> made;
+  std::vector<uint32_t> ids;  // per vertex
   auto vertex = [&](const Corner& c) {
-    const Vec3 at = Place(c);
+    const Vec3 at = c.pos;
     const Attr& a = c.attr;
     auto& list = made[c.id];
     for (const auto& [other, index] : list)
       if (other.pos == at && other.attr == a) return index;
     const uint32_t index = static_cast<uint32_t>(m->vertices.size());
     m->vertices.push_back(at);
+    ids.push_back(c.id);
     if (hasNormals_) m->normals.push_back(a.normal);
     if (hasUv_) m->uv.push_back(a.uv);
     if (hasColors_) m->colors.push_back(a.color);
@@ -259,6 +261,7 @@ MeshRef Cutter::Build(const std::vector<Tri>& hull, const std::vector<IdTri>& ca
     if (it != capVertex.end()) return it->second;
     const uint32_t index = static_cast<uint32_t>(m->vertices.size());
     m->vertices.push_back(welder_.Position(id));
+    ids.push_back(id);
     if (hasNormals_) m->normals.push_back(upper ? -n : n);
     if (hasUv_) m->uv.push_back({static_cast<float>(flat_[id].x), static_cast<float>(flat_[id].y)});
     if (hasColors_) m->colors.push_back(Rgba::White());
@@ -272,6 +275,14 @@ MeshRef Cutter::Build(const std::vector<Tri>& hull, const std::vector<IdTri>& ca
   auto& list = m->submeshes[cap_];
   for (const IdTri& t : cap)
     for (uint32_t id : t) list.push_back(capIndex(id));
+  // A corner stays where it was (a seam's float steps, a cut point placed from its own triangle's
+  // corners), so that what the cut does not touch keeps its every bit; unless that is far enough
+  // from its point for the hull, looked at alone, to take the two for different points.
+  const double keep = MeshCheck::WeldTolerance(*m) / 8;
+  for (size_t i = 0; i < m->vertices.size(); ++i) {
+    const Vec3 rep = welder_.Position(ids[i]);
+    if ((m->vertices[i] - rep).Magnitude() > keep) m->vertices[i] = rep;
+  }
   if (!hasNormals_) m->RecalculateNormals();
   m->RecalculateBounds();
   return m;

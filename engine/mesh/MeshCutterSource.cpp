@@ -57,13 +57,29 @@ bool Cutter::Gather() {
     }
   if (!any) return false;
   tol_ = MeshCheck::WeldTolerance(src_);
-  // A piece only a few thousand float steps across is dust: its corners could not be placed
-  // apart from each other, let alone cut.
+  // A piece a ten-thousandth of its distance from the mesh's origin (a thousand float steps or
+  // so) is dust: far too small to see, and so few steps across that a cut is mostly rounding.
   const Vec3 size = mx - mn;
   if (std::max({size.x, size.y, size.z}) < tol_ * 100) return false;
   snap_ = tol_ * 2;
   welder_ = PointWelder(tol_);
+  // Welded as one batch, so that points chained within the tolerance share an id: whatever the
+  // source's own points are taken to be, closed stays closed.
   std::vector<int64_t> ids(nv, -1);
+  std::vector<uint32_t> order;
+  std::vector<Vec3> points;
+  for (const auto& list : src_.submeshes)
+    for (uint32_t i : list)
+      if (i < nv && ids[i] < 0) {
+        ids[i] = static_cast<int64_t>(order.size());
+        order.push_back(i);
+        points.push_back(src_.vertices[i]);
+      }
+  const std::vector<uint32_t> welded = welder_.Cluster(points);
+  for (size_t k = 0; k < order.size(); ++k) ids[order[k]] = welded[k];
+  dist_.assign(welder_.size(), 0);
+  onPlane_.assign(welder_.size(), false);
+  isCut_.assign(welder_.size(), false);
   for (size_t s = 0; s < src_.submeshes.size(); ++s) {
     const auto& list = src_.submeshes[s];
     for (size_t t = 0; t + 2 < list.size(); t += 3) {
@@ -74,7 +90,6 @@ bool Cutter::Gather() {
         const uint32_t i = list[t + k];
         ok = i < nv;
         if (!ok) break;
-        if (ids[i] < 0) ids[i] = Weld(src_.vertices[i]);
         tri.c[k] = {static_cast<uint32_t>(ids[i]), src_.vertices[i], SourceAttr(i)};
       }
       if (ok && tri.c[0].id != tri.c[1].id && tri.c[1].id != tri.c[2].id && tri.c[2].id != tri.c[0].id)
@@ -216,7 +231,9 @@ void Cutter::FindPatches() {
         const Corner& a = tris_[t].c[k];
         const Corner& b = tris_[t].c[(k + 1) % 3];
         const auto& list = uses.at(EdgeKey(a.id, b.id));
-        if (list.size() != 2) continue;
+        // Across an edge of this part only (two triangles walking it once each way), never
+        // into a coincident face of another part.
+        if (list.size() != 2 || (list[0] & 1) == (list[1] & 1)) continue;
         const uint32_t o = list[0] / 2 == t ? list[1] / 2 : list[0] / 2;
         if (done[o] || tris_[o].submesh != tris_[t].submesh || !SameCorners(tris_[o], a, b)) continue;
         if (Dot(Unit(FaceNormal(tris_[o])), normal) < 0.5) continue;

@@ -108,16 +108,6 @@ Corner Cutter::Cut(const Corner& p, const Corner& q) {
   return {it->second, at, Lerp(a.attr, b.attr, t)};
 }
 
-// Where a corner goes in a hull: where it is when that is within a float step or two of its
-// id's point (the seams of a round mesh, rounding), so that what the cut does not touch stays
-// put to the bit; else at the id's point, where the welding put it.
-Vec3 Cutter::Place(const Corner& c) const {
-  const Vec3 rep = welder_.Position(c.id);
-  const float step = 1.2e-7f * std::max({std::fabs(rep.x), std::fabs(rep.y), std::fabs(rep.z)});
-  const Vec3 d = c.pos - rep;
-  return std::fabs(d.x) <= step && std::fabs(d.y) <= step && std::fabs(d.z) <= step ? c.pos : rep;
-}
-
 void Cutter::Emit(std::vector<Tri>& hull, const Tri& from, const Corner& a, const Corner& b,
                   const Corner& c) {
   if (a.id == b.id || b.id == c.id || c.id == a.id) return;  // welded flat

@@ -2,6 +2,7 @@
 // that once left a hull open. The target's own code builds and judges them.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,17 @@ TEST(MeshSlicerFuzzFinds, CutsThatOnceLeftAHullOpenClose) {
       "c08bdbc03e76e48915e8665f0462862de8665f0462862d2d665f0462862d15e8665f046286",
       "ba002ae987a5ade0e88ee918ceb500eee0e8f641000000005302008ee918ce",
   };
-  for (const char* hex : inputs) {
+  // Overlapping parts of a combined mesh cut down until they share faces: a flat patch once ran
+  // from one part's face into the other's, and points a hair apart took ids a finer welding
+  // would not have given them.
+  const char* combined =
+      "1ac5150ec08e589d76225db8bd5d653409f51cf15b886d9323ddf299e8f8e766a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7"
+      "a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7"
+      "a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a74e9dd62bb4734d6af376eb10a4c47625bb85ed8e49ba5b"
+      "0200105726a3505571d0c4ec099bbf421ed3";
+  std::vector<const char*> all(std::begin(inputs), std::end(inputs));
+  all.push_back(combined);
+  for (const char* hex : all) {
     SCOPED_TRACE(hex);
     const std::vector<uint8_t> bytes = FromHex(hex);
     const char* fault = fuzz::MeshSlicerFault(bytes.data(), bytes.size());
