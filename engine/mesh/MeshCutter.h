@@ -186,8 +186,8 @@ class Cutter {
   // ---- the cut ----
   // Signed distances, snapped to 0 near the plane: a cut point is then never closer to either
   // end of its edge than the snap distance, so it never welds to them. They and the cut points
-  // are reckoned in float as they always were, so that a cut the slicer always got right places
-  // its points where it always did. False when no point lies clearly on each side.
+  // are reckoned in float, like the positions, so that an ordinary cut puts its points to the bit
+  // where a plain float cut does. False when no point lies clearly on each side.
   bool Classify();
   static bool PosLess(Vec3 a, Vec3 b);
   // The point where the plane crosses the edge between two corners on opposite sides: one id for

@@ -13,11 +13,6 @@
 
 namespace morvane::meshcut {
 
-// Traces directed edges into loops, turning as far left as possible where several edges leave a
-// point, so that outlines touching at a point come out apart and a hole touching its outline
-// joins it (a loop passing that point twice). Back at its first point, a loop closes only when
-// its first edge is the leftmost way on. False when an edge leads nowhere or a loop has under
-// three points.
 bool TraceLoops(const std::vector<std::pair<uint32_t, uint32_t>>& edges, const std::vector<PlanePoint>& flat,
                 std::vector<std::vector<uint32_t>>& loops) {
   std::unordered_map<uint32_t, std::vector<size_t>> out;
@@ -59,8 +54,6 @@ bool TraceLoops(const std::vector<std::pair<uint32_t, uint32_t>>& edges, const s
   return true;
 }
 
-// The cap, seen from above (the lower hull's outward side): triangles of ids. False when the
-// edges the cut leaves open do not close into loops.
 bool Cutter::Cap(std::vector<uint32_t>& cap) {
   const D3 helper = std::fabs(n_.x) < 0.9 ? D3{1, 0, 0} : D3{0, 1, 0};
   u_ = Unit(Cross(helper, n_));  // the plane's own frame, u x v = n: counter-clockwise faces along n
@@ -92,7 +85,6 @@ bool Cutter::Cap(std::vector<uint32_t>& cap) {
   return true;
 }
 
-// The loops of the cap, part by part or (byPart false) of all parts as one.
 bool Cutter::PartLoops(bool byPart, std::vector<std::vector<uint32_t>>& loops, std::vector<int>& groups) {
   std::map<uint32_t, EdgeNet> low, up;
   for (const Tri& t : lower_) AddEdges(low[byPart ? t.part : 0], t);
@@ -122,8 +114,6 @@ bool Cutter::PartLoops(bool byPart, std::vector<std::vector<uint32_t>>& loops, s
   return true;
 }
 
-// Chains that stop short of closing (a crack in the source) are joined where an end meets a
-// start within a small distance. False when ends are left over.
 bool Cutter::JoinGaps(std::vector<std::pair<uint32_t, uint32_t>>& edges) {
   std::map<uint32_t, int> balance;  // out minus in
   for (auto [from, to] : edges) {
@@ -155,9 +145,6 @@ bool Cutter::JoinGaps(std::vector<std::pair<uint32_t, uint32_t>>& edges) {
   return true;
 }
 
-// Two triangles on the same three points facing opposite ways enclose nothing: welding points
-// that a cut brings within the tolerance can fold a thin corner into such a fin (and a face
-// lying in the plane can meet the cap so). Both go, which leaves every edge's count as it was.
 void Cutter::RemoveFins(std::vector<Tri>& sides, std::vector<IdTri>& cap) {
   std::unordered_map<IdTri, std::vector<size_t>, IdTriHash> seen;  // sides first, then the cap
   const size_t total = sides.size() + cap.size();
@@ -189,9 +176,6 @@ void Cutter::RemoveFins(std::vector<Tri>& sides, std::vector<IdTri>& cap) {
   cap.resize(keep);
 }
 
-// A plane running exactly along a fold of one part (through the corner edge of a hole, say)
-// leaves that part's surface touching itself there: an edge of four triangles. The parts of a
-// combined mesh may also come to share an edge; that is left as it is.
 bool Cutter::Folded(const std::vector<Tri>& sides, const std::vector<IdTri>& cap) {
   std::unordered_map<uint64_t, std::vector<uint32_t>> parts;  // the parts of the sides on an edge
   std::unordered_map<uint64_t, int> count;
@@ -211,7 +195,6 @@ bool Cutter::Folded(const std::vector<Tri>& sides, const std::vector<IdTri>& cap
   return false;
 }
 
-// Every edge the hull leaves open on the plane must be walked by the cap the other way.
 bool Cutter::Closes(const std::vector<Tri>& hull, const std::vector<IdTri>& cap) const {
   EdgeNet net;
   for (const Tri& t : hull) AddEdges(net, t);

@@ -41,7 +41,6 @@ uint32_t Cutter::Weld(Vec3 p) {
   return id;
 }
 
-// The source's triangles as welded corners. False when there is nothing sound to cut.
 bool Cutter::Gather() {
   const size_t nv = src_.vertices.size();
   bool any = false;
@@ -99,8 +98,6 @@ bool Cutter::Gather() {
   return !tris_.empty();
 }
 
-// A vertex lying on another triangle's edge (a T-junction) leaves that edge walked one way
-// only; splitting the edge there gives the source the closed topology it has in space.
 void Cutter::RepairTJunctions() {
   for (int pass = 0; pass < 3; ++pass) {
     EdgeNet net;
@@ -177,7 +174,6 @@ void Cutter::SplitAt(const Tri& t,
   }
 }
 
-// Per undirected edge, the triangles walking it (index * 2 + 1 when walked from its lower id).
 std::unordered_map<uint64_t, std::vector<uint32_t>> Cutter::EdgeUses() const {
   std::unordered_map<uint64_t, std::vector<uint32_t>> uses;
   for (uint32_t t = 0; t < tris_.size(); ++t)
@@ -188,9 +184,6 @@ std::unordered_map<uint64_t, std::vector<uint32_t>> Cutter::EdgeUses() const {
   return uses;
 }
 
-// Parts: triangles joined across edges that exactly two triangles walk, once each way. The
-// parts of a combined mesh overlap and, cut down far enough, come to share corners and even
-// whole faces; tracing each part's cross-section on its own keeps their caps apart.
 void Cutter::FindParts() {
   UnionFind parts(tris_.size());
   const auto uses = EdgeUses();
@@ -204,10 +197,6 @@ D3 Cutter::FaceNormal(const Tri& t) const {
   return Cross(Sub(Pos(t.c[1].id), Pos(t.c[0].id)), Sub(Pos(t.c[2].id), Pos(t.c[0].id)));
 }
 
-// Flat patches: joined triangles of one submesh in one plane whose corners agree where they
-// meet and whose attributes vary linearly over the plane, such as a cap or a box's face. A cut
-// across a patch adds points along its cut only; they are dropped again (Simplify) so that a
-// piece cut many times does not pile up points along every old cut.
 void Cutter::FindPatches() {
   const auto uses = EdgeUses();
   std::vector<bool> done(tris_.size(), false);
@@ -259,8 +248,6 @@ bool Cutter::SameCorners(const Tri& t, const Corner& a, const Corner& b) const {
   return matched == 2;
 }
 
-// Whether the attributes over a patch follow one linear map, so that dropping points and
-// filling the patch anew leaves its look unchanged.
 bool Cutter::Linear(const std::vector<uint32_t>& members, D3 normal) const {
   const Tri& ref = tris_[members[0]];
   const D3 p0 = Pos(ref.c[0].id), e1 = Sub(Pos(ref.c[1].id), p0), e2 = Sub(Pos(ref.c[2].id), p0);

@@ -1,3 +1,6 @@
+// The cut itself: the steps of a slice, the sides of the plane, clipping, and filling flat patches
+// anew. The source is read in MeshCutterSource.cpp; the cap and the hull meshes are made in
+// MeshCutterCap.cpp.
 #include "engine/mesh/MeshSlicer.h"
 
 #include <algorithm>
@@ -61,10 +64,6 @@ std::optional<SlicedMesh> Cutter::Run() {
   return out;
 }
 
-// Signed distances, snapped to 0 near the plane: a cut point is then never closer to either
-// end of its edge than the snap distance, so it never welds to them. They and the cut points
-// are reckoned in float as they always were, so that a cut the slicer always got right places
-// its points where it always did. False when no point lies clearly on each side.
 bool Cutter::Classify() {
   bool above = false, below = false;
   for (uint32_t id = 0; id < welder_.size(); ++id) {
@@ -87,9 +86,6 @@ bool Cutter::PosLess(Vec3 a, Vec3 b) {
   return a.z < b.z;
 }
 
-// The point where the plane crosses the edge between two corners on opposite sides: one id for
-// every triangle along that edge, each placing it from its own corners, interpolated from the
-// end lower by position.
 Corner Cutter::Cut(const Corner& p, const Corner& q) {
   const bool fromQ = PosLess(q.pos, p.pos);
   const Corner& a = fromQ ? q : p;
@@ -160,9 +156,6 @@ void Cutter::Clip(const Tri& t) {
   EmitPolygon(lower_, t, low, nl);
 }
 
-// A cut point made on an edge inside a flat patch, and used by that patch alone on both sides,
-// only subdivides the cut's straight run across the patch: both sides of the patch are filled
-// anew without it, so neither the hulls nor the cap carry it.
 void Cutter::Simplify() {
   const uint32_t kShared = 0xFFFFFFFFu;
   std::unordered_map<uint32_t, uint32_t> owner;  // id -> the one patch using it, or kShared
@@ -196,7 +189,6 @@ void Cutter::Simplify() {
   }
 }
 
-// The patch's part of a hull filled again from its outline without the dropped points.
 bool Cutter::Refill(const std::vector<Tri>& hull, uint32_t patch, const std::unordered_set<uint32_t>& drop,
                     std::vector<Tri>& out) const {
   EdgeNet net;
