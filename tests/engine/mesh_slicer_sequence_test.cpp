@@ -120,6 +120,8 @@ TEST(MeshSlicerSequences, BoxesAndPrimitivesStayClosedOverLongSequences) {
     ASSERT_TRUE(MeshCheck::Check(*c.mesh).closed());
     Tally tally;
     CutAgainAndAgain(c.name, c.mesh, true, SequencesPerMesh(c.sequences), 40, 11, tally);
+    std::printf("%s: %d cuts, %d not cut (dust or missed), %d faults\n", c.name, tally.cuts, tally.misses,
+                tally.failures);
     EXPECT_EQ(tally.failures, 0) << tally.first;
     EXPECT_GT(tally.cuts, tally.misses);
   }
