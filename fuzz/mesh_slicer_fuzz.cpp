@@ -3,6 +3,10 @@
 // cut must close: both hulls closed, each enclosing some volume, the two volumes adding up to the
 // piece's. A cut may also not be made at all, except that a plane through the inside of a fresh
 // convex shape must cut it.
+//
+// It needs only the mesh code: clang++-14 -std=c++20 -O1 -fsanitize=fuzzer,address,undefined -I.
+//   fuzz/mesh_slicer_fuzz.cpp engine/mesh/{MeshSlicer,MeshCutterSource,MeshCutterCap,MeshCheck,
+//   PolygonTriangulator,Primitives,Mesh}.cpp engine/core/{Math,Random,Asset,Log}.cpp
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
