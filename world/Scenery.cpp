@@ -1,8 +1,10 @@
 #include "world/Scenery.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Scene.h"
+#include "engine/mesh/FittedBoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "framework/Public.h"
 #include "framework/Sundries.h"
@@ -13,6 +15,23 @@
 namespace morvane {
 
 namespace {
+
+// A thing knocked away whole and then cleared comes back from its pool as it was made: without the
+// box fitted to it in flight, and with its own colliders as solid as its template's (a small thing
+// knocked away has them turned into triggers).
+void RestoreColliders(Node* n, const Node* templ) {
+  if (auto* fitted = n->GetComponent<FittedBoxCollider>()) n->scene()->Destroy(fitted);
+  std::vector<BoxCollider*> own, original;
+  n->GetComponents(own);
+  own.erase(std::remove_if(own.begin(), own.end(),
+                           [](BoxCollider* b) { return dynamic_cast<FittedBoxCollider*>(b); }),
+            own.end());
+  templ->GetComponents(original);
+  if (own.size() == original.size())
+    for (size_t i = 0; i < own.size(); ++i) own[i]->SetTrigger(original[i]->isTrigger());
+  if (n->childCount() != templ->childCount()) return;
+  for (int i = 0; i < n->childCount(); ++i) RestoreColliders(n->GetChild(i), templ->GetChild(i));
+}
 
 Performance DevicePerformance() {
   return ZorevevBase::Instance ? ZorevevBase::Instance->_phonePerformance() : Performance::Height;
@@ -50,6 +69,7 @@ std::vector<Node*> Scenery::CreatThings(ThingGroup* thingGroup, int32_t Count, V
         "Thing", thingGroup->Name + pack.Name, templ, Centerpoint + offset, isNew, 0, parent, [&](Node* n) {
           // Things stand still until they are cut.
           if (auto* body = n->GetComponent<Rigidbody>()) n->scene()->Destroy(body);
+          RestoreColliders(n, templ);
           if (isRandomRotate) n->SetRotation(Quat::Euler(-90, 0, static_cast<float>(rnd.Range(0, 180))));
           const std::vector<float>& sizes = Sizes.empty() ? thingGroup->Sizes : Sizes;
           float factor = sizes.empty() ? 1.0f : sizes[rnd.Range(0, static_cast<int>(sizes.size()))];

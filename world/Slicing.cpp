@@ -10,6 +10,7 @@
 #include "framework/Public.h"
 #include "framework/Sundries.h"
 #include "units/_2_UnitBase.h"
+#include "world/FlagmentSweeper.h"
 
 namespace morvane {
 
@@ -48,6 +49,10 @@ bool Slicing::SliceIntoTwoHalves(Node* Slicer, _2_UnitBase* T, const MaterialRef
       FlagmentInit(unit, crossSectionMaterial, h.launch);
       unit->Init(CalculateSumVolume(h.node) > kBigFragment ? 1 : 0, false);
     }
+    FlagmentSweeper* sweeper = FlagmentSweeper::On(sundries_.Get("SceneObject", "Flagments"),
+                                                   sundries_.Get("SceneObject", "Things"));
+    for (const Half& h : halves)
+      if (sweeper) sweeper->Add(h.node);
     // A mount whose load was cut away is free to tumble.
     if (_2_UnitBase* keeper = T->Keeper.Get())
       if (!keeper->node()->GetComponent<Rigidbody>()) keeper->node()->AddComponent<Rigidbody>();

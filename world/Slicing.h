@@ -1,5 +1,7 @@
 // Cutting struck things in two along a blade and turning the halves into flying fragments. The
-// game manager's slicing operations run here, over the manager's registry.
+// game manager's slicing operations run here, over the manager's registry; the fragments are kept
+// in check (a budget, and none left falling under the floor) by the FlagmentSweeper on
+// "Flagments".
 #pragma once
 
 #include <optional>

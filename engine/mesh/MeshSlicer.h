@@ -2,10 +2,11 @@
 //
 // The upper hull lies on the side the plane's normal points to, the lower hull on the other side.
 // Each hull keeps the source's submeshes (so its materials still line up) and is closed over the
-// cut by a cap: the cross-section loops are traced from the cut edges, holes are bridged into the
-// loops around them and every loop is ear-clipped in the plane's own 2D frame. The cap triangles
-// go into one submesh, drawn with the cap material. A closed source gives closed hulls whose
-// signed volumes add up to the source's.
+// cut by a cap. Points are welded within a tolerance scaled to the mesh, so the hulls meet where
+// the source's triangles met; the cap is traced from the edges the cut leaves open (part by part
+// of a combined mesh), holes are bridged into the loops around them and every loop is ear-clipped
+// in the plane's own 2D frame. The cap triangles go into one submesh, drawn with the cap
+// material. A closed source gives closed hulls whose signed volumes add up to the source's.
 #pragma once
 
 #include <memory>
@@ -35,19 +36,23 @@ struct SlicedNodes {
 class MeshSlicer {
  public:
   /// Cuts mesh by the plane through point with normal (both in the mesh's space). The cap goes to
-  /// submesh capSubmesh (added, with empty ones between, when it is past the last). Nothing when
-  /// the plane does not pass through the mesh (a plane that only touches it misses it too).
+  /// submesh capSubmesh (added, with empty ones between, when it is past the last). Every edge
+  /// the cut opens is closed by the cap, or there is no cut: nothing when the plane does not pass
+  /// through the mesh (a plane that only touches it misses it too), when what it opens does not
+  /// close into loops (an open surface), when a hull would enclose next to no volume, or when the
+  /// mesh is too small for its coordinates to be cut at all.
   static std::optional<SlicedMesh> Slice(const Mesh& mesh, Vec3 point, Vec3 normal, int capSubmesh);
 
   /// Cuts the mesh of node (its MeshFilter) by a world-space plane. Each hull becomes a new
   /// unparented node of the same name with the cut node's local position, rotation and scale, a
   /// MeshFilter and a MeshRenderer with the cut node's materials; the cap is drawn with
-  /// capMaterial, in the submesh of that material when the renderer already has it, else in a
-  /// new last one. Nothing when the node has no mesh or the plane misses it.
+  /// capMaterial (none included), in the submesh of that material when the renderer already has
+  /// it, else in a new last one. Nothing when the node has no mesh or the cut is not made.
   static std::optional<SlicedNodes> Slice(Node* node, Vec3 worldPoint, Vec3 worldNormal,
                                           const std::shared_ptr<Material>& capMaterial);
 
-  /// Adds a box collider with the bounds of the node's mesh (unit box without a mesh).
+  /// Fits a box collider to the bounds of the node's mesh (a unit box without a mesh): the one
+  /// fitted before, else a new FittedBoxCollider. The node's other colliders are left alone.
   static BoxCollider* FitBoxCollider(Node* node);
 };
 

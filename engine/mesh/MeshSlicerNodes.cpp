@@ -22,10 +22,10 @@ std::optional<SlicedNodes> MeshSlicer::Slice(Node* node, Vec3 worldPoint, Vec3 w
 
   auto* renderer = node->GetComponent<MeshRenderer>();
   std::vector<MaterialRef> materials = renderer ? renderer->sharedMaterials : std::vector<MaterialRef>{};
-  // A piece cut again draws its new cap with the cap it already has.
+  // A piece cut again draws its new cap with the cap it already has (also when that is none).
   auto same = std::find(materials.begin(), materials.end(), capMaterial);
   int cap = static_cast<int>(same - materials.begin());
-  if (same == materials.end() || !capMaterial) {
+  if (same == materials.end()) {
     cap = static_cast<int>(std::max(mesh.submeshes.size(), materials.size()));
     MaterialRef fill = materials.empty() ? nullptr : materials.back();
     materials.resize(cap, fill);

@@ -106,6 +106,26 @@ inline MeshRef SquareTube(float R, float r, float h) {
   return m;
 }
 
+/// The unit cube with its +x face made of three triangles meeting at a point halfway along its
+/// top edge, which the +y face does not have: closed in space, not in its triangles (a T-junction).
+inline MeshRef TJunctionCube() {
+  auto m = std::make_shared<Mesh>();
+  const float h = 0.5f;
+  const Vec3 c[8] = {{-h, -h, -h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h},
+                     {-h, -h, h},  {h, -h, h},  {h, h, h},  {-h, h, h}};
+  AddFace(*m, 0, {c[0], c[3], c[2], c[1]}, {0, 0, -1});
+  AddFace(*m, 0, {c[4], c[5], c[6], c[7]}, {0, 0, 1});
+  AddFace(*m, 0, {c[0], c[4], c[7], c[3]}, {-1, 0, 0});
+  AddFace(*m, 0, {c[3], c[7], c[6], c[2]}, {0, 1, 0});
+  AddFace(*m, 0, {c[0], c[1], c[5], c[4]}, {0, -1, 0});
+  const Vec3 mid{h, h, 0};
+  AddFace(*m, 0, {c[1], c[2], mid}, {1, 0, 0});
+  AddFace(*m, 0, {c[1], mid, c[5]}, {1, 0, 0});
+  AddFace(*m, 0, {c[5], mid, c[6]}, {1, 0, 0});
+  m->RecalculateBounds();
+  return m;
+}
+
 /// Closed: every edge, with points matched by position, is walked once in each direction.
 inline bool IsClosed(const Mesh& m) {
   std::map<std::tuple<long, long, long>, int> ids;

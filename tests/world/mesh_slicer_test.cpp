@@ -5,6 +5,7 @@
 #include <random>
 
 #include "engine/core/Scene.h"
+#include "engine/mesh/MeshCheck.h"
 #include "engine/mesh/MeshSlicer.h"
 #include "engine/mesh/PolygonTriangulator.h"
 #include "engine/mesh/Primitives.h"
@@ -171,6 +172,48 @@ TEST(MeshSlicer, ConcaveSectionsWithSeveralLoopsAndHoles) {
   }
 }
 
+TEST(MeshSlicer, DegenerateCutsCloseOrAreNotMade) {
+  struct Case {
+    const char* name;
+    MeshRef mesh;
+    Vec3 point, normal;
+    bool cut;
+    float upper;  // expected volume above the plane, when known
+  };
+  MeshRef ell =
+      Prism({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 1, {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5});
+  MeshRef tube = SquareTube(1.0f, 0.5f, 2.0f);  // the hole spans -0.5..0.5 in x and z
+  const Case cases[] = {
+      {"a T-junction crossed", TJunctionCube(), {0, 0, 0.2f}, {0, 0, 1}, true, 0.3f},
+      {"a T-junction's point on the plane", TJunctionCube(), {0, 0, 0}, {0, 0, 1}, true, 0.5f},
+      {"through a corner only", UnitCube(), {0.5f, 0.5f, 0.5f}, {1, 1, 1}, false, 0},
+      {"a hair inside a face", UnitCube(), {0.5f - 1e-7f, 0, 0}, {1, 0, 0}, false, 0},
+      {"a thin slice off a face", UnitCube(), {0.5f - 1e-3f, 0, 0}, {1, 0, 0}, true, 1e-3f},
+      {"through corner edges", UnitCube(), {0, 0, 0}, {1, 0, 1}, true, 0.5f},
+      {"along the L's inner face", ell, {1, 0, 0}, {1, 0, 0}, true, 1},
+      {"along the tube's inner face", tube, {0.5f, 0, 0}, {1, 0, 0}, true, 2},
+      {"through the tube's hole corner only", tube, {0.5f, 0, 0.5f}, {1, 0, 1}, true, -1},
+      {"across the hole's corner edges", tube, {0, 0, 0}, {1, 0, 1}, true, 3},
+      {"through a hole corner, slanted", tube, {0.5f, 1, 0.5f}, {1, 0.3f, 1}, true, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double whole = MeshCheck::Volume(*c.mesh);
+    auto cut = MeshSlicer::Slice(*c.mesh, c.point, c.normal, 1);
+    ASSERT_EQ(cut.has_value(), c.cut);
+    if (!cut) continue;
+    const HullReport up = MeshCheck::Check(*cut->upper), low = MeshCheck::Check(*cut->lower);
+    EXPECT_TRUE(up.closed()) << up.openEdges << " open, " << up.crowdedEdges << " crowded";
+    EXPECT_TRUE(low.closed()) << low.openEdges << " open, " << low.crowdedEdges << " crowded";
+    EXPECT_GT(up.volume, 0);
+    EXPECT_GT(low.volume, 0);
+    EXPECT_NEAR(up.volume + low.volume, whole, 1e-5);
+    if (c.upper >= 0) {
+      EXPECT_NEAR(up.volume, c.upper, 1e-4);
+    }
+  }
+}
+
 TEST(MeshSlicer, UShapeCutAcrossItsArmsGetsTwoCaps) {
   MeshRef u = Prism({{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}}, 1,
                     {0, 1, 4, 1, 2, 4, 2, 3, 4, 0, 4, 5, 0, 5, 6, 0, 6, 7});
@@ -273,6 +316,21 @@ TEST_F(NodeSliceTest, ACutPieceKeepsOneCapSlotPerCapMaterial) {
   EXPECT_FALSE(third->lower->GetComponent<MeshFilter>()->sharedMesh()->submeshes[2].empty());
 }
 
+TEST_F(NodeSliceTest, WithoutACapMaterialEveryCutDrawsIntoOneCapSubmesh) {
+  Node* piece = Crate(nullptr);
+  const Vec3 normals[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const Vec3 centre = piece->GetComponent<MeshFilter>()->sharedMesh()->bounds.center;
+    auto cut = MeshSlicer::Slice(piece, piece->TransformPoint(centre), normals[i], nullptr);
+    ASSERT_TRUE(cut);
+    piece = cut->lower;
+    EXPECT_EQ(piece->GetComponent<MeshRenderer>()->sharedMaterials,
+              (std::vector<MaterialRef>{wood, nullptr}));
+    EXPECT_EQ(piece->GetComponent<MeshFilter>()->sharedMesh()->submeshes.size(), 2u);
+  }
+}
+
 TEST_F(NodeSliceTest, NothingIsMadeWhenThereIsNothingToCut) {
   Node* crate = Crate(nullptr);
   Node* empty = scene.CreateNode("Empty");
@@ -290,21 +348,32 @@ TEST_F(NodeSliceTest, FittedBoxTakesTheMeshBounds) {
   EXPECT_EQ(box->node(), crate);
   EXPECT_EQ(box->center(), (Vec3{1, 1.5f, 3.5f}));
   EXPECT_EQ(box->size(), (Vec3{2, 1, 3}));
-  // Each call adds one, as a fragment may already carry colliders of its own.
-  MeshSlicer::FitBoxCollider(crate);
+  // Fitting again (a thing knocked away whole twice) refits the same one and leaves the node's
+  // own collider alone.
+  auto* own = crate->AddComponent<BoxCollider>();
+  own->SetSize({9, 9, 9});
+  crate->GetComponent<MeshFilter>()->SetSharedMesh(Box({0, 0, 0}, {1, 1, 1}));
+  EXPECT_EQ(MeshSlicer::FitBoxCollider(crate), box);
   std::vector<BoxCollider*> boxes;
   crate->GetComponents(boxes);
   EXPECT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(box->size(), (Vec3{1, 1, 1}));
+  EXPECT_EQ(own->size(), (Vec3{9, 9, 9}));
 }
 
-TEST(MeshSlicer, AnOpenSurfaceIsCutWithoutACap) {
-  MeshRef ground = Primitives::Plane(2, 2, 2, 2);
-  auto cut = MeshSlicer::Slice(*ground, {0.3f, 0, 0}, {1, 0, 0}, 1);
+TEST(MeshSlicer, AnOpenSurfaceIsNotCutAsItsCutCannotBeClosed) {
+  // The plane's cut runs from edge to edge of the sheet: no loop to cap, so no cut at all.
+  EXPECT_FALSE(MeshSlicer::Slice(*Primitives::Plane(2, 2, 2, 2), {0.3f, 0, 0}, {1, 0, 0}, 1));
+  // A cube without its +z face: a plane across the hole cannot close its cut either; one clear
+  // of it closes its cut, and the hull away from the hole is whole.
+  MeshRef box = UnitCube();
+  box->submeshes[0].resize(box->submeshes[0].size() - 6);
+  EXPECT_FALSE(MeshSlicer::Slice(*box, {0.1f, 0, 0}, {1, 0, 0}, 1));
+  auto cut = MeshSlicer::Slice(*box, {0, 0, 0.1f}, {0, 0, 1}, 1);
   ASSERT_TRUE(cut);
-  for (const MeshRef& hull : {cut->upper, cut->lower}) {
-    EXPECT_FALSE(hull->submeshes[0].empty());
-    EXPECT_TRUE(hull->submeshes[1].empty());
-  }
+  EXPECT_TRUE(IsClosed(*cut->lower));
+  EXPECT_FALSE(IsClosed(*cut->upper));
+  EXPECT_NEAR(cut->lower->SignedVolume(), 0.6f, 1e-5f);
 }
 
 TEST(PolygonTriangulator, CoversConcaveOutlinesAndLeavesHolesOpen) {

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/mesh/FittedBoxCollider.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "world/Slicing.h"
 #include "world_fixture.h"
 
 namespace morvane {
@@ -204,6 +207,48 @@ TEST_F(SceneryTest, SetUpStillsTheThingAndReadiesItsUnit) {
   EXPECT_EQ(oak->GetComponent<_2_UnitBase>()->Hp, 1);
   EXPECT_EQ(oak->GetChild(0)->GetComponent<_2_UnitBase>()->crossSectionMaterial, cut);
   EXPECT_EQ(hub->Pool["Thing"]["TreesOak"].size(), 1u);
+}
+
+TEST_F(SceneryTest, AThingKnockedAwayComesBackFromItsPoolAsItWasMade) {
+  // Knocked away whole three times, a big thing has one box fitted to it besides its own
+  // collider, and a small one has its own collider turned into a trigger.
+  struct Case {
+    const char* name;
+    MeshRef mesh;
+    size_t boxesInFlight;
+    bool ownTriggerInFlight;
+  };
+  const Case cases[] = {{"Big", testmesh::UnitCube(), 2, false},
+                        {"Small", testmesh::Box({-0.1f, 0, -0.1f}, {0.1f, 0.2f, 0.1f}), 1, true}};
+  Node* blade = scene.CreateNode("Blade");
+  blade->SetPosition({50, 0, 0});  // the plane misses
+  Slicing slicing(sundries);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThingGroup group(c.name);
+    Node* templ = Template(c.name, c.mesh);
+    templ->AddComponent<BoxCollider>()->SetSize({2, 2, 2});
+    group.Add(c.name, templ);
+    team.thingGroups.push_back(group);
+    Node* thing = ScatterGroup(c.name, 1).at(0);
+    for (int i = 0; i < 3; ++i)
+      ASSERT_FALSE(slicing.SliceIntoTwoHalves(blade, thing->GetComponent<_2_UnitBase>(), cut, 1));
+    std::vector<BoxCollider*> boxes;
+    thing->GetComponents(boxes);
+    ASSERT_EQ(boxes.size(), c.boxesInFlight);
+    EXPECT_EQ(boxes[0]->isTrigger(), c.ownTriggerInFlight);
+    // Cleared with the round and taken again for the next: as its template has it.
+    Public::ClearClass("Thing");
+    Frames(1);
+    ASSERT_EQ(ScatterGroup(c.name, 1).at(0), thing);
+    Frames(1);
+    boxes.clear();
+    thing->GetComponents(boxes);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(boxes[0]->isTrigger());
+    EXPECT_EQ(boxes[0]->size(), (Vec3{2, 2, 2}));
+    EXPECT_EQ(thing->GetComponent<Rigidbody>(), nullptr);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,274 @@
+// The slicer's caps and hull meshes: loops traced from the edges a cut leaves open, filled, and checked.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numeric>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "engine/mesh/MeshCheck.h"
+#include "engine/mesh/MeshCutter.h"
+
+namespace morvane::meshcut {
+
+bool TraceLoops(const std::vector<std::pair<uint32_t, uint32_t>>& edges, const std::vector<PlanePoint>& flat,
+                std::vector<std::vector<uint32_t>>& loops) {
+  std::unordered_map<uint32_t, std::vector<size_t>> out;
+  for (size_t e = 0; e < edges.size(); ++e) out[edges[e].first].push_back(e);
+  std::vector<bool> used(edges.size(), false);
+  auto turn = [&](uint32_t prev, uint32_t cur, size_t e) {
+    const PlanePoint a = flat[prev], b = flat[cur], c = flat[edges[e].second];
+    const double ix = b.x - a.x, iy = b.y - a.y, ox = c.x - b.x, oy = c.y - b.y;
+    return std::atan2(ix * oy - iy * ox, ix * ox + iy * oy);
+  };
+  for (size_t e0 = 0; e0 < edges.size(); ++e0) {
+    if (used[e0]) continue;
+    used[e0] = true;
+    const uint32_t start = edges[e0].first;
+    std::vector<uint32_t> loop{start};
+    uint32_t prev = start, cur = edges[e0].second;
+    while (true) {
+      if (loop.size() > edges.size()) return false;
+      size_t pick = edges.size();
+      double best = 0;
+      for (size_t e : out[cur]) {
+        if (used[e]) continue;
+        const double t = turn(prev, cur, e);
+        if (pick == edges.size() || t > best) {
+          best = t;
+          pick = e;
+        }
+      }
+      if (cur == start && (pick == edges.size() || turn(prev, cur, e0) >= best)) break;
+      if (pick == edges.size()) return false;
+      loop.push_back(cur);
+      used[pick] = true;
+      prev = cur;
+      cur = edges[pick].second;
+    }
+    if (loop.size() < 3) return false;
+    loops.push_back(std::move(loop));
+  }
+  return true;
+}
+
+bool Cutter::Cap(std::vector<uint32_t>& cap) {
+  const D3 helper = std::fabs(n_.x) < 0.9 ? D3{1, 0, 0} : D3{0, 1, 0};
+  u_ = Unit(Cross(helper, n_));  // the plane's own frame, u x v = n: counter-clockwise faces along n
+  v_ = Cross(n_, u_);
+  flat_.assign(welder_.size(), PlanePoint{});
+  for (uint32_t id = 0; id < welder_.size(); ++id)
+    if (onPlane_[id]) {
+      const D3 p = Sub(Pos(id), point_);
+      flat_[id] = {Dot(p, u_), Dot(p, v_)};
+    }
+  std::vector<std::vector<uint32_t>> loops;
+  std::vector<int> groups;
+  if (!PartLoops(true, loops, groups)) {
+    loops.clear();
+    groups.clear();
+    if (!PartLoops(false, loops, groups)) return false;
+  }
+  if (loops.empty()) return true;  // a section that cancels out
+  // Edges either hull already has on the plane: a cap diagonal along one would make a third
+  // triangle on it.
+  std::unordered_set<uint64_t> taken;
+  for (const std::vector<Tri>* hull : {&lower_, &upper_})
+    for (const Tri& t : *hull)
+      for (int k = 0; k < 3; ++k) {
+        const uint32_t a = t.c[k].id, b = t.c[(k + 1) % 3].id;
+        if (onPlane_[a] && onPlane_[b]) taken.insert(EdgeKey(a, b));
+      }
+  cap = PolygonTriangulator::Triangulate(flat_, loops, groups, &taken);
+  return true;
+}
+
+bool Cutter::PartLoops(bool byPart, std::vector<std::vector<uint32_t>>& loops, std::vector<int>& groups) {
+  std::map<uint32_t, EdgeNet> low, up;
+  for (const Tri& t : lower_) AddEdges(low[byPart ? t.part : 0], t);
+  for (const Tri& t : upper_) AddEdges(up[byPart ? t.part : 0], t);
+  for (const auto& [part, net] : up)
+    for (const auto& [key, k] : net)
+      if (k != 0 && OnPlane(key) && !low.count(part)) return false;
+  for (auto& [part, net] : low) {
+    // The cap walks the lower hull's open edges the other way round; the upper hull's must be
+    // the very same edges, walked as the lower hull walks them.
+    EdgeNet& other = up[part];
+    EdgeNet capNet;
+    for (const auto& [key, k] : net) {
+      if (k == 0 || !OnPlane(key)) continue;
+      auto it = other.find(key);
+      if (it == other.end() || it->second != -k) return false;
+      capNet[key] = -k;
+    }
+    for (const auto& [key, k] : other)
+      if (k != 0 && OnPlane(key) && net.find(key) == net.end()) return false;
+    if (capNet.empty()) continue;
+    std::vector<std::pair<uint32_t, uint32_t>> edges = OpenEdges(capNet);
+    if (!JoinGaps(edges)) return false;
+    if (!TraceLoops(edges, flat_, loops)) return false;
+    groups.resize(loops.size(), static_cast<int>(part));
+  }
+  return true;
+}
+
+bool Cutter::JoinGaps(std::vector<std::pair<uint32_t, uint32_t>>& edges) {
+  std::map<uint32_t, int> balance;  // out minus in
+  for (auto [from, to] : edges) {
+    ++balance[from];
+    --balance[to];
+  }
+  std::vector<uint32_t> sinks, sources;
+  for (const auto& [id, b] : balance) {
+    for (int k = 0; k < b; ++k) sources.push_back(id);
+    for (int k = 0; k > b; --k) sinks.push_back(id);
+  }
+  if (sinks.empty()) return true;
+  const double reach = tol_ * 64;
+  for (uint32_t s : sinks) {
+    size_t best = sources.size();
+    double bestD = reach * reach;
+    for (size_t k = 0; k < sources.size(); ++k) {
+      const D3 d = Sub(Pos(sources[k]), Pos(s));
+      const double d2 = Dot(d, d);
+      if (d2 <= bestD) {
+        bestD = d2;
+        best = k;
+      }
+    }
+    if (best == sources.size()) return false;
+    edges.emplace_back(s, sources[best]);
+    sources.erase(sources.begin() + static_cast<std::ptrdiff_t>(best));
+  }
+  return true;
+}
+
+void Cutter::RemoveFins(std::vector<Tri>& sides, std::vector<IdTri>& cap) {
+  std::unordered_map<IdTri, std::vector<size_t>, IdTriHash> seen;  // sides first, then the cap
+  const size_t total = sides.size() + cap.size();
+  auto ids = [&](size_t i) {
+    if (i < sides.size()) return Canonical(sides[i].c[0].id, sides[i].c[1].id, sides[i].c[2].id);
+    const IdTri& t = cap[i - sides.size()];
+    return Canonical(t[0], t[1], t[2]);
+  };
+  std::vector<bool> gone(total, false);
+  bool any = false;
+  for (size_t i = 0; i < total; ++i) {
+    const IdTri t = ids(i);
+    auto it = seen.find({t[0], t[2], t[1]});
+    if (it != seen.end() && !it->second.empty()) {
+      gone[it->second.back()] = gone[i] = any = true;
+      it->second.pop_back();
+      continue;
+    }
+    seen[t].push_back(i);
+  }
+  if (!any) return;
+  size_t keep = 0;
+  for (size_t i = 0; i < sides.size(); ++i)
+    if (!gone[i]) sides[keep++] = sides[i];
+  sides.resize(keep);
+  keep = 0;
+  for (size_t i = 0; i < cap.size(); ++i)
+    if (!gone[total - cap.size() + i]) cap[keep++] = cap[i];
+  cap.resize(keep);
+}
+
+bool Cutter::Folded(const std::vector<Tri>& sides, const std::vector<IdTri>& cap) {
+  std::unordered_map<uint64_t, std::vector<uint32_t>> parts;  // the parts of the sides on an edge
+  std::unordered_map<uint64_t, int> count;
+  for (const Tri& t : sides)
+    for (int k = 0; k < 3; ++k) {
+      const uint64_t key = EdgeKey(t.c[k].id, t.c[(k + 1) % 3].id);
+      ++count[key];
+      parts[key].push_back(t.part);
+    }
+  for (const IdTri& t : cap)
+    for (int k = 0; k < 3; ++k) ++count[EdgeKey(t[k], t[(k + 1) % 3])];
+  for (const auto& [key, n] : count) {
+    if (n <= 2) continue;
+    const auto& p = parts[key];
+    if (std::all_of(p.begin(), p.end(), [&](uint32_t x) { return x == p[0]; })) return true;
+  }
+  return false;
+}
+
+bool Cutter::Closes(const std::vector<Tri>& hull, const std::vector<IdTri>& cap) const {
+  EdgeNet net;
+  for (const Tri& t : hull) AddEdges(net, t);
+  for (const IdTri& t : cap) AddEdges(net, t[0], t[1], t[2]);
+  for (const auto& [key, k] : net)
+    if (k != 0 && OnPlane(key)) return false;
+  return true;
+}
+
+MeshRef Cutter::Build(const std::vector<Tri>& hull, const std::vector<IdTri>& cap, bool upper) const {
+  auto m = std::make_shared<Mesh>();
+  m->name = src_.name;
+  m->bindposes = src_.bindposes;  // the hulls bend with the same bones
+  m->submeshes.resize(std::max(src_.submeshes.size(), static_cast<size_t>(cap_) + 1));
+  // Corners at one point share a vertex when they carry the same attributes.
+  std::unordered_map<uint32_t, std::vector<std::pair<Corner, uint32_t>>> made;
+  std::vector<uint32_t> ids;  // per vertex
+  auto vertex = [&](const Corner& c) {
+    const Vec3 at = c.pos;
+    const Attr& a = c.attr;
+    auto& list = made[c.id];
+    for (const auto& [other, index] : list)
+      if (other.pos == at && other.attr == a) return index;
+    const uint32_t index = static_cast<uint32_t>(m->vertices.size());
+    m->vertices.push_back(at);
+    ids.push_back(c.id);
+    if (hasNormals_) m->normals.push_back(a.normal);
+    if (hasUv_) m->uv.push_back(a.uv);
+    if (hasColors_) m->colors.push_back(a.color);
+    if (hasBones_) m->boneIndices.push_back(a.bone);
+    list.emplace_back(Corner{c.id, at, a}, index);
+    return index;
+  };
+  std::unordered_map<uint32_t, uint16_t> bones;
+  for (const Tri& t : hull) {
+    auto& list = m->submeshes[t.submesh];
+    for (const Corner& c : t.c) {
+      list.push_back(vertex(c));
+      bones.emplace(c.id, c.attr.bone);
+    }
+  }
+  // The cap's own vertices: flat normals out of the hull, uvs in the plane's frame.
+  const Vec3 n{static_cast<float>(n_.x), static_cast<float>(n_.y), static_cast<float>(n_.z)};
+  std::unordered_map<uint32_t, uint32_t> capVertex;
+  auto capIndex = [&](uint32_t id) {
+    auto it = capVertex.find(id);
+    if (it != capVertex.end()) return it->second;
+    const uint32_t index = static_cast<uint32_t>(m->vertices.size());
+    m->vertices.push_back(welder_.Position(id));
+    ids.push_back(id);
+    if (hasNormals_) m->normals.push_back(upper ? -n : n);
+    if (hasUv_) m->uv.push_back({static_cast<float>(flat_[id].x), static_cast<float>(flat_[id].y)});
+    if (hasColors_) m->colors.push_back(Rgba::White());
+    if (hasBones_) {
+      auto b = bones.find(id);
+      m->boneIndices.push_back(b == bones.end() ? 0 : b->second);
+    }
+    capVertex[id] = index;
+    return index;
+  };
+  auto& list = m->submeshes[cap_];
+  for (const IdTri& t : cap)
+    for (uint32_t id : t) list.push_back(capIndex(id));
+  // A corner stays where it was (a seam's float steps, a cut point placed from its own triangle's
+  // corners), so that what the cut does not touch keeps its every bit; unless that is far enough
+  // from its point for the hull, looked at alone, to take the two for different points.
+  const double keep = MeshCheck::WeldTolerance(*m) / 8;
+  for (size_t i = 0; i < m->vertices.size(); ++i) {
+    const Vec3 rep = welder_.Position(ids[i]);
+    if ((m->vertices[i] - rep).Magnitude() > keep) m->vertices[i] = rep;
+  }
+  if (!hasNormals_) m->RecalculateNormals();
+  m->RecalculateBounds();
+  return m;
+}
+
+}  // namespace morvane::meshcut

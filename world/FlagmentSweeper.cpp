@@ -1,0 +1,106 @@
+#include "world/FlagmentSweeper.h"
+
+#include <algorithm>
+
+#include "engine/core/Scene.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshFilter.h"
+#include "framework/Public.h"
+#include "units/_2_UnitBase.h"
+
+namespace morvane {
+
+FlagmentSweeper* FlagmentSweeper::On(Node* flagments, Node* things) {
+  if (!flagments) return nullptr;
+  auto* sweeper = flagments->GetComponent<FlagmentSweeper>();
+  if (!sweeper) sweeper = flagments->AddComponent<FlagmentSweeper>();
+  if (things) sweeper->things_ = things;
+  return sweeper;
+}
+
+void FlagmentSweeper::Prune() {
+  fragments_.erase(std::remove_if(fragments_.begin(), fragments_.end(),
+                                  [](const NodeRef& r) { return !r || r->IsDestroyPending(); }),
+                   fragments_.end());
+}
+
+std::vector<Node*> FlagmentSweeper::Kept() const {
+  std::vector<Node*> out;
+  for (const NodeRef& r : fragments_)
+    if (r && !r->IsDestroyPending()) out.push_back(r.Get());
+  return out;
+}
+
+void FlagmentSweeper::Add(Node* fragment) {
+  Prune();
+  if (fragment && std::find(fragments_.begin(), fragments_.end(), NodeRef(fragment)) == fragments_.end())
+    fragments_.push_back(fragment);
+  while (static_cast<int>(fragments_.size()) > kBudget) {
+    auto small = [](const NodeRef& r) {
+      const auto* unit = r->GetComponent<_2_UnitBase>();
+      return !unit || unit->Hp <= 0;
+    };
+    auto pick =
+        std::find_if(fragments_.begin(), fragments_.end(), [](const NodeRef& r) { return !r->activeSelf(); });
+    if (pick == fragments_.end()) pick = std::find_if(fragments_.begin(), fragments_.end(), small);
+    if (pick == fragments_.end()) pick = fragments_.begin();
+    Node* victim = pick->Get();
+    fragments_.erase(pick);
+    Discard(victim);
+  }
+}
+
+void FlagmentSweeper::Discard(Node* fragment) {
+  if (Public::Instance) {
+    auto c = Public::Instance->Pool.find("Flagment");
+    if (c != Public::Instance->Pool.end())
+      for (auto& [group, list] : c->second)
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const NodeRef& r) { return !r || r == NodeRef(fragment); }),
+                   list.end());
+  }
+  scene().Destroy(fragment);
+}
+
+float FlagmentSweeper::Top(Node* node) {
+  std::vector<MeshFilter*> filters;
+  node->GetComponentsInChildren<MeshFilter>(filters, false);
+  float top = node->position().y;
+  bool any = false;
+  for (MeshFilter* f : filters) {
+    const Mesh* mesh = f->sharedMesh().get();
+    if (!mesh || mesh->vertices.empty()) continue;
+    const Bounds b = mesh->bounds;
+    const Mat4& toWorld = f->node()->localToWorld();
+    for (int corner = 0; corner < 8; ++corner) {
+      const Vec3 p{corner & 1 ? b.max().x : b.min().x, corner & 2 ? b.max().y : b.min().y,
+                   corner & 4 ? b.max().z : b.min().z};
+      const float y = toWorld.MultiplyPoint3x4(p).y;
+      top = any ? std::max(top, y) : y;
+      any = true;
+    }
+  }
+  return top;
+}
+
+void FlagmentSweeper::OnFrame() {
+  Prune();
+  const float floor = kFloorHeight - kFallOutDepth;
+  for (const NodeRef& r : std::vector<NodeRef>(fragments_))
+    if (Node* n = r.Get(); n && n->activeSelf() && Top(n) < floor) {
+      fragments_.erase(std::find(fragments_.begin(), fragments_.end(), r));
+      Discard(n);
+    }
+  // Things knocked away whole are pooled: they go back to their pool.
+  for (Node* parent : {node(), things_.Get()}) {
+    if (!parent) continue;
+    std::vector<NodeRef> children;
+    for (const auto& c : parent->children()) children.push_back(c.get());
+    for (const NodeRef& r : children)
+      if (Node* n = r.Get();
+          n && !n->IsDestroyPending() && n->activeSelf() && n->GetComponent<Rigidbody>() && Top(n) < floor)
+        n->SetActive(false);
+  }
+}
+
+}  // namespace morvane
