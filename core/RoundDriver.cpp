@@ -104,13 +104,18 @@ void RoundDriver::TrackEnd(const std::string& msg) {
   cur_.playerRank = better + 1;
   cur_.maxWeapon = maxW;
   cur_.playerWeapon = mine;
-  if (Public::Instance) {
-    auto it = Public::Instance->Pool.find("Flagment");
-    int n = 0;
-    if (it != Public::Instance->Pool.end())
-      for (auto& [group, nodes] : it->second) n += static_cast<int>(nodes.size());
-    cur_.fragments = std::max(cur_.fragments, n);
-  }
+  CountFragments();
+}
+
+void RoundDriver::CountFragments() {
+  if (!Public::Instance) return;
+  // Fragments leave the pool when they fall out of the world, so every frame's are counted.
+  auto it = Public::Instance->Pool.find("Flagment");
+  if (it != Public::Instance->Pool.end())
+    for (auto& [group, nodes] : it->second)
+      for (auto& n : nodes)
+        if (Node* f = n.Get()) seenFragments_.insert(f->GetInstanceID());
+  cur_.fragments = static_cast<int>(seenFragments_.size());
 }
 
 void RoundDriver::BeforeFrame() {
@@ -156,6 +161,7 @@ void RoundDriver::AfterFrame() {
   if (s == GameState::Gaming) cur_.seconds += scene_.time().deltaTime();
   if (auto* mode = dynamic_cast<_2_DefaultMode*>(gm->Map.mode()); mode && phase_ != Phase::Menu)
     cur_.level = std::max(cur_.level, static_cast<int>(mode->Level));
+  if (phase_ != Phase::Menu) CountFragments();
   if (role_ == Role::Watch) {
     WatchAfterFrame(s);
     return;
@@ -165,6 +171,7 @@ void RoundDriver::AfterFrame() {
       if (s == GameState::Menu && ++wait_ > 30) {
         wait_ = 0;
         cur_ = RoundReport{};
+        seenFragments_.clear();
         cur_.round = roundsDone_ + 1;
         cur_.map = gm->Map.MainMap.Name;
         moneyBefore_ = Coins();
@@ -211,6 +218,7 @@ void RoundDriver::WatchAfterFrame(GameState s) {
         // The frame that started the round counts, as it does for a round the bot plays.
         const std::string map = cur_.map;
         cur_ = RoundReport{};
+        seenFragments_.clear();
         cur_.round = roundsDone_ + 1;
         cur_.map = map;
         cur_.frames = 1;

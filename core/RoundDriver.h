@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_set>
 
 #include "core/GameState.h"
 #include "core/PlayerBot.h"
@@ -62,6 +63,7 @@ class RoundDriver {
   void Tap(Node* n);
   void Finish();
   void TrackEnd(const std::string& msg);
+  void CountFragments();
   void WatchAfterFrame(GameState s);
   Scene& scene_;
   Role role_;
@@ -73,6 +75,7 @@ class RoundDriver {
   int roundsDone_ = 0;
   bool stuck_ = false;
   RoundReport cur_;
+  std::unordered_set<int> seenFragments_;  // instance numbers of this round's fragments
   std::map<std::string, int> menuEvents_;
   int64_t moneyBefore_ = 0;
   HandlerToken eventToken_ = 0, stateToken_ = 0;
