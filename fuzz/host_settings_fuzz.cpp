@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The desktop host prints where a shared picture went.
   static FILE* quiet = std::freopen("/dev/null", "w", stdout);
   (void)quiet;
+  fuzz::ClearScratch();  // a refused file leaves a copy beside it; they would pile up
   const std::string path = fuzz::ScratchDir() + "/host.json";
   fuzz::WriteBytes(path, data, size);
 
