@@ -23,6 +23,28 @@
 
 namespace morvane {
 
+namespace {
+
+// The first directional light: the one the mesh programs light with and shadows come from.
+const LightInfo* SunOf(const FrameInfo& f) {
+  for (const LightInfo& l : f.lights)
+    if (l.type == LightType::Directional) return &l;
+  return nullptr;
+}
+
+GlViewLighting LightingOf(const FrameInfo& f, const CameraView& v, const LightInfo* sun) {
+  GlViewLighting l;
+  l.viewProjection = v.viewProjection;
+  if (sun) {
+    l.sunDirection = sun->direction.Normalized();
+    l.sunColor = sun->color;
+  }
+  l.ambient = f.ambient;
+  return l;
+}
+
+}  // namespace
+
 struct GlRenderBackend::Impl {
   explicit Impl(RenderStats& stats)
       : stats(stats),
@@ -126,24 +148,13 @@ void GlRenderBackend::Impl::DrawView(const FrameInfo& f, const CameraView& v, in
   batcher.Build(v);
   geometry.Upload(batcher, v.bones);
 
-  const LightInfo* sun = nullptr;
-  for (const LightInfo& l : f.lights)
-    if (l.type == LightType::Directional) {
-      sun = &l;
-      break;
-    }
-  GlViewLighting lighting;
-  lighting.viewProjection = v.viewProjection;
+  const LightInfo* sun = SunOf(f);
+  GlViewLighting lighting = LightingOf(f, v, sun);
   lighting.shadows = sun && sun->shadows && batcher.HasOpaqueCasters() && shadowMapSize > 0;
   if (lighting.shadows) {
     lighting.shadowMatrix = GlShadowPass::LightMatrix(v, sun->direction, shadowDistance, shadowMapSize);
     shadow.Render(batcher.commands(), lighting.shadowMatrix, shadowMapSize);
   }
-  if (sun) {
-    lighting.sunDirection = sun->direction.Normalized();
-    lighting.sunColor = sun->color;
-  }
-  lighting.ambient = f.ambient;
 
   if (!ClearView(fbo, v)) return;
   geometry.BeginView(lighting, lighting.shadows ? shadow.map() : 0);
