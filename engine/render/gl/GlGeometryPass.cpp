@@ -12,12 +12,6 @@
 
 namespace morvane {
 
-namespace {
-
-constexpr int kBoneTexWidth = glsl::kBoneTextureWidth;
-
-}  // namespace
-
 void GlGeometryPass::Init() {
   glGenBuffers(1, &streamVbo_);
   glGenBuffers(1, &streamIbo_);
@@ -33,7 +27,7 @@ void GlGeometryPass::Init() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kBoneTexWidth, 1, 0, GL_RGBA, GL_FLOAT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, glsl::kBoneTextureWidth, 1, 0, GL_RGBA, GL_FLOAT, nullptr);
   boneRows_ = 1;
 }
 
@@ -62,16 +56,17 @@ void GlGeometryPass::Upload(const GlBatcher& batch, const std::vector<Mat4>& bon
                idx.empty() ? nullptr : idx.data(), GL_STREAM_DRAW);
   if (!batch.UsesBones() || bones.empty()) return;
   const size_t texels = bones.size() * 4;
-  const int rows = static_cast<int>((texels + kBoneTexWidth - 1) / kBoneTexWidth);
-  std::vector<float> data(static_cast<size_t>(rows) * kBoneTexWidth * 4, 0.0f);
+  const int rows = static_cast<int>((texels + glsl::kBoneTextureWidth - 1) / glsl::kBoneTextureWidth);
+  std::vector<float> data(static_cast<size_t>(rows) * glsl::kBoneTextureWidth * 4, 0.0f);
   for (size_t b = 0; b < bones.size(); ++b) std::memcpy(&data[b * 16], bones[b].m, sizeof(float) * 16);
   glActiveTexture(GL_TEXTURE0 + kUnitBones);
   glBindTexture(GL_TEXTURE_2D, boneTex_);
   if (rows > boneRows_) {
     boneRows_ = rows;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kBoneTexWidth, rows, 0, GL_RGBA, GL_FLOAT, data.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, glsl::kBoneTextureWidth, rows, 0, GL_RGBA, GL_FLOAT,
+                 data.data());
   } else {
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kBoneTexWidth, rows, GL_RGBA, GL_FLOAT, data.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, glsl::kBoneTextureWidth, rows, GL_RGBA, GL_FLOAT, data.data());
   }
   glActiveTexture(GL_TEXTURE0);
 }

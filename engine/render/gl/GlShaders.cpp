@@ -209,6 +209,8 @@ void main() { fragColor = texture(uTex, vUv) * vColor; }
 
 }  // namespace
 
+// Desktop GL 3.3 takes the GLSL ES 3.00 text as it is under its own version line; GLES has no
+// default float precision in fragments, nor sampler precisions to rely on.
 std::string Preamble(bool es, Stage stage, const std::vector<const char*>& defines) {
   std::string s =
       es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
