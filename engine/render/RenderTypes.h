@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/ui/UiMesh.h"
 #include "engine/core/Math.h"
 #include "engine/core/Reflect.h"
 #include "engine/mesh/Mesh.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
+#include "engine/render/UiMesh.h"
 
 namespace morvane {
 
@@ -100,7 +100,7 @@ struct FrameInfo {
   std::vector<LightInfo> lights;
 };
 
-// UiVertex (engine/ui/UiMesh.h): in screen pixels (origin bottom-left) once in a draw list.
+// UiVertex (engine/render/UiMesh.h): in screen pixels (origin bottom-left) once in a draw list.
 
 /// A run of interface triangles sharing a texture and a clip rectangle.
 struct UiBatch {

@@ -5,7 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "engine/ui/UiMesh.h"
+#include "engine/render/UiMesh.h"
 
 namespace morvane {
 

@@ -6,10 +6,9 @@
 // ids and are dropped when unused for a while.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/render/RenderBackend.h"

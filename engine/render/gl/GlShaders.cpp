@@ -2,19 +2,12 @@
 
 namespace morvane::glsl {
 
-std::string Header(bool es, bool fragment) {
-  if (!es) return "#version 330 core\n";
-  std::string h = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
-  if (fragment) h += "precision highp sampler2D;\nprecision highp sampler2DShadow;\n";
-  return h;
-}
+namespace {
 
-// Per-instance attributes (5..10) come from a stream buffer: the model matrix, a tint and the
-// first bone of the instance's palette. Lighting is per vertex to keep fragments cheap on
-// software rasterisers; only the shadow test runs per fragment. Variants are compiled with
-// TEXTURED, SHADOWS and CUTOUT defined as a draw needs them, so a fragment pays only for what
-// it uses and draws without a discard keep the early depth test.
-const char* const kMeshVertex = R"(
+// The inputs of the mesh and shadow vertex shaders. Per-instance attributes (5..10) come from a
+// stream buffer: the model matrix, a tint and the first bone of the instance's palette. A skinned
+// vertex takes its bone's matrix, four texels of the bone texture, instead of the instance's.
+const char* const kMeshInputs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -27,16 +20,37 @@ layout(location = 8) in vec4 iModel3;
 layout(location = 9) in vec4 iTint;
 layout(location = 10) in float iBoneBase;
 
+uniform float uSkinned;
+uniform highp sampler2D uBones;
+
+mat4 Bone(int i) {
+  int t = i * 4;
+  int x = t % BONE_TEX_WIDTH;
+  int y = t / BONE_TEX_WIDTH;
+  return mat4(texelFetch(uBones, ivec2(x, y), 0), texelFetch(uBones, ivec2(x + 1, y), 0),
+              texelFetch(uBones, ivec2(x + 2, y), 0), texelFetch(uBones, ivec2(x + 3, y), 0));
+}
+
+mat4 ModelMatrix() {
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  if (uSkinned > 0.5) model = Bone(int(iBoneBase + aBone + 0.5));
+  return model;
+}
+)";
+
+// Lighting is per vertex to keep fragments cheap on software rasterisers; only the shadow test
+// runs per fragment. Variants are compiled with TEXTURED, SHADOWS and CUTOUT defined as a draw
+// needs them, so a fragment pays only for what it uses and draws without a discard keep the early
+// depth test.
+const char* const kMeshVertex = R"(
 uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;
 uniform vec4 uColor;
 uniform vec4 uMainST;
 uniform float uLit;
-uniform float uSkinned;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
-uniform highp sampler2D uBones;
 
 #ifdef TEXTURED
 out vec2 vUv;
@@ -47,17 +61,8 @@ out vec3 vSun;
 out vec3 vShadow;
 #endif
 
-mat4 Bone(int i) {
-  int t = i * 4;
-  int x = t % 1024;
-  int y = t / 1024;
-  return mat4(texelFetch(uBones, ivec2(x, y), 0), texelFetch(uBones, ivec2(x + 1, y), 0),
-              texelFetch(uBones, ivec2(x + 2, y), 0), texelFetch(uBones, ivec2(x + 3, y), 0));
-}
-
 void main() {
-  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-  if (uSkinned > 0.5) model = Bone(int(iBoneBase + aBone + 0.5));
+  mat4 model = ModelMatrix();
   vec4 world = model * vec4(aPos, 1.0);
   gl_Position = uViewProj * world;
   vec4 c = uColor * iTint * aColor;
@@ -114,30 +119,10 @@ void main() {
 )";
 
 const char* const kShadowVertex = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 4) in float aBone;
-layout(location = 5) in vec4 iModel0;
-layout(location = 6) in vec4 iModel1;
-layout(location = 7) in vec4 iModel2;
-layout(location = 8) in vec4 iModel3;
-layout(location = 10) in float iBoneBase;
-
 uniform mat4 uViewProj;
-uniform float uSkinned;
-uniform highp sampler2D uBones;
-
-mat4 Bone(int i) {
-  int t = i * 4;
-  int x = t % 1024;
-  int y = t / 1024;
-  return mat4(texelFetch(uBones, ivec2(x, y), 0), texelFetch(uBones, ivec2(x + 1, y), 0),
-              texelFetch(uBones, ivec2(x + 2, y), 0), texelFetch(uBones, ivec2(x + 3, y), 0));
-}
 
 void main() {
-  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-  if (uSkinned > 0.5) model = Bone(int(iBoneBase + aBone + 0.5));
-  gl_Position = uViewProj * (model * vec4(aPos, 1.0));
+  gl_Position = uViewProj * (ModelMatrix() * vec4(aPos, 1.0));
 }
 )";
 
@@ -221,5 +206,34 @@ uniform sampler2D uTex;
 layout(location = 0) out vec4 fragColor;
 void main() { fragColor = texture(uTex, vUv) * vColor; }
 )";
+
+}  // namespace
+
+// Desktop GL 3.3 takes the GLSL ES 3.00 text as it is under its own version line; GLES has no
+// default float precision in fragments, nor sampler precisions to rely on.
+std::string Preamble(bool es, Stage stage, const std::vector<const char*>& defines) {
+  std::string s =
+      es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+  if (es && stage == Stage::Fragment) s += "precision highp sampler2D;\nprecision highp sampler2DShadow;\n";
+  s += "#define BONE_TEX_WIDTH " + std::to_string(kBoneTextureWidth) + "\n";
+  for (const char* d : defines) s += std::string("#define ") + d + "\n";
+  return s;
+}
+
+std::string Source(Program program, Stage stage, bool es, const std::vector<const char*>& defines) {
+  std::string s = Preamble(es, stage, defines);
+  const bool vertex = stage == Stage::Vertex;
+  switch (program) {
+    case Program::Mesh:
+      return vertex ? s + kMeshInputs + kMeshVertex : s + kMeshFragment;
+    case Program::Shadow:
+      return vertex ? s + kMeshInputs + kShadowVertex : s + kShadowFragment;
+    case Program::Sky:
+      return s + (vertex ? kSkyVertex : kSkyFragment);
+    case Program::Ui:
+      return s + (vertex ? kUiVertex : kUiFragment);
+  }
+  return s;
+}
 
 }  // namespace morvane::glsl

@@ -1,26 +1,30 @@
-// The backend's shaders, written once within GLSL ES 3.00; GlShaderHeader() supplies the version
-// line and precision statements for the context at hand.
+// The backend's shaders, written once within GLSL ES 3.00. Every stage's text begins with the one
+// preamble made here (the version line for the context, GLES precision statements, the defines
+// all shaders share), so no shader repeats it; the mesh and shadow programs also share one
+// declaration of the mesh's vertex and instance inputs.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace morvane::glsl {
 
-/// "#version 330 core" for desktop GL, "#version 300 es" plus precision statements for GLES.
-std::string Header(bool es, bool fragment);
+/// Texels per row of the bone texture, four per matrix; the shaders know it as BONE_TEX_WIDTH.
+constexpr int kBoneTextureWidth = 1024;
 
-/// Meshes: instanced or pre-transformed, rigid skinning from a bone texture, half-Lambert sun,
-/// optional shadow map.
-extern const char* const kMeshVertex;
-extern const char* const kMeshFragment;
-/// Depth only, from the sun, for the shadow map.
-extern const char* const kShadowVertex;
-extern const char* const kShadowFragment;
-/// A full-screen triangle: day gradient blended toward a starry space by "_Blend".
-extern const char* const kSkyVertex;
-extern const char* const kSkyFragment;
-/// Interface triangles in screen pixels.
-extern const char* const kUiVertex;
-extern const char* const kUiFragment;
+enum class Stage { Vertex, Fragment };
+
+/// The backend's programs. Mesh: instanced or pre-transformed, rigid skinning from a bone texture,
+/// half-Lambert sun, optional shadow map. Shadow: depth only, from the sun. Sky: a full-screen
+/// triangle, day gradient blended toward a starry space by "_Blend". Ui: interface triangles in
+/// screen pixels.
+enum class Program { Mesh, Shadow, Sky, Ui };
+
+/// "#version 330 core" for desktop GL, or "#version 300 es" and precision statements for GLES;
+/// then the shared defines and the given ones (names, each defined without a value).
+std::string Preamble(bool es, Stage stage, const std::vector<const char*>& defines = {});
+
+/// A program's stage as the driver compiles it: the preamble, then the stage's own text.
+std::string Source(Program program, Stage stage, bool es, const std::vector<const char*>& defines = {});
 
 }  // namespace morvane::glsl

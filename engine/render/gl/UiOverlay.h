@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/render/RenderTypes.h"
+#include "engine/render/UiMesh.h"
 #include "engine/render/gl/FontLibrary.h"
-#include "engine/ui/UiMesh.h"
 #include "engine/ui/UiSystem.h"
 
 namespace morvane {

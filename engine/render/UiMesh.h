@@ -1,4 +1,6 @@
 // Geometry of one interface element, in its node's local units, for a renderer to draw.
+// It lives in render because render defines what it draws and ui only fills it: ui may include
+// render, platform-neutral render never includes ui (only the GL backend sees both).
 #pragma once
 
 #include <cstdint>

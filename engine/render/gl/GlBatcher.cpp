@@ -1,0 +1,266 @@
+#include "engine/render/gl/GlBatcher.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "engine/mesh/Mesh.h"
+#include "engine/render/RenderTypes.h"
+
+namespace morvane {
+
+namespace {
+
+// Below this many vertices a mesh seen once is cheaper copied into the stream than drawn alone.
+constexpr size_t kStreamMaxVertices = 300;
+// A static mesh drawn this often in one material run is instanced even when small.
+constexpr uint32_t kInstanceMinCount = 8;
+
+bool IsLitShader(const std::string& s) {
+  return s == "Standard" || s == "Diffuse" || s == "Cutout" || s == "Lit";
+}
+
+const Texture* MainTextureOf(const DrawItem& d) {
+  return d.mainTexture ? d.mainTexture : d.material->mainTexture().get();
+}
+
+GlDrawState StateOf(const DrawItem& d) {
+  const Material& m = *d.material;
+  GlDrawState st;
+  st.material = &m;
+  st.texture = MainTextureOf(d);
+  const bool own = d.mainTexture && d.mainTexture != m.mainTexture().get();
+  if (!own) {
+    st.scale = m.mainTextureScale();
+    st.offset = m.mainTextureOffset();
+  }
+  st.blend = m.blend();
+  st.cull = m.cull();
+  st.zWrite = m.zWrite() && m.blend() == BlendMode::Opaque;
+  st.lit = IsLitShader(m.shader());
+  if (m.shader() == "Cutout") st.cutoff = m.HasFloat("_Cutoff") ? m.GetFloat("_Cutoff") : 0.5f;
+  return st;
+}
+
+Rgba Tint(const DrawItem& d) {
+  Rgba c = d.material->color();
+  return {c.r * d.tint.r, c.g * d.tint.g, c.b * d.tint.b, c.a * d.tint.a};
+}
+
+bool Skinned(const DrawItem& d) {
+  return d.boneCount > 0 && d.mesh->boneIndices.size() == d.mesh->vertices.size();
+}
+
+bool Valid(const DrawItem& d) {
+  return d.mesh && d.material && d.submesh < d.mesh->submeshes.size() &&
+         !d.mesh->submeshes[d.submesh].empty() && !d.mesh->vertices.empty();
+}
+
+// How far along the view an item reaches: its centre's depth plus its radius. Drawing by this,
+// nearest first, lets the depth test reject hidden pixels before they are shaded, and puts
+// large things that everything stands on (the ground) last.
+float Reach(const DrawItem& d) {
+  const Mat4& m = d.model;
+  float scale = 0;
+  for (int c = 0; c < 3; ++c) scale = std::max(scale, Vec3{m.at(0, c), m.at(1, c), m.at(2, c)}.Magnitude());
+  return d.depth + d.mesh->bounds.extents.Magnitude() * scale;
+}
+
+}  // namespace
+
+void GlBatcher::Build(const CameraView& v) {
+  cmds_.clear();
+  streamVerts_.clear();
+  streamIdx_.clear();
+  instances_.clear();
+  instances_.push_back(GlInstance{});
+  Mat4 id;
+  std::memcpy(instances_[0].model, id.m, sizeof(id.m));
+  for (float& t : instances_[0].tint) t = 1.0f;
+  isOpen_ = false;
+  std::vector<const DrawItem*> run;
+  const size_t n = v.items.size();
+  size_t i = 0;
+  while (i < n) {
+    const DrawItem& a = v.items[i];
+    if (!Valid(a)) {
+      ++i;
+      continue;
+    }
+    if (a.queue >= kQueueFirstTransparent) {
+      EmitTransparent(v, a);
+      ++i;
+      continue;
+    }
+    CloseStream();
+    // The items are sorted by queue first: take the whole queue.
+    run.clear();
+    size_t j = i;
+    for (; j < n && v.items[j].queue == a.queue; ++j)
+      if (Valid(v.items[j])) run.push_back(&v.items[j]);
+    EmitOpaque(v, run);
+    i = j;
+  }
+  CloseStream();
+}
+
+bool GlBatcher::UsesBones() const {
+  for (const GlDrawCommand& c : cmds_)
+    if (c.instanced && c.skinned) return true;
+  return false;
+}
+
+bool GlBatcher::HasOpaqueCasters() const {
+  for (const GlDrawCommand& c : cmds_)
+    if (c.cast && c.opaque) return true;
+  return false;
+}
+
+void GlBatcher::EmitOpaque(const CameraView& v, std::vector<const DrawItem*>& items) {
+  std::vector<std::pair<float, const DrawItem*>> byReach(items.size());
+  for (size_t i = 0; i < items.size(); ++i) byReach[i] = {Reach(*items[i]), items[i]};
+  std::stable_sort(byReach.begin(), byReach.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < items.size(); ++i) items[i] = byReach[i].second;
+  const size_t firstCmd = cmds_.size();
+  // Items of one state, mesh and shadow flags.
+  struct Group {
+    GlDrawState state;
+    const DrawItem* first;
+    std::vector<const DrawItem*> items;
+  };
+  std::vector<Group> groups;
+  std::vector<GlDrawState> states(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    const DrawItem* d = items[i];
+    states[i] = StateOf(*d);
+    Group* g = nullptr;
+    for (Group& x : groups)
+      if (x.first->mesh == d->mesh && x.first->submesh == d->submesh &&
+          x.first->castShadows == d->castShadows && x.first->receiveShadows == d->receiveShadows &&
+          Skinned(*x.first) == Skinned(*d) && x.state == states[i]) {
+        g = &x;
+        break;
+      }
+    if (!g) {
+      groups.push_back({states[i], d, {}});
+      g = &groups.back();
+    }
+    g->items.push_back(d);
+  }
+  // Groups not worth instancing, gathered by state and shadow flags.
+  struct Stream {
+    GlDrawState state;
+    bool cast, receive;
+    std::vector<const DrawItem*> items;
+  };
+  std::vector<Stream> streams;
+  for (Group& g : groups) {
+    const Mesh& m = *g.first->mesh;
+    const size_t n = m.vertices.size();
+    const bool instance =
+        !m.dynamic && (n > kStreamMaxVertices || (g.items.size() >= kInstanceMinCount && n > 32));
+    if (instance) {
+      GlDrawCommand c = NewCommand(*g.first, g.state, true);
+      c.reach = Reach(*g.items[0]);
+      for (const DrawItem* d : g.items) PushInstance(*d);
+      c.count = static_cast<uint32_t>(g.items.size());
+      cmds_.push_back(c);
+      continue;
+    }
+    Stream* st = nullptr;
+    for (Stream& x : streams)
+      if (x.state == g.state && x.cast == g.first->castShadows && x.receive == g.first->receiveShadows)
+        st = &x;
+    if (!st) {
+      streams.push_back({g.state, g.first->castShadows, g.first->receiveShadows, {}});
+      st = &streams.back();
+    }
+    st->items.insert(st->items.end(), g.items.begin(), g.items.end());
+  }
+  for (const Stream& st : streams) {
+    GlDrawCommand c = NewCommand(*st.items[0], st.state, false);
+    c.reach = Reach(*st.items[0]);
+    for (const DrawItem* d : st.items) AppendStream(v, *d);
+    c.count = static_cast<uint32_t>(streamIdx_.size()) - c.first;
+    cmds_.push_back(c);
+  }
+  std::stable_sort(cmds_.begin() + static_cast<std::ptrdiff_t>(firstCmd), cmds_.end(),
+                   [](const GlDrawCommand& a, const GlDrawCommand& b) { return a.reach < b.reach; });
+}
+
+void GlBatcher::EmitTransparent(const CameraView& v, const DrawItem& d) {
+  GlDrawState st = StateOf(d);
+  if (!d.mesh->dynamic && d.mesh->vertices.size() > 4 * kStreamMaxVertices) {
+    CloseStream();
+    GlDrawCommand c = NewCommand(d, st, true);
+    PushInstance(d);
+    c.count = 1;
+    cmds_.push_back(c);
+    return;
+  }
+  if (isOpen_ && !(open_.state == st && open_.cast == d.castShadows && open_.receive == d.receiveShadows))
+    CloseStream();
+  if (!isOpen_) {
+    open_ = NewCommand(d, st, false);
+    isOpen_ = true;
+  }
+  AppendStream(v, d);
+}
+
+void GlBatcher::CloseStream() {
+  if (!isOpen_) return;
+  open_.count = static_cast<uint32_t>(streamIdx_.size()) - open_.first;
+  cmds_.push_back(open_);
+  isOpen_ = false;
+}
+
+GlDrawCommand GlBatcher::NewCommand(const DrawItem& d, const GlDrawState& st, bool instanced) const {
+  GlDrawCommand c;
+  c.state = st;
+  c.instanced = instanced;
+  c.mesh = d.mesh;
+  c.submesh = d.submesh;
+  c.skinned = instanced && Skinned(d);
+  c.cast = d.castShadows;
+  c.receive = d.receiveShadows;
+  c.opaque = d.queue < kQueueFirstTransparent;
+  c.first = instanced ? static_cast<uint32_t>(instances_.size()) : static_cast<uint32_t>(streamIdx_.size());
+  return c;
+}
+
+void GlBatcher::PushInstance(const DrawItem& d) {
+  GlInstance in{};
+  std::memcpy(in.model, d.model.m, sizeof(in.model));
+  Rgba t = Tint(d);
+  in.tint[0] = t.r;
+  in.tint[1] = t.g;
+  in.tint[2] = t.b;
+  in.tint[3] = t.a;
+  in.bone = static_cast<float>(d.boneOffset);
+  instances_.push_back(in);
+}
+
+// Copies an item's submesh into the stream in world space (skinned on the CPU when skinned).
+void GlBatcher::AppendStream(const CameraView& v, const DrawItem& d) {
+  const Mesh& m = *d.mesh;
+  const auto& idx = m.submeshes[d.submesh];
+  const bool skinned = Skinned(d);
+  const Rgba tint = Tint(d);
+  const auto base = static_cast<uint32_t>(streamVerts_.size());
+  streamVerts_.resize(base + m.vertices.size());
+  for (size_t i = 0; i < m.vertices.size(); ++i) {
+    const Mat4* model = &d.model;
+    if (skinned) {
+      uint32_t b = m.boneIndices[i];
+      if (b < d.boneCount && d.boneOffset + b < v.bones.size()) model = &v.bones[d.boneOffset + b];
+    }
+    Vec3 n = i < m.normals.size() ? model->MultiplyVector(m.normals[i]).Normalized() : Vec3::Up();
+    FillVertex(streamVerts_[base + i], m, i, model->MultiplyPoint3x4(m.vertices[i]), n, tint);
+  }
+  const auto count = static_cast<uint32_t>(m.vertices.size());
+  for (uint32_t k : idx) streamIdx_.push_back(base + (k < count ? k : 0));
+}
+
+}  // namespace morvane

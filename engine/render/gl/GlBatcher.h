@@ -1,0 +1,82 @@
+// Turns a view's sorted items into few draws, on the CPU. Each opaque queue is grouped by state
+// and mesh: a group whose mesh is large, or static and seen often, becomes one instanced draw; the
+// rest of each state is copied, pre-transformed, into one stream draw; and the draws go nearest
+// first. Transparent items keep their back-to-front order, and neighbours of one state share a
+// stream draw.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Material.h"
+#include "engine/render/gl/GlVertexFormat.h"
+
+namespace morvane {
+
+struct CameraView;
+struct DrawItem;
+
+/// What a draw's GL state depends on. Materials that differ only in colour share a state: the
+/// colour goes into the instance tint or the streamed vertices, so riders dressed in their own
+/// colours still draw together.
+struct GlDrawState {
+  const Material* material = nullptr;  ///< a representative, for the fields below
+  const Texture* texture = nullptr;
+  Vec2 scale{1, 1}, offset;
+  BlendMode blend = BlendMode::Opaque;
+  CullMode cull = CullMode::Back;
+  bool zWrite = true, lit = false;
+  float cutoff = -1;  ///< alpha below which fragments are discarded; negative: none
+  bool operator==(const GlDrawState& o) const {
+    return texture == o.texture && scale == o.scale && offset == o.offset && blend == o.blend &&
+           cull == o.cull && zWrite == o.zWrite && lit == o.lit && cutoff == o.cutoff;
+  }
+};
+
+/// One draw of a view: a mesh's submesh instanced (instances first..first+count of the instance
+/// stream), or a range of the pre-transformed stream's indices.
+struct GlDrawCommand {
+  GlDrawState state;
+  bool instanced = false;
+  const Mesh* mesh = nullptr;
+  uint32_t submesh = 0;
+  uint32_t first = 0, count = 0;
+  bool skinned = false, cast = false, receive = false, opaque = true;
+  float reach = 0;  ///< opaque: how far its nearest item reaches, for front-to-back order
+};
+
+class GlBatcher {
+ public:
+  /// Replaces the commands and streams with those of a view.
+  void Build(const CameraView& view);
+
+  /// Opaque commands first, then transparent ones.
+  const std::vector<GlDrawCommand>& commands() const { return cmds_; }
+  const std::vector<GlVertex>& streamVertices() const { return streamVerts_; }
+  const std::vector<uint32_t>& streamIndices() const { return streamIdx_; }
+  /// Instance 0 is the identity that every stream draw reads.
+  const std::vector<GlInstance>& instances() const { return instances_; }
+  /// Whether a command draws skinned instances (they read the view's bone palette).
+  bool UsesBones() const;
+  /// Whether an opaque command casts shadows.
+  bool HasOpaqueCasters() const;
+
+ private:
+  void EmitOpaque(const CameraView& v, std::vector<const DrawItem*>& items);
+  void EmitTransparent(const CameraView& v, const DrawItem& d);
+  void CloseStream();
+  GlDrawCommand NewCommand(const DrawItem& d, const GlDrawState& st, bool instanced) const;
+  void PushInstance(const DrawItem& d);
+  void AppendStream(const CameraView& v, const DrawItem& d);
+
+  std::vector<GlDrawCommand> cmds_;
+  std::vector<GlVertex> streamVerts_;
+  std::vector<uint32_t> streamIdx_;
+  std::vector<GlInstance> instances_;
+  // The transparent stream draw still taking neighbours.
+  GlDrawCommand open_;
+  bool isOpen_ = false;
+};
+
+}  // namespace morvane

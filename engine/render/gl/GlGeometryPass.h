@@ -1,0 +1,77 @@
+// Draws a view's commands. The batcher's streams, instances and (when skinned draws read it) the
+// bone palette are uploaded once per view; then each command picks its mesh program variant, sets
+// the view's uniforms on a program the first time the view uses it, applies its state when that
+// changes, and is submitted as one instanced or stream draw. The shadow pass submits the same
+// commands into its map.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace morvane {
+
+class GlBatcher;
+class GlPrograms;
+class GlResources;
+struct GlDrawCommand;
+struct GlDrawState;
+struct GlMeshProgram;
+struct RenderStats;
+
+/// What the mesh programs need to know of a view and its sun.
+struct GlViewLighting {
+  Mat4 viewProjection;
+  /// World to the shadow map's clip space (when shadows is set).
+  Mat4 shadowMatrix;
+  Vec3 sunDirection{0, -1, 0};
+  Rgba sunColor{0, 0, 0, 1};
+  Rgba ambient;
+  /// Whether the shadow map holds this view's casters.
+  bool shadows = false;
+};
+
+class GlGeometryPass {
+ public:
+  GlGeometryPass(GlResources& resources, GlPrograms& programs, RenderStats& stats)
+      : resources_(resources), programs_(programs), stats_(stats) {}
+  /// Makes the stream buffers and the bone texture.
+  void Init();
+  void Shutdown();
+
+  /// Uploads a view's streams and instances, and its bone palette when a command reads it.
+  void Upload(const GlBatcher& batch, const std::vector<Mat4>& bones);
+  /// Starts drawing a view into the bound target: binds the shadow map (0: none) and the bones.
+  void BeginView(const GlViewLighting& lighting, GLuint shadowMap);
+  /// Draws commands in order; program and state carry over from the previous call of the view.
+  void Draw(const GlDrawCommand* first, const GlDrawCommand* last);
+  /// Something else has bound its own program and state (the sky): set them again before drawing.
+  void ForgetState();
+  /// Leaves the target as the next pass expects it.
+  void EndView();
+
+  /// One command's draw call with whatever program is bound (the shadow pass's too).
+  void Submit(const GlDrawCommand& c);
+
+ private:
+  GlMeshProgram& ProgramFor(const GlDrawCommand& c);
+  void SetViewUniforms(GlMeshProgram& p);
+
+  GlResources& resources_;
+  GlPrograms& programs_;
+  RenderStats& stats_;
+  GLuint streamVao_ = 0, streamVbo_ = 0, streamIbo_ = 0, instVbo_ = 0;
+  GLuint boneTex_ = 0;
+  int boneRows_ = 0;
+  // The view being drawn: its lighting, a stamp that tells programs holding its uniforms from
+  // others, and the program and state of the last draw.
+  GlViewLighting lighting_;
+  uint64_t viewStamp_ = 0;
+  const GlMeshProgram* program_ = nullptr;
+  const GlDrawState* state_ = nullptr;
+};
+
+}  // namespace morvane

@@ -1,0 +1,71 @@
+// The backend's linked programs and their uniform locations. The mesh program comes in variants,
+// one per set of features a draw needs, so that a fragment pays only for what it uses; the
+// fullest is linked at start to prove the source, the others when a draw first needs them.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <string>
+
+namespace morvane {
+
+/// Texture units the programs read: the main texture, the sun's shadow map, the bone palette.
+enum GlTextureUnit : GLint { kUnitMain = 0, kUnitShadow = 1, kUnitBones = 2 };
+
+/// The mesh program's variant bits (TEXTURED, SHADOWS and CUTOUT in the shader).
+enum : int { kVariantTextured = 1, kVariantShadows = 2, kVariantCutout = 4, kVariantCount = 8 };
+
+/// One variant of the mesh program.
+struct GlMeshProgram {
+  GLuint id = 0;
+  bool failed = false;
+  uint64_t viewStamp = 0;  ///< the view whose uniforms it holds
+  GLint viewProj = -1, shadowMatrix = -1, color = -1, mainST = -1, lit = -1, skinned = -1, sunDir = -1,
+        sunColor = -1, ambient = -1, cutoff = -1;
+};
+
+/// Depth from the sun.
+struct GlShadowProgram {
+  GLuint id = 0;
+  GLint viewProj = -1, skinned = -1;
+};
+
+/// The sky's gradient and stars.
+struct GlSkyProgram {
+  GLuint id = 0;
+  GLint invViewProj = -1, top = -1, horizon = -1, ground = -1, space = -1, blend = -1, time = -1;
+};
+
+/// Interface triangles.
+struct GlUiProgram {
+  GLuint id = 0;
+  GLint screen = -1;
+};
+
+class GlPrograms {
+ public:
+  /// Links the programs for a desktop GL or a GLES context; false, with the driver's log, when one
+  /// fails.
+  bool Init(bool es, std::string* error);
+  /// Deletes every program.
+  void Shutdown();
+
+  /// The mesh variant for a key of kVariant* bits, linked now if need be; the fullest one when it
+  /// will not link (it draws the same, only slower).
+  GlMeshProgram& Mesh(int key);
+  const GlShadowProgram& shadow() const { return shadow_; }
+  const GlSkyProgram& sky() const { return sky_; }
+  const GlUiProgram& ui() const { return ui_; }
+
+ private:
+  bool LinkMesh(int key, std::string* error);
+
+  bool es_ = false;
+  GlMeshProgram mesh_[kVariantCount];
+  GlShadowProgram shadow_;
+  GlSkyProgram sky_;
+  GlUiProgram ui_;
+};
+
+}  // namespace morvane

@@ -1,0 +1,225 @@
+#include "engine/render/gl/GlResources.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/mesh/Mesh.h"
+#include "engine/render/Texture.h"
+#include "engine/render/gl/GlState.h"
+#include "engine/render/gl/GlVertexFormat.h"
+
+namespace morvane {
+
+namespace {
+
+// Frames an unused GL object survives.
+constexpr uint64_t kEvictAfterFrames = 600;
+
+// Ids are shared by every backend instance, so an id an asset got from an earlier backend never
+// names another asset's objects in a later one.
+uint32_t NextId() {
+  static uint32_t next = 0;
+  return ++next;
+}
+
+void DeleteMesh(GlMesh& o) {
+  glDeleteVertexArrays(1, &o.vao);
+  glDeleteBuffers(1, &o.vbo);
+  glDeleteBuffers(1, &o.ibo);
+}
+
+void DeleteTexture(GlTexture& o) {
+  if (o.tex) glDeleteTextures(1, &o.tex);
+  if (o.fbo) glDeleteFramebuffers(1, &o.fbo);
+  if (o.depth) glDeleteRenderbuffers(1, &o.depth);
+}
+
+GLuint MakeSampler(GLint minFilter, GLint wrap) {
+  GLuint s = 0;
+  glGenSamplers(1, &s);
+  glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, minFilter);
+  glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(s, GL_TEXTURE_WRAP_S, wrap);
+  glSamplerParameteri(s, GL_TEXTURE_WRAP_T, wrap);
+  return s;
+}
+
+void UploadMesh(GlMesh& o, const Mesh& m) {
+  std::vector<GlVertex> verts(m.vertices.size());
+  for (size_t i = 0; i < verts.size(); ++i)
+    FillVertex(verts[i], m, i, m.vertices[i], i < m.normals.size() ? m.normals[i] : Vec3::Up(),
+               Rgba::White());
+  std::vector<uint32_t> idx;
+  o.first.clear();
+  o.count.clear();
+  for (const auto& sub : m.submeshes) {
+    o.first.push_back(static_cast<uint32_t>(idx.size()));
+    for (uint32_t k : sub) idx.push_back(k < verts.size() ? k : 0);
+    o.count.push_back(static_cast<uint32_t>(sub.size()));
+  }
+  o.vertices = verts.size();
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, o.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(GlVertex)), verts.data(),
+               GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, o.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+               GL_STATIC_DRAW);
+}
+
+}  // namespace
+
+void GlResources::Init() {
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &whiteTex_);
+  glBindTexture(GL_TEXTURE_2D, whiteTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  // One mip level per pixel, not a blend of two: half the texel reads for the ground, which
+  // covers most of the screen, and no difference to see on small tiled textures.
+  samplerMip_ = MakeSampler(GL_LINEAR_MIPMAP_NEAREST, GL_REPEAT);
+  samplerRepeat_ = MakeSampler(GL_LINEAR, GL_REPEAT);
+  samplerClamp_ = MakeSampler(GL_LINEAR, GL_CLAMP_TO_EDGE);
+}
+
+void GlResources::Shutdown() {
+  for (auto& [id, o] : meshes_) DeleteMesh(o);
+  meshes_.clear();
+  for (auto& [id, o] : textures_) DeleteTexture(o);
+  textures_.clear();
+  if (whiteTex_) glDeleteTextures(1, &whiteTex_);
+  GLuint samplers[] = {samplerMip_, samplerRepeat_, samplerClamp_};
+  glDeleteSamplers(3, samplers);
+  whiteTex_ = samplerMip_ = samplerRepeat_ = samplerClamp_ = 0;
+}
+
+void GlResources::EndFrame() {
+  if (frame_ % 256 == 0) Evict();
+}
+
+void GlResources::Evict() {
+  for (auto it = meshes_.begin(); it != meshes_.end();) {
+    if (it->second.lastUse + kEvictAfterFrames < frame_) {
+      DeleteMesh(it->second);
+      it = meshes_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (it->second.lastUse + kEvictAfterFrames < frame_) {
+      DeleteTexture(it->second);
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+GlMesh& GlResources::MeshFor(const Mesh& m) {
+  auto it = meshes_.find(m.backendId);
+  if (it == meshes_.end() || it->second.owner != &m) {
+    // A copied mesh carries its source's id: give it its own.
+    const_cast<Mesh&>(m).backendId = NextId();
+    it = meshes_.emplace(m.backendId, GlMesh{}).first;
+    GlMesh& o = it->second;
+    o.owner = &m;
+    glGenVertexArrays(1, &o.vao);
+    glGenBuffers(1, &o.vbo);
+    glGenBuffers(1, &o.ibo);
+    glBindVertexArray(o.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, o.vbo);
+    SetupVertexAttribs();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, o.ibo);
+    glBindVertexArray(0);
+  }
+  GlMesh& o = it->second;
+  o.lastUse = frame_;
+  if (o.version != m.version) {
+    o.version = m.version;
+    UploadMesh(o, m);
+  }
+  return o;
+}
+
+GlTexture& GlResources::TextureFor(const Texture& t) {
+  auto it = textures_.find(t.backendId);
+  if (it == textures_.end() || it->second.owner != &t) {
+    const_cast<Texture&>(t).backendId = NextId();
+    it = textures_.emplace(t.backendId, GlTexture{}).first;
+    it->second.owner = &t;
+    glGenTextures(1, &it->second.tex);
+  }
+  GlTexture& o = it->second;
+  o.lastUse = frame_;
+  const bool sizeChanged = o.w != t.width || o.h != t.height;
+  if (t.isRenderTarget || t.pixels.empty()) {
+    if (!sizeChanged && o.version != 0) return o;
+    o.version = t.version;
+    o.target = t.isRenderTarget;
+    o.w = std::max(1, t.width);
+    o.h = std::max(1, t.height);
+    glBindTexture(GL_TEXTURE_2D, o.tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, o.w, o.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    o.mips = false;
+    if (t.isRenderTarget) {
+      if (!o.fbo) glGenFramebuffers(1, &o.fbo);
+      glBindFramebuffer(GL_FRAMEBUFFER, o.fbo);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, o.tex, 0);
+      if (t.hasDepth) {
+        if (!o.depth) glGenRenderbuffers(1, &o.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, o.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, o.w, o.h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, o.depth);
+      }
+      if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Warning(Log::Format("gl: render target %s is incomplete", t.name.c_str()));
+      // A fresh target reads as transparent black, not as whatever the driver left there.
+      glClearColor(0, 0, 0, 0);
+      glClear(GL_COLOR_BUFFER_BIT | (t.hasDepth ? GL_DEPTH_BUFFER_BIT : 0));
+      glBindFramebuffer(GL_FRAMEBUFFER, screen_.framebuffer);
+    }
+    return o;
+  }
+  if (o.version == t.version && !sizeChanged) return o;
+  o.version = t.version;
+  glBindTexture(GL_TEXTURE_2D, o.tex);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (sizeChanged) {
+    o.w = t.width;
+    o.h = t.height;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, o.w, o.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels.data());
+  } else {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, o.w, o.h, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels.data());
+  }
+  if (o.mips) {
+    glGenerateMipmap(GL_TEXTURE_2D);
+  } else {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  }
+  return o;
+}
+
+void GlResources::BindTexture3D(const Texture* t) {
+  glActiveTexture(GL_TEXTURE0);
+  if (!t) {
+    glBindTexture(GL_TEXTURE_2D, whiteTex_);
+    glBindSampler(0, samplerRepeat_);
+    return;
+  }
+  GlTexture& o = TextureFor(*t);
+  glBindTexture(GL_TEXTURE_2D, o.tex);
+  if (!o.target && !t->pixels.empty()) {
+    if (!o.mips) {
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);
+      glGenerateMipmap(GL_TEXTURE_2D);
+      o.mips = true;
+    }
+    glBindSampler(0, samplerMip_);
+  } else {
+    glBindSampler(0, samplerRepeat_);
+  }
+}
+
+}  // namespace morvane
