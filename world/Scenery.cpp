@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/core/Scene.h"
-#include "engine/mesh/FittedBoxCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/slicing/FittedBoxCollider.h"
 #include "framework/Public.h"
 #include "framework/Sundries.h"
 #include "framework/ZorevevBase.h"

@@ -7,6 +7,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/slicing/NodeSlicer.h"
 #include "framework/Public.h"
 #include "framework/Sundries.h"
 #include "units/_2_UnitBase.h"
@@ -67,7 +68,7 @@ bool Slicing::SliceIntoTwoHalves(Node* Slicer, _2_UnitBase* T, const MaterialRef
 std::optional<std::vector<ObjectWithVolume>> Slicing::SliceObjectRecursive(
     Node* Slicer, Node* N, const MaterialRef& crossSectionMaterial, float& lowerVolume, float& upperVolume) {
   const Vec3 point = Slicer->position(), normal = Slicer->right();
-  auto cut = MeshSlicer::Slice(N, point, normal, crossSectionMaterial);
+  auto cut = NodeSlicer::Slice(N, point, normal, crossSectionMaterial);
   if (!cut) return std::nullopt;
   Node* low = cut->lower;
   Node* up = cut->upper;
@@ -92,13 +93,13 @@ std::optional<std::vector<ObjectWithVolume>> Slicing::SliceObjectRecursive(
       upperVolume += CalculateSumVolume(subUp);
       continue;
     }
-    auto leaf = MeshSlicer::Slice(C, point, normal, crossSectionMaterial);
+    auto leaf = NodeSlicer::Slice(C, point, normal, crossSectionMaterial);
     if (!leaf) continue;
     lowerVolume += CalculateSumVolume(leaf->lower);
     upperVolume += CalculateSumVolume(leaf->upper);
     for (auto [hull, parent] : {std::pair{leaf->lower, low}, std::pair{leaf->upper, up}}) {
       hull->SetParent(parent, false);
-      MeshSlicer::FitBoxCollider(hull);
+      NodeSlicer::FitBoxCollider(hull);
       hull->AddComponent<_2_UnitBase>();
     }
   }
@@ -112,7 +113,7 @@ void Slicing::FlagmentInit(_2_UnitBase* F, const MaterialRef& crossSectionMateri
   body->SetMass(0.4f);
   body->SetVelocity(Addforce);
   if (CalculateSumVolume(n) > kBigFragment) {
-    BoxCollider* box = MeshSlicer::FitBoxCollider(n);
+    BoxCollider* box = NodeSlicer::FitBoxCollider(n);
     box->SetEnabled(false);
     F->crossSectionMaterial = crossSectionMaterial;
     n->SetParent(sundries_.Get("SceneObject", "Flagments"), true);

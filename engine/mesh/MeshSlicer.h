@@ -1,4 +1,4 @@
-// Cutting meshes by a plane into two capped hulls, and fitting box colliders to meshes.
+// Cutting meshes by a plane into two capped hulls (mesh data only; engine/slicing cuts nodes).
 //
 // The upper hull lies on the side the plane's normal points to, the lower hull on the other side.
 // Each hull keeps the source's submeshes (so its materials still line up) and is closed over the
@@ -9,7 +9,6 @@
 // material. A closed source gives closed hulls whose signed volumes add up to the source's.
 #pragma once
 
-#include <memory>
 #include <optional>
 
 #include "engine/core/Math.h"
@@ -17,20 +16,10 @@
 
 namespace morvane {
 
-class Node;
-class Material;
-class BoxCollider;
-
 /// The two hulls of a cut mesh.
 struct SlicedMesh {
   MeshRef upper;
   MeshRef lower;
-};
-
-/// The two new nodes of a cut node; both unparented, placed like the cut node.
-struct SlicedNodes {
-  Node* upper = nullptr;
-  Node* lower = nullptr;
 };
 
 class MeshSlicer {
@@ -42,18 +31,6 @@ class MeshSlicer {
   /// close into loops (an open surface), when a hull would enclose next to no volume, or when the
   /// mesh is too small for its coordinates to be cut at all.
   static std::optional<SlicedMesh> Slice(const Mesh& mesh, Vec3 point, Vec3 normal, int capSubmesh);
-
-  /// Cuts the mesh of node (its MeshFilter) by a world-space plane. Each hull becomes a new
-  /// unparented node of the same name with the cut node's local position, rotation and scale, a
-  /// MeshFilter and a MeshRenderer with the cut node's materials; the cap is drawn with
-  /// capMaterial (none included), in the submesh of that material when the renderer already has
-  /// it, else in a new last one. Nothing when the node has no mesh or the cut is not made.
-  static std::optional<SlicedNodes> Slice(Node* node, Vec3 worldPoint, Vec3 worldNormal,
-                                          const std::shared_ptr<Material>& capMaterial);
-
-  /// Fits a box collider to the bounds of the node's mesh (a unit box without a mesh): the one
-  /// fitted before, else a new FittedBoxCollider. The node's other colliders are left alone.
-  static BoxCollider* FitBoxCollider(Node* node);
 };
 
 }  // namespace morvane

@@ -13,6 +13,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/slicing/NodeSlicer.h"
 #include "mesh_fixtures.h"
 
 namespace morvane {
@@ -282,7 +283,7 @@ TEST_F(NodeSliceTest, HullNodesArePlacedLikeTheCutNodeAndCutByTheWorldPlane) {
   crate->SetLocalRotation(Quat::Euler(0, 30, 0));
   crate->SetLocalScale({2, 1, 1});
   const Vec3 point{6.2f, 2, 3}, normal = Vec3{1, 0.3f, 0}.Normalized();
-  auto cut = MeshSlicer::Slice(crate, point, normal, inside);
+  auto cut = NodeSlicer::Slice(crate, point, normal, inside);
   ASSERT_TRUE(cut);
   for (Node* hull : {cut->upper, cut->lower}) {
     EXPECT_EQ(hull->name(), "Crate");
@@ -302,14 +303,14 @@ TEST_F(NodeSliceTest, HullNodesArePlacedLikeTheCutNodeAndCutByTheWorldPlane) {
 }
 
 TEST_F(NodeSliceTest, ACutPieceKeepsOneCapSlotPerCapMaterial) {
-  auto first = MeshSlicer::Slice(Crate(nullptr), {0, 0, 0}, {1, 0, 0}, inside);
+  auto first = NodeSlicer::Slice(Crate(nullptr), {0, 0, 0}, {1, 0, 0}, inside);
   ASSERT_TRUE(first);
-  auto again = MeshSlicer::Slice(first->upper, {0.25f, 0, 0}, {0, 1, 0}, inside);
+  auto again = NodeSlicer::Slice(first->upper, {0.25f, 0, 0}, {0, 1, 0}, inside);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->upper->GetComponent<MeshRenderer>()->sharedMaterials.size(), 2u);
   EXPECT_EQ(again->upper->GetComponent<MeshFilter>()->sharedMesh()->submeshes.size(), 2u);
   auto other = std::make_shared<Material>();
-  auto third = MeshSlicer::Slice(again->upper, {0.25f, 0.25f, 0}, {0, 0, 1}, other);
+  auto third = NodeSlicer::Slice(again->upper, {0.25f, 0.25f, 0}, {0, 0, 1}, other);
   ASSERT_TRUE(third);
   auto* r = third->lower->GetComponent<MeshRenderer>();
   EXPECT_EQ(r->sharedMaterials, (std::vector<MaterialRef>{wood, inside, other}));
@@ -322,7 +323,7 @@ TEST_F(NodeSliceTest, WithoutACapMaterialEveryCutDrawsIntoOneCapSubmesh) {
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     const Vec3 centre = piece->GetComponent<MeshFilter>()->sharedMesh()->bounds.center;
-    auto cut = MeshSlicer::Slice(piece, piece->TransformPoint(centre), normals[i], nullptr);
+    auto cut = NodeSlicer::Slice(piece, piece->TransformPoint(centre), normals[i], nullptr);
     ASSERT_TRUE(cut);
     piece = cut->lower;
     EXPECT_EQ(piece->GetComponent<MeshRenderer>()->sharedMaterials,
@@ -335,15 +336,15 @@ TEST_F(NodeSliceTest, NothingIsMadeWhenThereIsNothingToCut) {
   Node* crate = Crate(nullptr);
   Node* empty = scene.CreateNode("Empty");
   size_t roots = scene.roots().size();
-  EXPECT_FALSE(MeshSlicer::Slice(crate, {3, 0, 0}, {1, 0, 0}, inside));
-  EXPECT_FALSE(MeshSlicer::Slice(empty, {0, 0, 0}, {1, 0, 0}, inside));
+  EXPECT_FALSE(NodeSlicer::Slice(crate, {3, 0, 0}, {1, 0, 0}, inside));
+  EXPECT_FALSE(NodeSlicer::Slice(empty, {0, 0, 0}, {1, 0, 0}, inside));
   EXPECT_EQ(scene.roots().size(), roots);
 }
 
 TEST_F(NodeSliceTest, FittedBoxTakesTheMeshBounds) {
   Node* crate = scene.CreateNode("Crate");
   crate->AddComponent<MeshFilter>()->SetSharedMesh(Box({0, 1, 2}, {2, 2, 5}));
-  BoxCollider* box = MeshSlicer::FitBoxCollider(crate);
+  BoxCollider* box = NodeSlicer::FitBoxCollider(crate);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->node(), crate);
   EXPECT_EQ(box->center(), (Vec3{1, 1.5f, 3.5f}));
@@ -353,7 +354,7 @@ TEST_F(NodeSliceTest, FittedBoxTakesTheMeshBounds) {
   auto* own = crate->AddComponent<BoxCollider>();
   own->SetSize({9, 9, 9});
   crate->GetComponent<MeshFilter>()->SetSharedMesh(Box({0, 0, 0}, {1, 1, 1}));
-  EXPECT_EQ(MeshSlicer::FitBoxCollider(crate), box);
+  EXPECT_EQ(NodeSlicer::FitBoxCollider(crate), box);
   std::vector<BoxCollider*> boxes;
   crate->GetComponents(boxes);
   EXPECT_EQ(boxes.size(), 2u);

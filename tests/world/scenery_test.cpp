@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/mesh/FittedBoxCollider.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/slicing/FittedBoxCollider.h"
 #include "world/Slicing.h"
 #include "world_fixture.h"
 

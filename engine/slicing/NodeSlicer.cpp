@@ -1,4 +1,6 @@
 // The node side of the slicer: planes from world to mesh space, and the hull nodes.
+#include "engine/slicing/NodeSlicer.h"
+
 #include <algorithm>
 
 #include "engine/core/Node.h"
@@ -9,7 +11,7 @@
 
 namespace morvane {
 
-std::optional<SlicedNodes> MeshSlicer::Slice(Node* node, Vec3 worldPoint, Vec3 worldNormal,
+std::optional<SlicedNodes> NodeSlicer::Slice(Node* node, Vec3 worldPoint, Vec3 worldNormal,
                                              const std::shared_ptr<Material>& capMaterial) {
   auto* filter = node ? node->GetComponent<MeshFilter>() : nullptr;
   if (!filter || !filter->sharedMesh() || !node->scene()) return std::nullopt;
@@ -31,7 +33,7 @@ std::optional<SlicedNodes> MeshSlicer::Slice(Node* node, Vec3 worldPoint, Vec3 w
     materials.resize(cap, fill);
     materials.push_back(capMaterial);
   }
-  auto cut = Slice(mesh, point, normal, cap);
+  auto cut = MeshSlicer::Slice(mesh, point, normal, cap);
   if (!cut) return std::nullopt;
 
   SlicedNodes out;

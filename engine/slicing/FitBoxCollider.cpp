@@ -1,12 +1,12 @@
 // Box colliders fitted to a node's mesh (for the hulls of the slicer).
 #include "engine/core/Node.h"
-#include "engine/mesh/FittedBoxCollider.h"
-#include "engine/mesh/MeshSlicer.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/slicing/FittedBoxCollider.h"
+#include "engine/slicing/NodeSlicer.h"
 
 namespace morvane {
 
-BoxCollider* MeshSlicer::FitBoxCollider(Node* node) {
+BoxCollider* NodeSlicer::FitBoxCollider(Node* node) {
   // A thing knocked away whole again (or taken from its pool again) keeps the one it has.
   auto* box = node->GetComponent<FittedBoxCollider>();
   if (!box) box = node->AddComponent<FittedBoxCollider>();
