@@ -358,7 +358,7 @@ void Scene::Frame(float realDelta) {
 
 void Scene::RunRows(std::span<const FrameRow> rows, bool fixedStep) {
   for (const FrameRow& row : rows) {
-    // Read at each row: a hook may change the time scale during the frame.
+    // Read at each row: the frame's time is only known once its Clock row has run.
     const float dt = fixedStep ? Time::kFixedDeltaTime : time_.deltaTime();
     if (row.system)
       RunSystemStage(row.system, row.stage, dt);
