@@ -102,7 +102,7 @@ std::vector<_2_UnitBase*> EnemyAiData::RayGetUnitList() {
   std::vector<_2_UnitBase*> units;
   UnitBase* u = Unit();
   if (!u) return units;
-  for (const RaycastHit& h : Physics::RaycastAll(u->node()->position(), u->Direction, 5.0f)) {
+  for (const RaycastHit& h : Physics::RaycastAll(u->scene(), u->node()->position(), u->Direction, 5.0f)) {
     if (!h.collider) continue;
     if (_2_UnitBase* b = h.collider->node()->GetComponent<_2_UnitBase>()) units.push_back(b);
   }

@@ -74,7 +74,7 @@ Node* _2_AiLogic::NearestEnemyRider(_2_UnitController* U) const {
 
 Node* _2_AiLogic::RandomNearbyNode(_2_UnitController* U) {
   const std::vector<Collider*> found =
-      Physics::OverlapSphere(U->node()->position(), kNearbyRadius, PhysicsWorld::kAllLayers);
+      Physics::OverlapSphere(U->scene(), U->node()->position(), kNearbyRadius, PhysicsWorld::kAllLayers);
   std::vector<Node*> active;
   for (Collider* c : found)
     if (c && c->node()->activeInHierarchy()) active.push_back(c->node());
@@ -217,8 +217,9 @@ void _2_AiLogic::FindTarget(EnemyAiData* AiUnit) {
   if (!AiUnit) return;
   _2_UnitController* U = RiderOf(AiUnit);
   if (!U) return;
-  const std::vector<RaycastHit> hits = Physics::BoxCastAll(U->node()->position(), Vec3{1, 1, 1}, U->Direction,
-                                                           Quat::Identity(), 1.6f * U->AttackRange());
+  const std::vector<RaycastHit> hits =
+      Physics::BoxCastAll(U->scene(), U->node()->position(), Vec3{1, 1, 1}, U->Direction, Quat::Identity(),
+                          1.6f * U->AttackRange());
   std::vector<UnitBase*> found;
   for (const RaycastHit& h : hits) {
     if (!h.collider) continue;

@@ -28,7 +28,8 @@ void DelayedActionSystem::Start(const std::shared_ptr<DelayedAction>& action) {
   if (action->running()) running_.push_back(action);
 }
 
-void DelayedActionSystem::AfterFrameHooks() {
+void DelayedActionSystem::RunStage(FrameStage stage, float) {
+  if (stage != FrameStage::DelayedActions) return;
   const float dt = scene_.time().deltaTime();
   const int64_t frame = scene_.time().frameCount();
   // Actions started during this pass are appended past n and wait for the next frame; those

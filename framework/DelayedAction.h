@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/FrameStages.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Scene.h"
 
@@ -46,8 +47,8 @@ class DelayedActionSystem : public SceneSystem {
   explicit DelayedActionSystem(Scene& scene) : scene_(scene) {}
   /// Runs the first step now and keeps the action for the coming frames unless it finished.
   void Start(const std::shared_ptr<DelayedAction>& action);
-  /// One step of every running action that was started before this frame.
-  void AfterFrameHooks() override;
+  /// At the DelayedActions stage: one step of every running action started before this frame.
+  void RunStage(FrameStage stage, float dt) override;
   /// Actions waiting for a later frame.
   size_t runningCount() const;
 

@@ -8,6 +8,10 @@ void AnimationSystem::Add(Animator* a) {
   if (a) animators_.push_back(Ref<Animator>(a));
 }
 
+void AnimationSystem::RunStage(FrameStage stage, float dt) {
+  if (stage == FrameStage::Animators) Animate(dt);
+}
+
 void AnimationSystem::Animate(float dt) {
   size_t keep = 0;
   for (size_t i = 0; i < animators_.size(); ++i) {

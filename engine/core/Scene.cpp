@@ -1,7 +1,5 @@
 #include "engine/core/Scene.h"
 
-#include <algorithm>
-
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 
@@ -79,8 +77,7 @@ Scene::~Scene() {
   tearingDown_ = true;
   roots_.clear();
   templates_.clear();
-  systemOrder_.clear();
-  systems_.clear();
+  while (!systems_.empty()) systems_.pop_back();  // the last made goes first
   if (gCurrent == this) gCurrent = previous_;
 }
 
@@ -252,12 +249,14 @@ void Scene::FlushDestroyed() {
   }
 }
 
-void Scene::AddSystem(std::type_index t, std::unique_ptr<SceneSystem> s) {
-  SceneSystem* raw = s.get();
-  systems_[t] = std::move(s);
-  systemOrder_.push_back(raw);
-  std::stable_sort(systemOrder_.begin(), systemOrder_.end(),
-                   [](SceneSystem* a, SceneSystem* b) { return a->Order() < b->Order(); });
+void Scene::AddSystem(SystemKey key, std::unique_ptr<SceneSystem> s) {
+  systems_.push_back({key, std::move(s)});
+}
+
+SceneSystem* Scene::FindSystem(SystemKey key) const {
+  for (const SystemSlot& slot : systems_)
+    if (slot.key == key) return slot.system.get();
+  return nullptr;
 }
 
 void Scene::OnComponentEnabled(Component* c) {
@@ -353,25 +352,70 @@ void Scene::DeliverHostMessages() {
 }
 
 void Scene::Frame(float realDelta) {
-  time_.BeginFrame(realDelta);
-  input_.BeginFrame();
-  DeliverHostMessages();
-  RunFirstFrames();
+  frameDelta_ = realDelta;
+  RunRows(FrameRows(), false);
+}
+
+void Scene::RunRows(std::span<const FrameRow> rows, bool fixedStep) {
+  for (const FrameRow& row : rows) {
+    // Read at each row: the frame's time is only known once its Clock row has run.
+    const float dt = fixedStep ? Time::kFixedDeltaTime : time_.deltaTime();
+    if (row.system)
+      RunSystemStage(row.system, row.stage, dt);
+    else
+      RunOwnStage(row.stage);
+    // By index: a stage's work may join more systems.
+    for (size_t i = 0; i < joined_.size(); ++i)
+      if (joined_[i].stage == row.stage) RunSystemStage(joined_[i].system, row.stage, dt);
+  }
+}
+
+void Scene::RunSystemStage(SystemKey key, FrameStage stage, float dt) {
+  // Looked up at every row, so that a system made earlier in the frame takes part from here on.
+  if (SceneSystem* s = FindSystem(key)) s->RunStage(stage, dt);
+}
+
+void Scene::RunOwnStage(FrameStage stage) {
+  switch (stage) {
+    case FrameStage::Clock:
+      time_.BeginFrame(frameDelta_);
+      break;
+    case FrameStage::Input:
+      input_.BeginFrame();
+      break;
+    case FrameStage::HostMessages:
+      DeliverHostMessages();
+      break;
+    case FrameStage::FirstFrames:
+      RunFirstFrames();
+      break;
+    case FrameStage::FixedSteps:
+      RunFixedSteps();
+      break;
+    case FrameStage::PhysicsStepHooks:
+      RunHook(kHookPhysicsStep);
+      break;
+    case FrameStage::FrameHooks:
+      RunHook(kHookFrame);
+      break;
+    case FrameStage::AfterFrameHooks:
+      RunHook(kHookAfterFrame);
+      break;
+    case FrameStage::Destruction:
+      FlushDestroyed();
+      break;
+    default:
+      break;  // a system's stage
+  }
+}
+
+void Scene::RunFixedSteps() {
   fixedAccumulator_ += time_.deltaTime();
   // A tiny tolerance keeps 0.02 s steps from slipping a frame through rounding.
   while (fixedAccumulator_ >= Time::kFixedDeltaTime - 1e-5f) {
     fixedAccumulator_ -= Time::kFixedDeltaTime;
-    RunHook(kHookPhysicsStep);
-    // By index, like the other passes: a step's events may create a system (the list then grows).
-    for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->FixedStep(Time::kFixedDeltaTime);
+    RunRows(FixedStepRows(), true);
   }
-  for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->BeforeFrameHooks();
-  RunHook(kHookFrame);
-  for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->AfterFrameHooks();
-  for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->Animate(time_.deltaTime());
-  RunHook(kHookAfterFrame);
-  for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->Render();
-  FlushDestroyed();
 }
 
 }  // namespace morvane

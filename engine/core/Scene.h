@@ -3,10 +3,11 @@
 
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
-#include <typeindex>
 #include <vector>
 
+#include "engine/core/FrameStages.h"
 #include "engine/core/Node.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -16,24 +17,6 @@ namespace morvane {
 
 class Host;
 class PrefsStore;
-
-/// A module's per-scene state with hooks at fixed points of the frame (physics, animation, render).
-class SceneSystem {
- public:
-  virtual ~SceneSystem() = default;
-  /// One fixed step: transforms pushed, world stepped, transforms pulled, events delivered.
-  virtual void FixedStep(float dt) { (void)dt; }
-  /// After the fixed steps, before every OnFrame hook (the interface routes the pointer here).
-  virtual void BeforeFrameHooks() {}
-  /// After every OnFrame hook (the hub's delayed actions run here).
-  virtual void AfterFrameHooks() {}
-  /// After the delayed actions: animators advance.
-  virtual void Animate(float dt) { (void)dt; }
-  /// After every OnAfterFrame hook.
-  virtual void Render() {}
-  /// Order among systems at each point; lower runs first.
-  virtual int Order() const { return 0; }
-};
 
 /// Facts of the screen and the device the game runs on.
 struct ScreenInfo {
@@ -109,22 +92,29 @@ class Scene {
   /// The system of type S, created on first use.
   template <class S>
   S& System() {
-    auto it = systems_.find(std::type_index(typeid(S)));
-    if (it != systems_.end()) return *static_cast<S*>(it->second.get());
+    if (SceneSystem* s = FindSystem(SystemKeyOf<S>())) return *static_cast<S*>(s);
     auto s = std::make_unique<S>(*this);
     S& ref = *s;
-    AddSystem(std::type_index(typeid(S)), std::move(s));
+    AddSystem(SystemKeyOf<S>(), std::move(s));
     return ref;
   }
+  /// The system of type S, or null when the scene has not made one.
   template <class S>
   S* FindSystem() const {
-    auto it = systems_.find(std::type_index(typeid(S)));
-    return it == systems_.end() ? nullptr : static_cast<S*>(it->second.get());
+    return static_cast<S*>(FindSystem(SystemKeyOf<S>()));
+  }
+  /// The system of a type by its key, or null.
+  SceneSystem* FindSystem(SystemKey key) const;
+  /// Runs system type S at a stage too, after the table's own work there, in the order of these
+  /// calls: for systems the engine's frame table does not name (tests, tools).
+  template <class S>
+  void JoinStage(FrameStage stage) {
+    joined_.push_back({stage, SystemKeyOf<S>()});
   }
 
   // --- the frame ---
-  /// One frame of realDelta seconds (clamped to 1/3 s): input, first frames, fixed steps,
-  /// systems' BeforeFrameHooks, OnFrame, after-frame systems, animators, OnAfterFrame, render, destruction.
+  /// One frame of realDelta seconds (clamped to 1/3 s): the rows of the frame table in order
+  /// (FrameStages.cpp), from time and input to deferred destruction.
   void Frame(float realDelta);
   /// Tells every OnPauseChanged hook.
   void SetPaused(bool paused);
@@ -137,7 +127,11 @@ class Scene {
 
  private:
   friend class Node;
-  void AddSystem(std::type_index t, std::unique_ptr<SceneSystem> s);
+  void AddSystem(SystemKey key, std::unique_ptr<SceneSystem> s);
+  void RunRows(std::span<const FrameRow> rows, bool fixedStep);
+  void RunOwnStage(FrameStage stage);
+  void RunSystemStage(SystemKey key, FrameStage stage, float dt);
+  void RunFixedSteps();
   void RunHook(uint32_t bit);
   void RunFirstFrames();
   void DeliverHostMessages();
@@ -146,8 +140,16 @@ class Scene {
 
   std::vector<std::unique_ptr<Node>> roots_;
   std::map<std::string, std::unique_ptr<Node>> templates_;
-  std::map<std::type_index, std::unique_ptr<SceneSystem>> systems_;
-  std::vector<SceneSystem*> systemOrder_;
+  struct SystemSlot {
+    SystemKey key;
+    std::unique_ptr<SceneSystem> system;
+  };
+  std::vector<SystemSlot> systems_;  // in the order they were made
+  struct JoinedStage {
+    FrameStage stage;
+    SystemKey system;
+  };
+  std::vector<JoinedStage> joined_;
   // Components per hook, in the order they were enabled; stale entries are skipped and dropped.
   std::vector<Handle> hookLists_[5];
   std::vector<Handle> pendingFirstFrame_;
@@ -164,6 +166,7 @@ class Scene {
   Host* host_ = nullptr;
   PrefsStore* prefs_ = nullptr;
   float fixedAccumulator_ = 0;
+  float frameDelta_ = 0;  // the real time of the frame being run, for its Clock stage
   bool tearingDown_ = false;
   Scene* previous_ = nullptr;
 };

@@ -11,26 +11,26 @@
 
 namespace morvane {
 
-/// Queries on the current scene's physics world (empty results without a current scene).
+/// Queries on a scene's physics world (made on first use).
 class Physics {
  public:
-  static std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction,
+  static std::vector<RaycastHit> RaycastAll(Scene& scene, Vec3 origin, Vec3 direction,
                                             float maxDistance = PhysicsWorld::kInfinity,
                                             uint32_t layerMask = Layers::kDefaultQueryMask,
                                             bool hitTriggers = true);
-  static bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit,
+  static bool Raycast(Scene& scene, Vec3 origin, Vec3 direction, RaycastHit& hit,
                       float maxDistance = PhysicsWorld::kInfinity,
                       uint32_t layerMask = Layers::kDefaultQueryMask, bool hitTriggers = true);
-  static std::vector<Collider*> OverlapSphere(Vec3 center, float radius,
+  static std::vector<Collider*> OverlapSphere(Scene& scene, Vec3 center, float radius,
                                               uint32_t layerMask = PhysicsWorld::kAllLayers,
                                               bool hitTriggers = true);
-  static std::vector<RaycastHit> BoxCastAll(Vec3 center, Vec3 halfExtents, Vec3 direction,
+  static std::vector<RaycastHit> BoxCastAll(Scene& scene, Vec3 center, Vec3 halfExtents, Vec3 direction,
                                             Quat orientation = Quat::Identity(),
                                             float maxDistance = PhysicsWorld::kInfinity,
                                             uint32_t layerMask = Layers::kDefaultQueryMask,
                                             bool hitTriggers = true);
-  /// The current scene's world (created on first use), or null without a current scene.
-  static PhysicsWorld* World();
+  /// The scene's world (made on first use).
+  static PhysicsWorld& World(Scene& scene);
 };
 
 }  // namespace morvane

@@ -19,12 +19,24 @@ Node* RaycastHit::node() const {
 PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<physics_internal::WorldImpl>(scene)) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
-void PhysicsWorld::FixedStep(float dt) {
-  impl_->Sync(true);
-  impl_->Step(dt);
-  impl_->Pull();
-  impl_->GatherContacts();
-  impl_->Drain();
+void PhysicsWorld::RunStage(FrameStage stage, float dt) {
+  switch (stage) {
+    case FrameStage::PushTransforms:
+      impl_->Sync(true);
+      break;
+    case FrameStage::PhysicsStep:
+      impl_->Step(dt);
+      break;
+    case FrameStage::PullTransforms:
+      impl_->Pull();
+      break;
+    case FrameStage::ContactEvents:
+      impl_->GatherContacts();
+      impl_->Drain();
+      break;
+    default:
+      break;
+  }
 }
 
 Vec3 PhysicsWorld::gravity() const {
@@ -80,35 +92,30 @@ void PhysicsWorld::SyncTransforms() {
 
 // ---------------------------------------------------------------- Physics
 
-PhysicsWorld* Physics::World() {
-  Scene* s = Scene::Current();
-  return s ? &s->System<PhysicsWorld>() : nullptr;
+PhysicsWorld& Physics::World(Scene& scene) {
+  return scene.System<PhysicsWorld>();
 }
 
-std::vector<RaycastHit> Physics::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance,
+std::vector<RaycastHit> Physics::RaycastAll(Scene& scene, Vec3 origin, Vec3 direction, float maxDistance,
                                             uint32_t layerMask, bool hitTriggers) {
-  PhysicsWorld* w = World();
-  return w ? w->RaycastAll(origin, direction, maxDistance, layerMask, hitTriggers)
-           : std::vector<RaycastHit>{};
+  return World(scene).RaycastAll(origin, direction, maxDistance, layerMask, hitTriggers);
 }
 
-bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
-                      bool hitTriggers) {
-  PhysicsWorld* w = World();
-  return w && w->Raycast(origin, direction, hit, maxDistance, layerMask, hitTriggers);
+bool Physics::Raycast(Scene& scene, Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
+                      uint32_t layerMask, bool hitTriggers) {
+  return World(scene).Raycast(origin, direction, hit, maxDistance, layerMask, hitTriggers);
 }
 
-std::vector<Collider*> Physics::OverlapSphere(Vec3 center, float radius, uint32_t layerMask,
+std::vector<Collider*> Physics::OverlapSphere(Scene& scene, Vec3 center, float radius, uint32_t layerMask,
                                               bool hitTriggers) {
-  PhysicsWorld* w = World();
-  return w ? w->OverlapSphere(center, radius, layerMask, hitTriggers) : std::vector<Collider*>{};
+  return World(scene).OverlapSphere(center, radius, layerMask, hitTriggers);
 }
 
-std::vector<RaycastHit> Physics::BoxCastAll(Vec3 center, Vec3 halfExtents, Vec3 direction, Quat orientation,
-                                            float maxDistance, uint32_t layerMask, bool hitTriggers) {
-  PhysicsWorld* w = World();
-  return w ? w->BoxCastAll(center, halfExtents, direction, orientation, maxDistance, layerMask, hitTriggers)
-           : std::vector<RaycastHit>{};
+std::vector<RaycastHit> Physics::BoxCastAll(Scene& scene, Vec3 center, Vec3 halfExtents, Vec3 direction,
+                                            Quat orientation, float maxDistance, uint32_t layerMask,
+                                            bool hitTriggers) {
+  return World(scene).BoxCastAll(center, halfExtents, direction, orientation, maxDistance, layerMask,
+                                 hitTriggers);
 }
 
 }  // namespace morvane

@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/FrameStages.h"
 #include "engine/core/Math.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
@@ -58,7 +59,8 @@ class PhysicsWorld : public SceneSystem {
   explicit PhysicsWorld(Scene& scene);
   ~PhysicsWorld() override;
 
-  void FixedStep(float dt) override;
+  /// Its four fixed-step stages: PushTransforms, PhysicsStep (by dt), PullTransforms, ContactEvents.
+  void RunStage(FrameStage stage, float dt) override;
 
   Vec3 gravity() const;
   void SetGravity(Vec3 g);

@@ -9,27 +9,25 @@ namespace morvane {
 
 MORVANE_REGISTER_COMPONENT(Camera);
 
-Camera* Camera::main() {
-  Scene* s = Scene::Current();
-  auto* sys = s ? s->FindSystem<RenderSystem>() : nullptr;
+Camera* Camera::main(const Scene& scene) {
+  auto* sys = scene.FindSystem<RenderSystem>();
   return sys ? sys->MainCamera() : nullptr;
 }
 
-std::vector<Camera*> Camera::allCameras() {
-  Scene* s = Scene::Current();
-  auto* sys = s ? s->FindSystem<RenderSystem>() : nullptr;
+std::vector<Camera*> Camera::allCameras(const Scene& scene) {
+  auto* sys = scene.FindSystem<RenderSystem>();
   return sys ? sys->CamerasInDepthOrder() : std::vector<Camera*>{};
 }
 
 int Camera::targetWidth() const {
   if (targetTexture) return targetTexture->width;
-  Scene* s = node() && node()->scene() ? node()->scene() : Scene::Current();
+  Scene* s = node() ? node()->scene() : nullptr;
   return s ? s->screen().width : 0;
 }
 
 int Camera::targetHeight() const {
   if (targetTexture) return targetTexture->height;
-  Scene* s = node() && node()->scene() ? node()->scene() : Scene::Current();
+  Scene* s = node() ? node()->scene() : nullptr;
   return s ? s->screen().height : 0;
 }
 

@@ -36,10 +36,10 @@ class Camera : public Component {
   /// When positive and no target is set, a render target of this size is made at creation.
   int targetTextureWidth = 0, targetTextureHeight = 0;
 
-  /// The first enabled camera tagged "MainCamera" of the current scene, or null.
-  static Camera* main();
-  /// The enabled cameras of the current scene, in depth order.
-  static std::vector<Camera*> allCameras();
+  /// The first enabled camera tagged "MainCamera" of a scene, or null.
+  static Camera* main(const Scene& scene);
+  /// The enabled cameras of a scene, in depth order.
+  static std::vector<Camera*> allCameras(const Scene& scene);
 
   /// Whether the camera draws a layer.
   bool Sees(int layer) const { return layer >= 0 && layer < 32 && (cullingMask >> layer) & 1u; }

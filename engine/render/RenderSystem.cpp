@@ -104,6 +104,11 @@ void RenderSystem::BuildOverlay(UiDrawList& out, int width, int height) {
   for (size_t i = 0; i < overlays_.size(); ++i) overlays_[i].hook(out, width, height);
 }
 
+void RenderSystem::RunStage(FrameStage stage, float dt) {
+  if (stage == FrameStage::Effects) Animate(dt);
+  if (stage == FrameStage::Render) Render();
+}
+
 void RenderSystem::Animate(float dt) {
   Compact(renderers_);
   // Index loop over a count taken first: simulation never registers renderers, but stay safe.

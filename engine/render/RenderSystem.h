@@ -1,12 +1,13 @@
 // The scene's rendering: the lists of cameras, renderers and lights, the simulation of particles
-// and trails (in Animate), and the frame handed to a backend (in Render). Headless, the null
-// backend counts what would be drawn.
+// and trails (the Effects stage), and the frame handed to a backend (the Render stage). Headless,
+// the null backend counts what would be drawn.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "engine/core/FrameStages.h"
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
@@ -25,10 +26,11 @@ class RenderSystem : public SceneSystem {
   explicit RenderSystem(Scene& scene);
   ~RenderSystem() override;
 
-  /// After the animators, so trails see the final pose of the frame.
-  int Order() const override { return 100; }
-  void Animate(float dt) override;
-  void Render() override;
+  void RunStage(FrameStage stage, float dt) override;
+  /// Advances the particles and trails by dt.
+  void Animate(float dt);
+  /// Builds the frame and hands it to the backend (unless rendering is off).
+  void Render();
 
   /// The scene's sky (its "_Blend" float mixes ground sky and space, for example).
   MaterialRef skyMaterial;

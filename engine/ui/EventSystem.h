@@ -1,7 +1,7 @@
 // Routes the primary pointer to the interface and keeps the selected node. One per scene.
 //
-// Each frame, before the OnFrame hooks (the interface system calls Process() from its
-// BeforeFrameHooks), so game code in OnFrame sees this frame's clicks already handled:
+// Each frame, before the OnFrame hooks (the interface system calls Process() at the frame's
+// PointerRouting stage), so game code in OnFrame sees this frame's clicks already handled:
 // - press: the topmost raycast-target graphic under the pointer (canvases by sortingOrder, then
 //   hierarchy order; later siblings are on top) is the hit; the selection is cleared unless the
 //   hit belongs to the selected node; pointer down goes up the hit's ancestry to the nearest

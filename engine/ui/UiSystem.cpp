@@ -137,14 +137,15 @@ void UiSystem::UpdateLayout() {
     if (GridLayoutGroup* g = r.Get(); g && g->isActiveAndEnabled()) g->SetLayoutIfDirty();
 }
 
-void UiSystem::BeforeFrameHooks() {
+void UiSystem::RunStage(FrameStage stage, float) {
+  if (stage == FrameStage::PointerRouting) RoutePointer();
+  if (stage == FrameStage::FinalLayout) UpdateLayout();
+}
+
+void UiSystem::RoutePointer() {
   UpdateLayout();
   EventSystem* es = EventSystem::current();
   if (es && es->node() && es->node()->scene() == &scene_ && es->isActiveAndEnabled()) es->Process();
-}
-
-void UiSystem::Render() {
-  UpdateLayout();
 }
 
 std::vector<Canvas*> UiSystem::SortedCanvases() const {

@@ -1,14 +1,14 @@
 // The interface's per-scene state: the canvases, the layout groups, pointer hits and the draw list.
 //
-// Frame points: BeforeFrameHooks (after the fixed steps, before the OnFrame hooks) fits the
+// Frame stages: PointerRouting (after the fixed steps, before the OnFrame hooks) fits the
 // canvases to the screen, redoes dirty layouts and lets the event system route the pointer;
-// Render (after the OnAfterFrame hooks) fits and lays out again so that what is drawn reflects the
-// frame's changes. The system orders itself before other systems so a renderer's Render sees the
-// final layout.
+// FinalLayout (after the OnAfterFrame hooks, before Render) fits and lays out again so that what is
+// drawn reflects the frame's changes.
 #pragma once
 
 #include <vector>
 
+#include "engine/core/FrameStages.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 
@@ -31,9 +31,7 @@ struct UiDrawItem {
 class UiSystem : public SceneSystem {
  public:
   explicit UiSystem(Scene& s) : scene_(s) {}
-  int Order() const override { return -100; }
-  void BeforeFrameHooks() override;
-  void Render() override;
+  void RunStage(FrameStage stage, float dt) override;
 
   void AddCanvas(Canvas* c);
   void RemoveCanvas(Canvas* c);
@@ -42,6 +40,8 @@ class UiSystem : public SceneSystem {
 
   /// Fits the screen-space canvases and redoes the layouts that changed.
   void UpdateLayout();
+  /// Lays out, then lets the scene's event system route the pointer.
+  void RoutePointer();
   /// Active, enabled root canvases, bottom first (sortingOrder, then hierarchy order).
   std::vector<Canvas*> SortedCanvases() const;
   /// The topmost raycast-target graphic of the screen-space canvases under a screen point.

@@ -756,9 +756,9 @@ TEST_F(PhysicsTest, RaycastAllReturnsHitsInOrderAndSkipsLayerTwoByDefault) {
   EXPECT_EQ(Names(world().RaycastAll({0, 0, 0}, {1, 0, 0}, 20, Layers::kDefaultQueryMask, false)),
             (std::vector<std::string>{"Near", "Far"}));
   EXPECT_EQ(Names(world().RaycastAll({0, 0, 0}, {1, 0, 0}, 4)), (std::vector<std::string>{"Near"}));
-  EXPECT_EQ(Names(Physics::RaycastAll({0, 0, 0}, {1, 0, 0}, 4)), (std::vector<std::string>{"Near"}));
+  EXPECT_EQ(Names(Physics::RaycastAll(scene, {0, 0, 0}, {1, 0, 0}, 4)), (std::vector<std::string>{"Near"}));
   RaycastHit nearest;
-  ASSERT_TRUE(Physics::Raycast({10, 0, 0}, {-1, 0, 0}, nearest));
+  ASSERT_TRUE(Physics::Raycast(scene, {10, 0, 0}, {-1, 0, 0}, nearest));
   EXPECT_EQ(nearest.node()->name(), "Gate");
 }
 
@@ -787,7 +787,7 @@ TEST_F(PhysicsTest, OverlapSphereFindsWhatTouchesItOnAnyLayer) {
             (std::vector<std::string>{"Touching", "Hidden", "Gate", "Unit"}));
   EXPECT_EQ(Names(world().OverlapSphere({0, 0, 0}, 1, Layers::kDefaultQueryMask, false)),
             (std::vector<std::string>{"Touching", "Unit"}));
-  EXPECT_EQ(Names(Physics::OverlapSphere({10, 0, 0}, 1)), std::vector<std::string>{});
+  EXPECT_EQ(Names(Physics::OverlapSphere(scene, {10, 0, 0}, 1)), std::vector<std::string>{});
 }
 
 TEST_F(PhysicsTest, BoxCastAllOrdersHitsByDistanceWithStartOverlapsFirst) {

@@ -104,7 +104,7 @@ TEST_F(CameraFixture, TheGlMatricesAgreeWithTheViewportConversion) {
 
 TEST(CameraLookup, MainIsTheFirstEnabledMainCameraAndAllCamerasGoInDepthOrder) {
   Scene scene;
-  EXPECT_EQ(Camera::main(), nullptr);
+  EXPECT_EQ(Camera::main(scene), nullptr);
   Node* a = scene.CreateNode("A");
   auto* ca = a->AddComponent<Camera>();
   ca->depth = 5;
@@ -116,17 +116,17 @@ TEST(CameraLookup, MainIsTheFirstEnabledMainCameraAndAllCamerasGoInDepthOrder) {
   c->SetTag("MainCamera");
   auto* cc = c->AddComponent<Camera>();
   cc->depth = 2;
-  EXPECT_EQ(Camera::main(), cb);
-  EXPECT_EQ(Camera::allCameras(), (std::vector<Camera*>{cb, cc, ca}));
+  EXPECT_EQ(Camera::main(scene), cb);
+  EXPECT_EQ(Camera::allCameras(scene), (std::vector<Camera*>{cb, cc, ca}));
   cb->SetEnabled(false);
-  EXPECT_EQ(Camera::main(), cc);
+  EXPECT_EQ(Camera::main(scene), cc);
   b->SetActive(false);
   cb->SetEnabled(true);
-  EXPECT_EQ(Camera::main(), cc);
-  EXPECT_EQ(Camera::allCameras().size(), 2u);
+  EXPECT_EQ(Camera::main(scene), cc);
+  EXPECT_EQ(Camera::allCameras(scene).size(), 2u);
   scene.Destroy(c);
   scene.Frame(1 / 60.0f);
-  EXPECT_EQ(Camera::main(), nullptr);
+  EXPECT_EQ(Camera::main(scene), nullptr);
 }
 
 TEST(CameraLookup, ATargetSizeMakesARenderTextureAtCreation) {
