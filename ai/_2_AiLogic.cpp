@@ -4,7 +4,6 @@
 
 #include "ai/EnemyAiData.h"
 #include "ai/_2_EnemyAiData.h"
-#include "core/_2_GameManager.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -16,6 +15,8 @@
 namespace morvane {
 
 MORVANE_REGISTER_COMPONENT(_2_AiLogic);
+
+std::function<const std::vector<Ref<_2_UnitController>>*()> _2_AiLogic::managerUnits;
 
 namespace {
 
@@ -39,8 +40,7 @@ _2_UnitController* RiderOf(EnemyAiData* ai) {
 }  // namespace
 
 const std::vector<Ref<_2_UnitController>>& _2_AiLogic::RoundUnits() const {
-  if (_2_GameManager::Instance) return _2_GameManager::Instance->Units;
-  return Units;
+  return managerUnits ? *managerUnits() : Units;
 }
 
 void _2_AiLogic::AiLogic(EnemyAiData* AiUnit) {

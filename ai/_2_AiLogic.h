@@ -4,6 +4,7 @@
 // back off.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "ai/AiLogicBase.h"
@@ -21,6 +22,9 @@ class _2_AiLogic : public AiLogicBase {
   /// The round's units when no game manager runs (tests and tools fill it); with a game manager
   /// its Units list is used instead.
   std::vector<Ref<_2_UnitController>> Units;
+  /// The game manager's unit list while a manager exists: the manager, a layer up, sets this
+  /// when it is created and clears it when it goes.
+  static std::function<const std::vector<Ref<_2_UnitController>>*()> managerUnits;
 
   /// One frame of decision or behaviour.
   void AiLogic(EnemyAiData* AiUnit) override;

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "core/ModeBase.h"
 #include "core/RoundRules.h"
 #include "engine/core/Node.h"
 #include "framework/Public.h"
@@ -13,6 +12,7 @@
 #include "ui/_2_UiController.h"
 #include "units/_2_PlayerController.h"
 #include "units/_2_UnitController.h"
+#include "world/ModeBase.h"
 
 namespace morvane::round_access {
 

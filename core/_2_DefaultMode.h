@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ModeBase.h"
 #include "engine/core/Reflect.h"
+#include "world/ModeBase.h"
 
 namespace morvane {
 

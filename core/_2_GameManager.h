@@ -75,7 +75,8 @@ class _2_GameManager : public GameManager {
   /// The scene-object lookup installed on the hub.
   Node* Event(const std::string& Class, const std::string& Name);
   /// The game-event handler (effects of each event).
-  void Event(const std::string& EventName, UnitBase* TargetUnit, UnitBase* SourceUnit, BoxedValue _Object) override;
+  void Event(const std::string& EventName, UnitBase* TargetUnit, UnitBase* SourceUnit,
+             BoxedValue _Object) override;
 
   // --- spawning and attachments (core/_2_GameManager_Spawning.cpp, core/_2_GameManager_Attachments.cpp) ---
   /// Spawns a rider of that skin with its reach ring and the attachments the flags ask for.
@@ -208,6 +209,10 @@ class _2_GameManager : public GameManager {
   void EnterGaming();
   void EnterEnd(const std::string& Msg);
   void DeveloperKeys();
+  /// Hands the scene's components in the folders below what they would otherwise reach up for:
+  /// the leaderboard gets the best score, the player record the save notice. (The camera and the
+  /// opponents find the manager through hooks it sets when it is created.)
+  void WireSubsystems();
   HandlerToken eventToken_ = 0;
   HandlerToken lookupToken_ = 0;
   HandlerToken modeToken_ = 0;  // the applied map's mode on the event channel

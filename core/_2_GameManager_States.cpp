@@ -2,7 +2,7 @@
 // and the settlement.
 #include <cstdio>
 
-#include "core/ModeBase.h"
+#include "world/ModeBase.h"
 #include "core/_2_GameManager.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
@@ -21,6 +21,7 @@
 #include "services/AdsController.h"
 #include "ui/_2_UiController.h"
 #include "ai/AiLogicBase.h"
+#include "ai/_2_AiLogic.h"
 #include "ai/_2_EnemyAiData.h"
 #include "units/_2_PlayerController.h"
 #include "units/_2_UnitController.h"
@@ -67,9 +68,16 @@ bool IsEditorPlatform() {
 
 // ---------------------------------------------------------------- base
 
-void GameManager::OnCreated() { Instance = this; }
+void GameManager::OnCreated() {
+  Instance = this;
+  CameraControllerBase::BecomeMainCamera = [this](CameraControllerBase* camera, bool replace) {
+    if (replace || !MainCamera) MainCamera = camera;
+  };
+}
 void GameManager::OnDestroyed() {
-  if (Instance == this) Instance = nullptr;
+  if (Instance != this) return;
+  Instance = nullptr;
+  CameraControllerBase::BecomeMainCamera = nullptr;
 }
 
 void GameManager::Reflect(Reflector& r) {
@@ -84,6 +92,7 @@ void GameManager::Reflect(Reflector& r) {
 void _2_GameManager::OnCreated() {
   GameManager::OnCreated();
   Instance = this;
+  _2_AiLogic::managerUnits = [this] { return &Units; };
   scene().time().SetTimeScale(1);
 }
 
@@ -92,11 +101,23 @@ void _2_GameManager::OnDestroyed() {
     Public::Instance->event_UnitAndUnit.Unsubscribe(eventToken_);
     Public::Instance->event_getSundries.Unsubscribe(lookupToken_);
   }
-  if (Instance == this) Instance = nullptr;
+  if (Instance == this) {
+    Instance = nullptr;
+    _2_AiLogic::managerUnits = nullptr;
+  }
   GameManager::OnDestroyed();
 }
 
+void _2_GameManager::WireSubsystems() {
+  if (AdsController::Instance) AdsController::Instance->BestScore = &PlayerDataBase::BestScore;
+  if (_2_PlayerData::Instance)
+    _2_PlayerData::Instance->saveNoticeView = [](bool failing) {
+      if (_2_UiController::Instance) _2_UiController::Instance->ShowSaveNotice(failing);
+    };
+}
+
 void _2_GameManager::OnFirstFrame() {
+  WireSubsystems();
   // 1. Interface scaling by device shape.
   if (Node* root = UiRoot()) {
     if (auto* scaler = root->GetComponent<CanvasScaler>()) {

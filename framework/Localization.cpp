@@ -6,7 +6,6 @@
 #include "framework/Res.h"
 #include "framework/Storage.h"
 #include "framework/ZorevevBase.h"
-#include "services/TesselNative.h"
 
 namespace morvane {
 
@@ -15,6 +14,11 @@ namespace {
 std::unique_ptr<Localization>& Slot() {
   static std::unique_ptr<Localization> s;
   return s;
+}
+
+std::function<std::string()>& LanguageSource() {
+  static std::function<std::string()> source;
+  return source;
 }
 
 struct LangTags {
@@ -59,8 +63,12 @@ int Localization::LanguageIndexOf(const std::string& code, bool iPhone) {
   return 0;
 }
 
+void Localization::SetLanguageSource(std::function<std::string()> source) {
+  LanguageSource() = std::move(source);
+}
+
 void Localization::Init() {
-  const std::string code = TesselNative::invokeNative(TesselNative::TN_GETLANGUAGE, "");
+  const std::string code = LanguageSource() ? LanguageSource()() : "";
   curIndex = LanguageIndexOf(code, ZorevevBase::RunningOnIPhone());
 
   langs.clear();

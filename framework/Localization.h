@@ -1,6 +1,7 @@
 // The localized text table and the device-language index.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -35,6 +36,9 @@ class Localization {
 
   /// The device-language index of a host language code; iPhone codes use "-", others "_".
   static int LanguageIndexOf(const std::string& code, bool iPhone);
+  /// Where Init asks the host for the device's language code. The bridge, a layer up, sets it
+  /// when the program starts; unset, the code is "" (English), as without a host.
+  static void SetLanguageSource(std::function<std::string()> source);
 };
 
 }  // namespace morvane

@@ -1,5 +1,6 @@
-// The in-round information layer kept from the earlier prototype: the game uses only its registry
-// (name tags, markers, bonus numbers) and its node (the weapon gauge).
+// The in-round information layer kept from the earlier prototype, and live in the shipped game:
+// the game uses its registry (name tags, markers, bonus numbers) and its node (the weapon gauge)
+// every round. See legacy/README.md.
 #pragma once
 
 #include "engine/core/Component.h"

@@ -79,6 +79,11 @@ std::string PlayerDataBase::PlayerName() {
          std::to_string(now.minute);
 }
 
+int32_t PlayerDataBase::BestScore() {
+  DataBase* d = _Data();
+  return d ? d->BestScore : 0;
+}
+
 int64_t PlayerDataBase::Money() {
   DataBase* d = _Data();
   return d ? d->Money : 0;

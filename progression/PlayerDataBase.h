@@ -41,6 +41,8 @@ class PlayerDataBase : public Component {
   static DataBase* _Data();
   /// The name to show: the chosen one, else "玩家"/"Player" followed by the hour and the minute.
   static std::string PlayerName();
+  /// The record's best score; 0 without a record.
+  static int32_t BestScore();
   /// The coins.
   static int64_t Money();
   /// Sets the coins, tells changeMoney, then saves.

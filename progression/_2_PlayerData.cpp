@@ -6,12 +6,8 @@
 #include "engine/io/Json.h"
 #include "engine/io/PrefsStore.h"
 #include "engine/scene_data/ComponentRegistry.h"
-#include "engine/ui/Text.h"
-#include "framework/Public.h"
 #include "framework/Storage.h"
-#include "framework/ZorevevBase.h"
 #include "progression/RecordJson.h"
-#include "ui/_2_UiController.h"
 
 namespace morvane {
 
@@ -174,14 +170,7 @@ void _2_PlayerData::ShowSaveNotice(bool failing, const std::string& why) {
   saveNoticeUp_ = failing;
   if (failing)
     Log::Warning("player data: progress is not being saved (" + why + "); the player is told on screen");
-  _2_UiController* ui = _2_UiController::Instance;
-  ObjectPack* base = ui ? ui->uiPanels.Get("BasePanel") : nullptr;
-  Node* notice = base ? Public::GetChild(base->gameObject.Get(), kSaveNoticeNode) : nullptr;
-  if (!notice) return;
-  if (failing)
-    if (Text* t = notice->GetComponent<Text>())
-      t->SetText(ZorevevBase::GetText("SaveFailed", "Your progress could not be saved"));
-  notice->SetActive(failing);
+  if (saveNoticeView) saveNoticeView(failing);
 }
 
 std::string _2_PlayerData::PlayerSelectUnitName() {

@@ -1,6 +1,7 @@
 // The game's player data: skins, attribute levels and the save.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/core/Reflect.h"
@@ -37,10 +38,12 @@ class _2_PlayerData : public PlayerDataBase {
   /// record that needed either is kept aside in the store before the next save replaces it.
   void Load();
   /// Writes the whole record under "GameData" (non-ASCII as \u escapes). While the store cannot
-  /// write it, the notice kSaveNoticeNode of the interface's "BasePanel" tells the player so.
+  /// write it, saveNoticeView tells the player so.
   void Save() override;
-  /// The interface text that says progress is not being saved.
-  static constexpr const char* kSaveNoticeNode = "SaveNotice_Text";
+  /// Shows (true) or hides the interface's notice that progress is not being saved. The game
+  /// manager hands in the interface's at start-up (the interface sits a layer up); unset, the
+  /// player is told nothing, as without an interface.
+  std::function<void(bool failing)> saveNoticeView;
   /// Whether the notice is up.
   bool saveNoticeUp() const { return saveNoticeUp_; }
   /// The record as the JSON text that Save stores.

@@ -9,7 +9,6 @@
 #include "engine/scene_data/ComponentRegistry.h"
 #include "framework/Storage.h"
 #include "framework/ZorevevBase.h"
-#include "progression/PlayerDataBase.h"
 
 namespace morvane {
 
@@ -111,9 +110,8 @@ std::string AdsController::RankCategory() const {
 
 void AdsController::UpLoadRank() {
   if (!isLoginGameCenter) return;
-  DataBase* d = PlayerDataBase::_Data();
   TesselNative::invokeNative(TesselNative::TN_UPLOADSCORE,
-                             TesselNative::UploadScoreMessage(RankCategory(), d ? d->BestScore : 0));
+                             TesselNative::UploadScoreMessage(RankCategory(), BestScore ? BestScore() : 0));
 }
 
 void AdsController::ShowRank() {

@@ -2,12 +2,13 @@
 // notification and the leaderboard.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "engine/core/Component.h"
-#include "framework/HandlerList.h"
 #include "engine/core/Reflect.h"
+#include "framework/HandlerList.h"
 #include "services/TesselAdsInstance.h"
 #include "services/TesselNativeInstance.h"
 
@@ -31,6 +32,9 @@ class AdsController : public Component {
   bool isLoginGameCenter = false;
   /// The host reports a rewarded video as ready.
   bool isAvAdsReady = false;
+  /// The best score UpLoadRank sends: the game manager hands in the player record's at start-up
+  /// (the record sits a layer up). Unset, the score is 0, as without a record.
+  std::function<int32_t()> BestScore;
   /// Leaderboard identifiers (settings): on an iPhone, and on the other platforms.
   std::string RankCategoryIPhone = "morvane.arena.best";
   std::string RankCategoryOther = "CgkImorvaneArenaBest";

@@ -4,6 +4,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/scene_data/ComponentRegistry.h"
+#include "services/BridgeEnd.h"
 
 namespace morvane {
 
@@ -11,24 +12,21 @@ MORVANE_REGISTER_COMPONENT(TesselAdsInstance);
 
 bool TesselAdsInstance::alreadyCreate = false;
 
-TesselAdsInstance* TesselAdsInstance::owner_ = nullptr;
+namespace {
+
+BridgeEnd& End() {
+  static BridgeEnd end(TesselAdsInstance::alreadyCreate, "TesselAdsInstance");
+  return end;
+}
+
+}  // namespace
 
 void TesselAdsInstance::OnCreated() {
-  if (alreadyCreate) {
-    duplicate_ = true;
-    scene().Destroy(node());
-    return;
-  }
-  alreadyCreate = true;
-  owner_ = this;
+  duplicate_ = !End().Claim(*this);
 }
 
 void TesselAdsInstance::OnDestroyed() {
-  // A later scene must be able to make its own bridge.
-  if (owner_ == this) {
-    owner_ = nullptr;
-    alreadyCreate = false;
-  }
+  End().Release(*this);
 }
 
 void TesselAdsInstance::OnHostMessage(const std::string& method, const std::string& msg) {
@@ -38,11 +36,7 @@ void TesselAdsInstance::OnHostMessage(const std::string& method, const std::stri
 void TesselAdsInstance::invokeAdsCallback(const std::string& msg) {
   int type = 0;
   std::string payload;
-  if (!ParseHostResult(msg, type, payload)) {
-    Log::Debug("TesselAdsInstance ignores \"" + msg + "\"");
-    return;
-  }
-  AdsCallback(type, payload);
+  if (End().Read(msg, type, payload)) AdsCallback(type, payload);
 }
 
 void TesselAdsInstance::AdsCallback(int type, const std::string& msg) {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "framework/HandlerList.h"
 #include "engine/core/Reflect.h"
+#include "framework/HandlerList.h"
 #include "services/AdData.h"
 #include "services/TesselAds.h"
 
@@ -41,8 +41,7 @@ class TesselAdsInstance : public TesselAds {
   void OnHostMessage(const std::string& method, const std::string& msg) override;
 
  private:
-  static TesselAdsInstance* owner_;  // the bridge that set alreadyCreate
-  bool duplicate_ = false;           // a second bridge: destroyed at the end of the frame, does nothing
+  bool duplicate_ = false;  // a second bridge: destroyed at the end of the frame, does nothing
 };
 
 }  // namespace morvane

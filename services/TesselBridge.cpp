@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/host/Host.h"
 #include "engine/io/Json.h"
+#include "framework/Localization.h"
 #include "services/TesselAds.h"
 #include "services/TesselNative.h"
 
@@ -20,6 +21,14 @@ Host* LiveHost() {
   if (!s || s->app().isEditor) return nullptr;
   return s->host();
 }
+
+// The texts sit below the bridge, so the bridge tells them, before anything runs, how to learn
+// the device's language.
+const bool kLanguageSource = [] {
+  Localization::SetLanguageSource(
+      [] { return TesselNative::invokeNative(TesselNative::TN_GETLANGUAGE, ""); });
+  return true;
+}();
 
 }  // namespace
 

@@ -1,7 +1,5 @@
 #include "services/TesselNativeInstance.h"
 
-#include "framework/utils.h"
-
 #include <cstdio>
 
 #include "engine/core/Log.h"
@@ -12,6 +10,8 @@
 #include "framework/Localization.h"
 #include "framework/Res.h"
 #include "framework/ZorevevBase.h"
+#include "framework/utils.h"
+#include "services/BridgeEnd.h"
 #include "services/TesselAds.h"
 
 namespace morvane {
@@ -19,6 +19,15 @@ namespace morvane {
 MORVANE_REGISTER_COMPONENT(TesselNativeInstance);
 
 bool TesselNativeInstance::alreadyCreate = false;
+
+namespace {
+
+BridgeEnd& End() {
+  static BridgeEnd end(TesselNativeInstance::alreadyCreate, "TesselNativeInstance");
+  return end;
+}
+
+}  // namespace
 
 TesselNativeInstance::CaptureFn& TesselNativeInstance::CaptureHook() {
   static CaptureFn hook;
@@ -29,24 +38,12 @@ void TesselNativeInstance::SetCaptureHook(CaptureFn capture) {
   CaptureHook() = std::move(capture);
 }
 
-TesselNativeInstance* TesselNativeInstance::owner_ = nullptr;
-
 void TesselNativeInstance::OnCreated() {
-  if (alreadyCreate) {
-    duplicate_ = true;
-    scene().Destroy(node());
-    return;
-  }
-  alreadyCreate = true;
-  owner_ = this;
+  duplicate_ = !End().Claim(*this);
 }
 
 void TesselNativeInstance::OnDestroyed() {
-  // A later scene must be able to make its own bridge.
-  if (owner_ == this) {
-    owner_ = nullptr;
-    alreadyCreate = false;
-  }
+  End().Release(*this);
 }
 
 void TesselNativeInstance::OnHostMessage(const std::string& method, const std::string& msg) {
@@ -56,18 +53,16 @@ void TesselNativeInstance::OnHostMessage(const std::string& method, const std::s
 void TesselNativeInstance::invokeNativeCallback(const std::string& msg) {
   int type = 0;
   std::string payload;
-  if (!ParseHostResult(msg, type, payload)) {
-    Log::Debug("TesselNativeInstance ignores \"" + msg + "\"");
-    return;
-  }
-  NativeCallback(type, payload);
+  if (End().Read(msg, type, payload)) NativeCallback(type, payload);
 }
 
 void TesselNativeInstance::NativeCallback(int type, const std::string& msg) {
   mCallBack.Invoke(type, msg);
 }
 
-std::string TesselNativeInstance::SnapshotFolder() { return utils::GetWritablePath(""); }
+std::string TesselNativeInstance::SnapshotFolder() {
+  return utils::GetWritablePath("");
+}
 
 // A step function of its own (once in the starting call, then once per frame with the frame's
 // scaled time), so a share needs no hub.

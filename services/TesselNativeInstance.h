@@ -51,8 +51,7 @@ class TesselNativeInstance : public TesselNative {
   void Capture();
   static CaptureFn& CaptureHook();
 
-  static TesselNativeInstance* owner_;  // the bridge that set alreadyCreate
-  bool duplicate_ = false;
+  bool duplicate_ = false;  // a second bridge: destroyed at the end of the frame, does nothing
   Phase phase_ = Phase::Idle;
   float waited_ = 0;
   std::string sharePath_;

@@ -4,6 +4,7 @@
 #include "engine/scene_data/ComponentRegistry.h"
 #include "engine/ui/Text.h"
 #include "framework/Public.h"
+#include "framework/ZorevevBase.h"
 #include "progression/CoinMath.h"
 #include "progression/NumberFormat.h"
 #include "progression/PlayerDataBase.h"
@@ -33,6 +34,16 @@ void _2_UiController::ResetVirtualMoney(int64_t Money) {
   // The counting steps spread MoneyDiffer over the arrivals starting from VirtualMoney; a target
   // left behind by an earlier presentation would make the display overshoot the real coins.
   MoneyTarget = Money;
+}
+
+void _2_UiController::ShowSaveNotice(bool failing) {
+  ObjectPack* base = uiPanels.Get("BasePanel");
+  Node* notice = base ? Public::GetChild(base->gameObject.Get(), kSaveNoticeNode) : nullptr;
+  if (!notice) return;
+  if (failing)
+    if (Text* t = notice->GetComponent<Text>())
+      t->SetText(ZorevevBase::GetText("SaveFailed", "Your progress could not be saved"));
+  notice->SetActive(failing);
 }
 
 void _2_UiController::SetMoneyPerformance(int64_t SectionCount) {

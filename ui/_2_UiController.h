@@ -35,6 +35,10 @@ class _2_UiController : public Component {
   void SetMoneyPerformance(int64_t SectionCount);
   /// One counting step of the display, run when a coin arrives; text may be null.
   void MoneyPerformance(Text* text);
+  /// The text of "BasePanel" that says progress is not being saved.
+  static constexpr const char* kSaveNoticeNode = "SaveNotice_Text";
+  /// Shows (with its text) or hides that notice.
+  void ShowSaveNotice(bool failing);
 
   void OnCreated() override;
   void OnDestroyed() override;

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "core/GameManager.h"
 #include "engine/render/Camera.h"
 
 namespace morvane {
+
+std::function<void(CameraControllerBase*, bool)> CameraControllerBase::BecomeMainCamera;
 
 Camera* CameraControllerBase::_theCamera() {
   if (!theCamera) theCamera = node()->GetComponent<Camera>();
@@ -13,12 +14,12 @@ Camera* CameraControllerBase::_theCamera() {
 }
 
 void CameraControllerBase::OnCreated() {
-  if (GameManager::Instance) GameManager::Instance->MainCamera = this;
+  if (BecomeMainCamera) BecomeMainCamera(this, true);
 }
 
 void CameraControllerBase::OnFirstFrame() {
   // Components are created in scene order, so the manager may not have existed at OnCreated.
-  if (GameManager::Instance && !GameManager::Instance->MainCamera) GameManager::Instance->MainCamera = this;
+  if (BecomeMainCamera) BecomeMainCamera(this, false);
 }
 
 void CameraControllerBase::Reflect(Reflector& r) {

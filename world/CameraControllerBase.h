@@ -2,6 +2,8 @@
 // target, the offset to it and the distance factor the weapon size sets.
 #pragma once
 
+#include <functional>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Node.h"
@@ -35,6 +37,10 @@ class CameraControllerBase : public Component {
   virtual void SetPos() {}
   /// Shakes the camera for time seconds.
   virtual void Shake(float time) { (void)time; }
+
+  /// How a camera becomes the game's main camera: the game manager, a layer up, sets it while it
+  /// exists. replace: a camera just created takes the place; otherwise it only fills an empty one.
+  static std::function<void(CameraControllerBase* camera, bool replace)> BecomeMainCamera;
 
   /// Registers with the game manager as its main camera.
   void OnCreated() override;

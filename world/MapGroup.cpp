@@ -1,7 +1,7 @@
 #include "world/MapGroup.h"
 
-#include "core/ModeBase.h"
 #include "engine/core/Scene.h"
+#include "world/ModeBase.h"
 
 namespace morvane {
 

@@ -5,12 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "core/ModeBase.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Reflect.h"
-#include "core/ModeBase.h"
 #include "engine/render/Material.h"
+#include "world/ModeBase.h"
 
 namespace morvane {
 

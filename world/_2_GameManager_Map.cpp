@@ -1,8 +1,8 @@
 // Applying a map: its ground, dressing and round mode.
-#include "core/ModeBase.h"
 #include "core/_2_GameManager.h"
 #include "engine/render/MeshRenderer.h"
 #include "framework/Public.h"
+#include "world/ModeBase.h"
 
 namespace morvane {
 
@@ -25,7 +25,8 @@ void _2_GameManager::ChangeMap(const MapData& mapData) {
     panel->SetLocalScale({Map.MainMap.Width, Map.MainMap.Height, 1});
     if (auto* r = panel->GetComponent<MeshRenderer>()) {
       r->SetSharedMaterial(Map.MainMap.material);
-      if (auto m = r->sharedMaterial()) m->SetTextureScale("_MainTex", {Map.WidthTiling(), Map.HeightTiling()});
+      if (auto m = r->sharedMaterial())
+        m->SetTextureScale("_MainTex", {Map.WidthTiling(), Map.HeightTiling()});
     }
   }
   for (auto& n : Map.MainMap.ActiveThing)

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "common/EventRecorder.h"
 #include "core/_2_DefaultMode.h"
 #include "core/_2_GameManager.h"
 #include "engine/core/Scene.h"
 #include "engine/host/ScriptedHost.h"
 #include "engine/io/PrefsStore.h"
+#include "engine/io/Resources.h"
 #include "engine/mesh/MeshLoader.h"
 #include "engine/render/Camera.h"
 #include "engine/scene_data/SceneLoader.h"
@@ -31,16 +33,8 @@
 #include "units/_2_UnitController.h"
 #include "units/_2_WeaponController.h"
 #include "world/_2_CameraController.h"
-#include "engine/io/Resources.h"
 
 namespace morvane::test {
-
-struct SeenEvent {
-  std::string name;
-  UnitBase* target = nullptr;
-  UnitBase* source = nullptr;
-  BoxedValue value;
-};
 
 /// Runs the round's per-unit upkeep each frame as the manager does in Gaming: attachments first,
 /// then the unit's Life(), for every unit not dead. Opponents' decisions stay off.
@@ -138,11 +132,8 @@ class RoundFixture : public ::testing::Test {
     controller = _2_PlayerController::Instance;
     ASSERT_NE(controller, nullptr);
 
-    // The manager's handler first, the mode's second.
-    hub->event_UnitAndUnit.Subscribe(
-        [this](const std::string& n, UnitBase* t, UnitBase* s, const BoxedValue& v) {
-          seen.push_back({n, t, s, v});
-        });
+    // The recorder hears each event first, then the manager's handler, then the mode's.
+    seen.Listen(*hub);
     hub->event_UnitAndUnit.Subscribe([this](const std::string& n, UnitBase* t, UnitBase* s,
                                             const BoxedValue& v) { gm->Event(n, t, s, v); });
     hub->event_UnitAndUnit.Subscribe([this](const std::string& n, UnitBase* t, UnitBase* s,
@@ -174,11 +165,7 @@ class RoundFixture : public ::testing::Test {
   /// Frames until t seconds of frame time have passed.
   void Seconds(float t) { Frames(static_cast<int>(t / kDt + 0.5f)); }
 
-  int Count(const std::string& name) const {
-    int c = 0;
-    for (auto& e : seen) c += e.name == name ? 1 : 0;
-    return c;
-  }
+  int Count(const std::string& name) const { return seen.Count(name); }
 
   template <class K>
   static K* Attachment(UnitBase* u, const char* group, const char* name) {
@@ -201,7 +188,7 @@ class RoundFixture : public ::testing::Test {
   _2_CameraController* camera = nullptr;
   _2_PlayerController* controller = nullptr;
   _2_UnitController* P = nullptr;
-  std::vector<SeenEvent> seen;
+  EventRecorder seen;
 
   static constexpr const char* kTemplates = R"({"templates": [
     {"name": "RankStrip_Case", "components": [{"type": "RectTransform", "sizeDelta": [300, 40]}], "children": [

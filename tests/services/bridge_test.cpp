@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <type_traits>
 
 #include "engine/core/Log.h"
 #include "engine/io/Paths.h"
@@ -50,7 +51,8 @@ TEST_F(Bridge, InboundResultsReachEveryHandlerBetweenFrames) {
   native->mCallBack.Subscribe(
       [&](int t, const std::string& m) { got.push_back("b" + std::to_string(t) + ":" + m); });
   std::vector<std::string> adsGot;
-  ads->mCallBack.Subscribe([&](int t, const std::string& m) { adsGot.push_back(std::to_string(t) + ":" + m); });
+  ads->mCallBack.Subscribe(
+      [&](int t, const std::string& m) { adsGot.push_back(std::to_string(t) + ":" + m); });
 
   ScriptedHost::Queue(*scene, "TesselNativeInstance", "invokeNativeCallback", "4,true");
   ScriptedHost::Queue(*scene, "TesselNativeInstance", "invokeNativeCallback", "3,x,y,z");
@@ -87,6 +89,27 @@ TEST_F(Bridge, OutboundCallsGoToTheHostAndNowhereInsideTheEditorOrWithoutOne) {
   scene->app().isEditor = false;
   scene->SetHost(nullptr);
   EXPECT_EQ(TesselAds::invokeAds(TesselAds::TA_IS_AV_CACHE, ""), "");
+}
+
+TEST_F(Bridge, ADuplicateOfEitherKindHearsNothingAndOnlyWellFormedMessagesReachTheLiveOne) {
+  auto check = [&](auto* live) {
+    using Kind = std::remove_pointer_t<decltype(live)>;
+    Kind* duplicate = scene->CreateNode("Second")->AddComponent<Kind>();
+    NodeRef duplicateNode = duplicate->node();
+    std::vector<std::string> heard;
+    for (Kind* k : {live, duplicate})
+      k->mCallBack.Subscribe([&heard, k, live](int t, const std::string& m) {
+        heard.push_back(std::string(k == live ? "live " : "duplicate ") + std::to_string(t) + ":" + m);
+      });
+    for (Kind* k : {live, duplicate})
+      for (const char* msg : {"7,ok", "7", "x,7", ",7", ""}) k->OnHostMessage(Kind::kCallbackMethod, msg);
+    EXPECT_EQ(heard, std::vector<std::string>{"live 7:ok"}) << Kind::kCallbackMethod;
+    Frames(1);
+    EXPECT_FALSE(duplicateNode);
+    EXPECT_TRUE(Kind::alreadyCreate);  // the duplicate's end leaves the kind to the live one
+  };
+  check(native);
+  check(ads);
 }
 
 TEST_F(Bridge, OnlyOneBridgeOfEachKindAndANewSceneMayMakeItsOwn) {

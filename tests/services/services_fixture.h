@@ -41,9 +41,12 @@ class ServicesScene : public ::testing::Test {
     Localization::ResetInstance();
     TesselNativeInstance::SetCaptureHook(nullptr);
   }
-  /// The controller, made after the bridges as in the shipped scene (enabling it may send).
+  /// The controller, made after the bridges as in the shipped scene (enabling it may send), given
+  /// the record's best score as the game manager gives it.
   AdsController* MakeController() {
-    return scene->CreateNode("AdsController")->AddComponent<AdsController>();
+    auto* c = scene->CreateNode("AdsController")->AddComponent<AdsController>();
+    c->BestScore = &PlayerDataBase::BestScore;
+    return c;
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) scene->Frame(kDt);

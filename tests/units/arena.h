@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "common/EventRecorder.h"
 #include "engine/core/Scene.h"
+#include "engine/io/Resources.h"
 #include "engine/mesh/MeshLoader.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene_data/SceneLoader.h"
@@ -16,17 +18,8 @@
 #include "units/_2_UnitBase.h"
 #include "units/_2_UnitController.h"
 #include "units/_2_WeaponController.h"
-#include "engine/io/Resources.h"
 
 namespace morvane::test {
-
-/// One game event as the hub delivered it.
-struct RecordedEvent {
-  std::string name;
-  UnitBase* target = nullptr;
-  UnitBase* source = nullptr;
-  BoxedValue value;
-};
 
 class Arena : public ::testing::Test {
  protected:
@@ -58,10 +51,7 @@ class Arena : public ::testing::Test {
     ASSERT_NE(scene.FindTemplate("Rider_Base"), nullptr);
     weaponsPoint = scene.FindPath("WeaponsPoint");
     unitsCase = scene.FindPath("UnitsCase");
-    hub->event_UnitAndUnit.Subscribe(
-        [this](const std::string& name, UnitBase* target, UnitBase* source, const BoxedValue& value) {
-          events.push_back({name, target, source, value});
-        });
+    events.Listen(*hub);
     hub->event_getSundries.Subscribe([this](const std::string& cls, const std::string& name) -> Node* {
       return cls == "SceneObject" && name == "WeaponsPoint" ? weaponsPoint : nullptr;
     });
@@ -99,13 +89,8 @@ class Arena : public ::testing::Test {
   }
 
   /// The events of that name, in order.
-  std::vector<RecordedEvent> Events(const std::string& name) const {
-    std::vector<RecordedEvent> out;
-    for (const auto& e : events)
-      if (e.name == name) out.push_back(e);
-    return out;
-  }
-  int Count(const std::string& name) const { return static_cast<int>(Events(name).size()); }
+  std::vector<RecordedEvent> Events(const std::string& name) const { return events.Named(name); }
+  int Count(const std::string& name) const { return events.Count(name); }
 
   float TimerLeft(_2_UnitController* u, const char* word) { return Timer::Instance->GetTimer(u->Key(word)); }
   bool TimerRunning(_2_UnitController* u, const char* word) {
@@ -117,7 +102,7 @@ class Arena : public ::testing::Test {
   Public* hub = nullptr;
   Node* weaponsPoint = nullptr;
   Node* unitsCase = nullptr;
-  std::vector<RecordedEvent> events;
+  EventRecorder events;
 };
 
 }  // namespace morvane::test

@@ -1,5 +1,6 @@
 // The round mode of a map: builds the arena, runs the clock and sky, ends and settles rounds,
-// and holds the rules of the game events.
+// and holds the rules of the game events. The interface sits here because each map carries its
+// mode (MapGroup.h); the shipped mode, _2_DefaultMode, is round flow and lives in core/.
 #pragma once
 
 #include <functional>
