@@ -38,7 +38,11 @@ inline std::string Text(const nlohmann::json& v) {
 /// A member's JSON text short enough for a log line.
 inline std::string Shown(const nlohmann::json& v) {
   std::string s = v.dump();
-  return s.size() > 60 ? s.substr(0, 57) + "..." : s;
+  if (s.size() > 60) {
+    s.resize(57);
+    s += "...";
+  }
+  return s;
 }
 
 /// A decimal integer text (optional sign) within [lo, hi].
