@@ -90,7 +90,7 @@ for ((r = 1; r <= repeat; r++)); do
   for t in "${trees[@]}"; do
     i=$((i + 1))
     label="tree$i"
-    [ "$repeat" -gt 1 ] && label="tree$i#$r"
+    [ "$repeat" -gt 1 ] && label="tree$i-run$r"
     echo "$label = $t ($(git -C "$t" rev-parse --short HEAD 2>/dev/null || echo '?'))" >&2
     measure "$t" "$label"
   done
