@@ -1,5 +1,6 @@
 #include "ai/EnemyAiData.h"
 
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene_data/ComponentRegistry.h"

@@ -4,7 +4,9 @@
 
 #include "ai/EnemyAiData.h"
 #include "ai/_2_EnemyAiData.h"
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene_data/ComponentRegistry.h"

@@ -7,6 +7,7 @@
 #include "core/GameSession.h"
 #include "core/_2_GameManager.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "framework/Public.h"
 #include "framework/Timer.h"
 #include "units/_2_PlayerController.h"

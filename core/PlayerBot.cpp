@@ -4,6 +4,7 @@
 
 #include "core/_2_GameManager.h"
 #include "engine/core/Scene.h"
+#include "engine/input/Input.h"
 #include "units/UnitHub.h"
 #include "units/_2_PlayerController.h"
 #include "units/_2_UnitController.h"

@@ -13,7 +13,9 @@
 #include "core/WorldTrace.h"
 #include "core/_2_GameManager.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/host/Host.h"
+#include "engine/input/Input.h"
 #include "engine/io/Paths.h"
 #include "engine/io/PrefsStore.h"
 

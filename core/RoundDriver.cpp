@@ -6,6 +6,8 @@
 #include "core/_2_DefaultMode.h"
 #include "core/_2_GameManager.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/Public.h"
 #include "progression/PlayerDataBase.h"

@@ -6,7 +6,9 @@
 #include "core/GameSession.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/host/Host.h"
+#include "engine/input/Input.h"
 #include "engine/io/PrefsStore.h"
 
 namespace morvane {

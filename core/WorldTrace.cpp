@@ -8,7 +8,9 @@
 
 #include "core/_2_DefaultMode.h"
 #include "core/_2_GameManager.h"
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "progression/PlayerDataBase.h"
 #include "units/_2_PlayerController.h"
 #include "units/_2_UnitController.h"

@@ -2,6 +2,9 @@
 // and the settlement.
 #include <cstdio>
 
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "world/ModeBase.h"
 #include "core/_2_GameManager.h"
 #include "engine/audio/Audio.h"

@@ -1,5 +1,7 @@
 #include "framework/DelayedAction.h"
 
+#include "engine/core/Time.h"
+
 namespace morvane {
 
 const char* ToDoTypeSuffix(ToDoType type) {

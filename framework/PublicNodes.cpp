@@ -1,6 +1,7 @@
 // The hub's node helpers and geometry.
 #include <cmath>
 
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "framework/Public.h"
 

@@ -3,6 +3,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/scene_data/ComponentRegistry.h"
 
 namespace morvane {

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <fstream>
 
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/io/Paths.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ImageEncode.h"

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/io/JsonParse.h"
 #include "engine/io/PrefsStore.h"
 #include "engine/io/Utf16.h"

@@ -6,7 +6,9 @@
 
 #include "core/_2_GameManager.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/scene_data/ComponentRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"

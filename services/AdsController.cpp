@@ -5,7 +5,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/scene_data/ComponentRegistry.h"
 #include "framework/Storage.h"
 #include "framework/ZorevevBase.h"

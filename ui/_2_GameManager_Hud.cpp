@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/_2_GameManager.h"
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"

@@ -1,6 +1,7 @@
 #include "units/PlayerControllerBase.h"
 
 #include "engine/core/Scene.h"
+#include "engine/input/Input.h"
 #include "engine/scene_data/ComponentRegistry.h"
 #include "units/VirtualHandleBase.h"
 

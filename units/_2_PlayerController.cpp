@@ -1,6 +1,7 @@
 #include "units/_2_PlayerController.h"
 
 #include "engine/core/Scene.h"
+#include "engine/input/Input.h"
 #include "engine/scene_data/ComponentRegistry.h"
 #include "units/_2_UnitController.h"
 

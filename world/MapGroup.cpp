@@ -1,5 +1,6 @@
 #include "world/MapGroup.h"
 
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "world/ModeBase.h"
 

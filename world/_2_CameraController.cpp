@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/scene_data/ComponentRegistry.h"
 #include "framework/Public.h"

@@ -1,6 +1,7 @@
 #include "engine/audio/Audio.h"
 
 #include "engine/core/Reflect.h"
+#include "engine/core/Time.h"
 #include "engine/scene_data/ComponentRegistry.h"
 
 namespace morvane {

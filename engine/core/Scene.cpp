@@ -1,6 +1,9 @@
 #include "engine/core/Scene.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/core/Reflect.h"
 
 namespace morvane {
@@ -54,7 +57,8 @@ void Scene::Retire(Component* c) {
   }
 }
 
-Scene::Scene() {
+Scene::Scene()
+    : time_(std::make_unique<Time>()), random_(std::make_unique<Random>()), input_(std::make_unique<Input>()) {
   previous_ = gCurrent;
   gCurrent = this;
 }
@@ -321,7 +325,7 @@ void Scene::RunHook(uint32_t bit) {
 }
 
 void Scene::SetPaused(bool paused) {
-  input_.NotePause(paused);  // a recording of the input keeps it with the frame that follows
+  input_->NotePause(paused);  // a recording of the input keeps it with the frame that follows
   auto& list = hookLists_[HookIndex(kHookPause)];
   for (size_t i = 0; i < list.size(); ++i) {
     auto* c = static_cast<Component*>(list[i].Get());
@@ -359,7 +363,7 @@ void Scene::Frame(float realDelta) {
 void Scene::RunRows(std::span<const FrameRow> rows, bool fixedStep) {
   for (const FrameRow& row : rows) {
     // Read at each row: the frame's time is only known once its Clock row has run.
-    const float dt = fixedStep ? Time::kFixedDeltaTime : time_.deltaTime();
+    const float dt = fixedStep ? Time::kFixedDeltaTime : time_->deltaTime();
     if (row.system)
       RunSystemStage(row.system, row.stage, dt);
     else
@@ -378,10 +382,10 @@ void Scene::RunSystemStage(SystemKey key, FrameStage stage, float dt) {
 void Scene::RunOwnStage(FrameStage stage) {
   switch (stage) {
     case FrameStage::Clock:
-      time_.BeginFrame(frameDelta_);
+      time_->BeginFrame(frameDelta_);
       break;
     case FrameStage::Input:
-      input_.BeginFrame();
+      input_->BeginFrame();
       break;
     case FrameStage::HostMessages:
       DeliverHostMessages();
@@ -410,7 +414,7 @@ void Scene::RunOwnStage(FrameStage stage) {
 }
 
 void Scene::RunFixedSteps() {
-  fixedAccumulator_ += time_.deltaTime();
+  fixedAccumulator_ += time_->deltaTime();
   // A tiny tolerance keeps 0.02 s steps from slipping a frame through rounding.
   while (fixedAccumulator_ >= Time::kFixedDeltaTime - 1e-5f) {
     fixedAccumulator_ -= Time::kFixedDeltaTime;

@@ -9,14 +9,14 @@
 
 #include "engine/core/FrameStages.h"
 #include "engine/core/Node.h"
-#include "engine/core/Random.h"
-#include "engine/core/Time.h"
-#include "engine/input/Input.h"
 
 namespace morvane {
 
 class Host;
+class Input;
 class PrefsStore;
+class Random;
+class Time;
 
 /// Facts of the screen and the device the game runs on.
 struct ScreenInfo {
@@ -79,9 +79,11 @@ class Scene {
   void FlushDestroyed();
 
   // --- services ---
-  Time& time() { return time_; }
-  Random& random() { return random_; }
-  Input& input() { return input_; }
+  // Held behind pointers so that including the scene does not include the clock, the random
+  // numbers and the input state; files that use them include their headers.
+  Time& time() { return *time_; }
+  Random& random() { return *random_; }
+  Input& input() { return *input_; }
   ScreenInfo& screen() { return screen_; }
   AppInfo& app() { return app_; }
   Host* host() const { return host_; }
@@ -158,9 +160,9 @@ class Scene {
     std::string node, method, msg;
   };
   std::vector<HostMessage> hostMessages_;
-  Time time_;
-  Random random_;
-  Input input_;
+  std::unique_ptr<Time> time_;
+  std::unique_ptr<Random> random_;
+  std::unique_ptr<Input> input_;
   ScreenInfo screen_;
   AppInfo app_;
   Host* host_ = nullptr;

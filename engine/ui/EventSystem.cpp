@@ -5,6 +5,8 @@
 #include "engine/core/Node.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/scene_data/ComponentRegistry.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiSystem.h"

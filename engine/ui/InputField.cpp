@@ -2,6 +2,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "engine/input/Input.h"
 #include "engine/scene_data/ComponentRegistry.h"
 #include "engine/ui/Utf8.h"
 

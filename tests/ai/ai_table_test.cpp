@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ai/_2_EnemyAiData.h"
+#include "engine/core/Random.h"
 #include "units/arena.h"
 
 namespace morvane {

@@ -10,6 +10,7 @@
 #include "core/GameSession.h"
 #include "core/_2_GameManager.h"
 #include "engine/host/ScriptedHost.h"
+#include "engine/input/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/Public.h"
 #include "ui/_2_UiController.h"

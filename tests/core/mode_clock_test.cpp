@@ -3,6 +3,7 @@
 
 #include "core/RoundRules.h"
 #include "core/round_fixture.h"
+#include "engine/core/Time.h"
 #include "engine/render/Material.h"
 
 namespace morvane::test {

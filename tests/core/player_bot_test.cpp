@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/PlayerBot.h"
+#include "engine/input/Input.h"
 #include "round_fixture.h"
 
 namespace morvane::test {

@@ -6,6 +6,7 @@
 
 #include "engine/core/FrameStages.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 #include "engine/ui/UiSystem.h"
 

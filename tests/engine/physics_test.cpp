@@ -1,3 +1,5 @@
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 
 #include <gtest/gtest.h>

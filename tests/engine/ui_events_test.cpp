@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Reflect.h"
+#include "engine/input/Input.h"
 #include "engine/scene_data/ComponentRegistry.h"
 #include "engine/scene_data/SceneLoader.h"
 #include "engine/ui/Button.h"

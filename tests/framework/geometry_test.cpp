@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "engine/core/Time.h"
 #include "framework/utils.h"
 #include "hub_fixture.h"
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/scene_data/SceneLoader.h"
 #include "framework/Timer.h"
 #include "hub_fixture.h"

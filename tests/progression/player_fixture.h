@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/io/PrefsStore.h"
 #include "framework/Localization.h"
 #include "framework/ZorevevBase.h"

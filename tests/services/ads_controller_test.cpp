@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Random.h"
 #include "framework/Storage.h"
 #include "services_fixture.h"
 

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/io/Paths.h"
 #include "services_fixture.h"
 

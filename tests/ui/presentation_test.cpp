@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/game_fixture.h"
+#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "arena.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "units/ButtonContrroller.h"
