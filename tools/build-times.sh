@@ -58,19 +58,21 @@ measure() {  # tree label
   rebuilt=$(awk -v n="$before" 'NR>n+1 && $4 ~ /\.o$/' "$b/.ninja_log" | wc -l)
   printf '%s\ttouch Node.h\t%.1f s wall\t%s objects recompiled\n' "$label" "$(calc "$t1 - $t0")" "$rebuilt"
 
-  # One include of the scene header, compiled with the flags of an engine file.
+  # One include of the scene header, compiled with the flags of an engine file but without the
+  # precompiled header, so that the figure is what the header itself pulls in.
   local cmd
   cmd=$(python3 - "$b/compile_commands.json" <<'EOF'
 import json, sys, shlex
 for e in json.load(open(sys.argv[1])):
-    if e["file"].endswith("engine/core/Scene.cpp"):
+    if "morvane_engine.dir" in e["command"] and "cmake_pch" not in e["file"]:
         args = shlex.split(e["command"])
         out = []
         skip = False
         for a in args:
             if skip: skip = False; continue
-            if a in ("-o", "-c"): skip = a == "-o"; continue
-            if a.endswith("Scene.cpp") or a.startswith(("-MD", "-MT", "-MF")): continue
+            if a in ("-o", "-c", "-include"): skip = a != "-c"; continue
+            if a == e["file"] or a.startswith(("-MD", "-MT", "-MF")): continue
+            if a in ("-Winvalid-pch", "-fpch-preprocess"): continue
             out.append(a)
         print(" ".join(shlex.quote(a) for a in out)); break
 EOF

@@ -34,6 +34,9 @@ struct Vec2 {
   Vec2& operator+=(Vec2 o) { x += o.x; y += o.y; return *this; }
   Vec2& operator-=(Vec2 o) { x -= o.x; y -= o.y; return *this; }
   bool operator==(const Vec2&) const = default;
+  /// The component on axis 0 (x) or 1 (y), for layout code that treats both axes alike.
+  float& Axis(int a) { return a == 0 ? x : y; }
+  float Axis(int a) const { return a == 0 ? x : y; }
   float Magnitude() const { return std::sqrt(x * x + y * y); }
   float SqrMagnitude() const { return x * x + y * y; }
   /// Unit-length copy; zero when the length is tiny.

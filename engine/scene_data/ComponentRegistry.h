@@ -72,7 +72,7 @@ class ComponentRegistry {
 #define MORVANE_CONCAT(a, b) MORVANE_CONCAT_INNER(a, b)
 /// Registers a component type by its name (at namespace scope in the type's .cpp).
 #define MORVANE_REGISTER_COMPONENT(T)                                            \
-  static const bool MORVANE_CONCAT(kMorvaneRegistered_, __LINE__) = [] {         \
+  static const bool MORVANE_CONCAT(kMorvaneRegistered_, __COUNTER__) = [] {         \
     ::morvane::ComponentRegistry::Get().Register<T>();                           \
     return true;                                                                 \
   }()

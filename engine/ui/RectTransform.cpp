@@ -8,12 +8,6 @@ namespace morvane {
 
 MORVANE_REGISTER_COMPONENT(RectTransform);
 
-namespace {
-float& At(Vec2& v, int axis) {
-  return axis == 0 ? v.x : v.y;
-}
-}  // namespace
-
 RectTransform* RectTransform::parentRect() const {
   Node* n = node();
   return n && n->parent() ? n->parent()->GetComponent<RectTransform>() : nullptr;
@@ -148,7 +142,7 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
   RectTransform* prt = parentRect();
   Vec2 parentSize = prt ? Vec2{prt->rect().width, prt->rect().height} : Vec2{};
   Sync();
-  At(sizeDelta_, a) = size - At(parentSize, a) * (At(anchorMax_, a) - At(anchorMin_, a));
+  sizeDelta_.Axis(a) = size - parentSize.Axis(a) * (anchorMax_.Axis(a) - anchorMin_.Axis(a));
   Sync();
 }
 
@@ -157,11 +151,11 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
   bool end = edge == Edge::Top || edge == Edge::Right;
   Sync();
   float anchor = end ? 1.0f : 0.0f;
-  At(anchorMin_, a) = anchor;
-  At(anchorMax_, a) = anchor;
-  At(sizeDelta_, a) = size;
-  float piv = At(pivot_, a);
-  At(anchored_, a) = end ? -inset - size * (1 - piv) : inset + size * piv;
+  anchorMin_.Axis(a) = anchor;
+  anchorMax_.Axis(a) = anchor;
+  sizeDelta_.Axis(a) = size;
+  float piv = pivot_.Axis(a);
+  anchored_.Axis(a) = end ? -inset - size * (1 - piv) : inset + size * piv;
   if (node()) {
     RectTransform* prt = parentRect();
     Apply(prt ? prt->rect() : RectF{});

@@ -15,10 +15,6 @@ MORVANE_REGISTER_COMPONENT(ScrollRect);
 
 namespace {
 
-float& At(Vec2& v, int a) {
-  return a == 0 ? v.x : v.y;
-}
-
 // Over-stretching past the edge moves the content less and less, up to a viewport's length.
 float RubberDelta(float over, float viewSize) {
   if (viewSize <= 0) return 0;
@@ -72,12 +68,12 @@ bool ScrollRect::Bounds(Box& view, Box& content) const {
   // Content smaller than the view behaves as if it filled it, placed by its pivot.
   Vec2 pivot = c->pivot();
   for (int a = 0; a < 2; ++a) {
-    float viewSize = At(view.max, a) - At(view.min, a), size = At(mx, a) - At(mn, a);
+    float viewSize = view.max.Axis(a) - view.min.Axis(a), size = mx.Axis(a) - mn.Axis(a);
     float excess = viewSize - size;
     if (excess > 0) {
-      float centre = (At(mn, a) + At(mx, a)) * 0.5f - excess * (At(pivot, a) - 0.5f);
-      At(mn, a) = centre - viewSize * 0.5f;
-      At(mx, a) = centre + viewSize * 0.5f;
+      float centre = (mn.Axis(a) + mx.Axis(a)) * 0.5f - excess * (pivot.Axis(a) - 0.5f);
+      mn.Axis(a) = centre - viewSize * 0.5f;
+      mx.Axis(a) = centre + viewSize * 0.5f;
     }
   }
   content = {mn, mx};
@@ -162,18 +158,18 @@ void ScrollRect::OnAfterFrame() {
   if (!dragging_ && (!(offset == Vec2{}) || !(velocity_ == Vec2{}))) {
     Vec2 position = c->anchoredPosition();
     for (int a = 0; a < 2; ++a) {
-      if (movementType_ == MovementType::Elastic && At(offset, a) != 0) {
-        float speed = At(velocity_, a);
-        At(position, a) =
-            SmoothDamp(At(position, a), At(position, a) + At(offset, a), speed, elasticity_, dt);
+      if (movementType_ == MovementType::Elastic && offset.Axis(a) != 0) {
+        float speed = velocity_.Axis(a);
+        position.Axis(a) =
+            SmoothDamp(position.Axis(a), position.Axis(a) + offset.Axis(a), speed, elasticity_, dt);
         if (std::fabs(speed) < 1) speed = 0;
-        At(velocity_, a) = speed;
+        velocity_.Axis(a) = speed;
       } else if (inertia_) {
-        At(velocity_, a) *= std::pow(decelerationRate_, dt);
-        if (std::fabs(At(velocity_, a)) < 1) At(velocity_, a) = 0;
-        At(position, a) += At(velocity_, a) * dt;
+        velocity_.Axis(a) *= std::pow(decelerationRate_, dt);
+        if (std::fabs(velocity_.Axis(a)) < 1) velocity_.Axis(a) = 0;
+        position.Axis(a) += velocity_.Axis(a) * dt;
       } else {
-        At(velocity_, a) = 0;
+        velocity_.Axis(a) = 0;
       }
     }
     if (movementType_ == MovementType::Clamped)
