@@ -2,7 +2,7 @@
 // readable textures.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "engine/render/gl/GlApi.h"
 
 #include "engine/render/Texture.h"
 

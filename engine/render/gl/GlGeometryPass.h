@@ -5,7 +5,7 @@
 // commands into its map.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "engine/render/gl/GlApi.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,7 +3,7 @@
 // fullest is linked at start to prove the source, the others when a draw first needs them.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "engine/render/gl/GlApi.h"
 
 #include <cstdint>
 #include <string>

@@ -5,7 +5,7 @@
 // GlInterfacePass, GlCapture.
 #include "engine/render/gl/GlRenderBackend.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl/GlApi.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // unused for a while. Also the objects every pass shares: a white texture and three samplers.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "engine/render/gl/GlApi.h"
 
 #include <cstddef>
 #include <cstdint>

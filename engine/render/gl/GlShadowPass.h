@@ -2,7 +2,7 @@
 // drawn depth-only from the view's opaque casters, before the view itself.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "engine/render/gl/GlApi.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // Fixed-function state the passes share: where "the screen" is this frame, blending, culling.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "engine/render/gl/GlApi.h"
 
 #include "engine/core/Math.h"
 #include "engine/render/Material.h"
