@@ -4,6 +4,7 @@
 // its tests what the game shows.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "engine/io/PrefsStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/web/WebHost.h"
 #include "engine/web/browser/BrowserServices.h"
 #include "engine/web/browser/WebPlatform.h"
@@ -86,6 +88,22 @@ std::string Vec(Vec3 v) {
   return Log::Format("{\"x\":%.4f,\"y\":%.4f,\"z\":%.4f}", v.x, v.y, v.z);
 }
 
+// A control's box in CSS pixels from the canvas's top-left, as a finger would aim at it.
+std::string ControlBox(Scene& scene, const char* path, const WebPlatform& platform) {
+  Node* n = scene.FindPath(path);
+  // Controls that are revealed grow to their full size first; until then a tap would miss.
+  const bool shown = n && n->activeInHierarchy() && n->localScale().x > 0.99f && n->localScale().y > 0.99f;
+  auto* rt = shown ? n->GetComponent<RectTransform>() : nullptr;
+  if (!rt || platform.width() <= 0 || platform.height() <= 0) return "";
+  Vec3 c[4];
+  rt->GetWorldCorners(c);
+  const double sx = platform.cssWidth() / platform.width(), sy = platform.cssHeight() / platform.height();
+  const double x0 = std::min(c[0].x, c[2].x), x1 = std::max(c[0].x, c[2].x);
+  const double y0 = std::min(c[0].y, c[2].y), y1 = std::max(c[0].y, c[2].y);
+  return Log::Format("{\"x\":%.1f,\"y\":%.1f,\"w\":%.1f,\"h\":%.1f}", x0 * sx, (platform.height() - y1) * sy,
+                     (x1 - x0) * sx, (y1 - y0) * sy);
+}
+
 }  // namespace
 
 extern "C" {
@@ -108,8 +126,24 @@ EMSCRIPTEN_KEEPALIVE const char* morvane_state() {
       const Vec3 sp = cam->WorldToScreenPoint(at);
       s += Log::Format(",\"riderOnScreen\":{\"x\":%.1f,\"y\":%.1f,\"w\":%d,\"h\":%d}", sp.x, sp.y,
                        p.platform->width(), p.platform->height());
+      // The camera's right and forward on the ground: which way a drag should take the rider.
+      const Vec3 right = cam->node()->right(), forward = cam->node()->forward();
+      s += Log::Format(",\"cameraRight\":{\"x\":%.4f,\"z\":%.4f},\"cameraForward\":{\"x\":%.4f,\"z\":%.4f}",
+                       right.x, right.z, forward.x, forward.z);
     }
   }
+  std::string controls;
+  const struct {
+    const char* name;
+    const char* path;
+  } kControls[] = {{"start", "UiRoot/MenuPanel/Start_Button"},
+                   {"continue", "UiRoot/EndPanel/Relife_Case/Continue_Button"},
+                   {"return", "UiRoot/EndPanel/Default_Settlement_Case/Buttons_Case/Return_Button"}};
+  for (const auto& c : kControls) {
+    const std::string box = ControlBox(p.game->scene(), c.path, *p.platform);
+    if (!box.empty()) controls += (controls.empty() ? "\"" : ",\"") + std::string(c.name) + "\":" + box;
+  }
+  s += ",\"controls\":{" + controls + "}";
   PrefsStore& prefs = p.game->prefs();
   s += std::string(",\"saved\":") + (prefs.saved() ? "true" : "false");
   s += ",\"saveError\":\"" + JsonEscape(prefs.lastError()) + "\"";

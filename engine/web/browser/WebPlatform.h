@@ -48,6 +48,9 @@ class WebPlatform {
 
   int width() const { return pixW_; }
   int height() const { return pixH_; }
+  /// The canvas as laid out on the page, in CSS pixels.
+  double cssWidth() const { return cssW_; }
+  double cssHeight() const { return cssH_; }
   /// Milliseconds since navigation at the end of the first frame drawn (negative until then).
   double firstFrameMs() const { return firstFrameMs_; }
   /// How long the last frame's work took, in milliseconds.
