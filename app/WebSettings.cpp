@@ -1,6 +1,8 @@
 #include "app/WebSettings.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "app/CommandLine.h"

@@ -144,20 +144,41 @@ await run('a round on a phone', async () => {
   const lateral = (a, b) => (b.rider.x - a.rider.x) * a.cameraRight.x + (b.rider.z - a.rider.z) * a.cameraRight.z;
   const ahead = (a, b) => (b.rider.x - a.rider.x) * a.cameraForward.x + (b.rider.z - a.rider.z) * a.cameraForward.z;
   let roundShot = null;  // taken mid-round, before any end of it
+  // Back into play when the rider was knocked out: the offer to continue is taken.
+  async function inPlay() {
+    for (let i = 0; i < 40; i++) {
+      const s = await state(page);
+      if (s.state === 'Gaming' && !s.controls.continue) return s;
+      if (s.controls.continue) await tapControl(page, s, 'continue');
+      await sleep(250);
+    }
+    return null;
+  }
   for (const [label, to, measure, sign] of [
     ['right', { x: mid.x + 110, y: mid.y }, lateral, 1],
     ['left', { x: mid.x - 110, y: mid.y }, lateral, -1],
     ['up', { x: mid.x, y: mid.y - 110 }, ahead, 1],
   ]) {
-    const before = await state(page);
-    const during = await drag(page, cdp, mid, to, 900);
-    const along = measure(before, during);
-    const across = label === 'up' ? lateral(before, during) : ahead(before, during);
-    if (!roundShot) roundShot = await page.screenshot({ path: path.join(outDir, 'round.png') });
-    check(`a drag ${label} moves the rider ${label}`, sign * along > 0.3 && sign * along > Math.abs(across),
-          `${along.toFixed(2)} along, ${across.toFixed(2)} across`);
-    await sleep(300);
+    // An attempt counts when the round stayed in play and the rider moved at all (a rider
+    // knocked out mid-drag does not); a few attempts, as a player would try again.
+    let result = null;
+    for (let attempt = 0; attempt < 4 && !result; attempt++) {
+      const before = await inPlay();
+      if (!before) break;
+      const during = await drag(page, cdp, mid, to, 900);
+      await sleep(300);
+      if (during.state !== 'Gaming' || during.controls.continue) continue;
+      const along = measure(before, during);
+      const across = label === 'up' ? lateral(before, during) : ahead(before, during);
+      if (Math.abs(along) + Math.abs(across) < 0.05) continue;
+      result = { along, across };
+      if (!roundShot) roundShot = await page.screenshot({ path: path.join(outDir, 'round.png') });
+    }
+    check(`a drag ${label} moves the rider ${label}`,
+          result && sign * result.along > 0.3 && sign * result.along > Math.abs(result.across),
+          result ? `${result.along.toFixed(2)} along, ${result.across.toFixed(2)} across` : 'no attempt stayed in play');
   }
+  if (!roundShot) roundShot = await page.screenshot({ path: path.join(outDir, 'round.png') });
   const a = await grid(page, menuShot), b = await grid(page, roundShot);
   check('the menu and round screenshots are not blank', spread(a) > 6 && spread(b) > 6,
         `luminance spread ${spread(a).toFixed(1)} and ${spread(b).toFixed(1)}`);
