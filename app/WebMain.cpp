@@ -189,6 +189,7 @@ int main() {
   wo.fixedStep = p.settings.fixedStep;
   wo.speed = static_cast<float>(p.settings.speed);
   wo.audio = p.settings.audio;
+  wo.maxTextureSize = static_cast<int>(p.settings.maxTextureSize);
   p.platform = std::make_unique<WebPlatform>();
   std::string err;
   if (!p.platform->Open(wo, &err)) {

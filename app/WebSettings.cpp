@@ -129,6 +129,7 @@ void ReadWebSettings(const std::string& text, WebSettings& out, std::vector<std:
   r.Flag("fixedStep", out.fixedStep);
   r.Real("speed", 0.25, 8, out.speed);
   r.Flag("audio", out.audio);
+  r.Whole("maxTextureSize", 0, 65536, out.maxTextureSize);
   if (const json* v = r.Get("size")) {
     int w = 0, h = 0;
     char x = 0, extra = 0;

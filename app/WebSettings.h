@@ -25,6 +25,9 @@ struct WebSettings {
   /// same rules, only run faster).
   double speed = 1;
   bool audio = true;
+  /// The largest texture the game is told the device takes, which sets its scenery's detail
+  /// (0: what WebGL says); the desktop's headless runs tell 16384.
+  long maxTextureSize = 0;
   /// The key the player's record is stored under, "<dataKey>/prefs.json".
   std::string dataKey = "morvane";
   /// The web host's settings (rewardedVideoReady, remoteConfig, shareLink) as a JSON object.

@@ -15,7 +15,7 @@ TEST(WebSettings, TheAddressesValuesAreReadAsTheCommandLinesAre) {
   std::vector<std::string> problems;
   ReadWebSettings(
       "{\"seed\": \"17\", \"bot\": \"\", \"rounds\": 2, \"trace\": \"60\", \"size\": \"540x960\", "
-      "\"maxPixelRatio\": \"1\", \"fixedStep\": \"true\", \"speed\": 3, \"audio\": \"0\", \"dataKey\": \"t-1\", "
+      "\"maxPixelRatio\": \"1\", \"fixedStep\": \"true\", \"speed\": 3, \"audio\": \"0\", \"dataKey\": \"t-1\", \"maxTextureSize\": 16384, "
       "\"rewardedVideoReady\": \"false\"}",
       s, problems);
   EXPECT_TRUE(problems.empty()) << problems.front();
@@ -30,6 +30,7 @@ TEST(WebSettings, TheAddressesValuesAreReadAsTheCommandLinesAre) {
   EXPECT_EQ(s.speed, 3);
   EXPECT_FALSE(s.audio);
   EXPECT_EQ(s.dataKey, "t-1");
+  EXPECT_EQ(s.maxTextureSize, 16384);
   EXPECT_EQ(s.hostJson, "{\"rewardedVideoReady\":false}");
 }
 
@@ -50,6 +51,7 @@ TEST(WebSettings, BadValuesAreNamedAndLeftAtTheirDefaults) {
       {"size too small", "{\"size\": \"10x10\"}", "setting size wants"},
       {"size a number", "{\"size\": 540}", "setting size wants"},
       {"pixel ratio zero", "{\"maxPixelRatio\": 0}", "setting maxPixelRatio wants a number from 0.25 to 4"},
+      {"texture size negative", "{\"maxTextureSize\": -4}", "setting maxTextureSize wants"},
       {"speed huge", "{\"speed\": \"1e9\"}", "setting speed wants"},
       {"flag neither", "{\"bot\": \"maybe\"}", "setting bot wants true or false"},
       {"data key with a path", "{\"dataKey\": \"../x\"}", "setting dataKey wants"},
@@ -77,6 +79,7 @@ TEST(WebSettings, BadValuesAreNamedAndLeftAtTheirDefaults) {
     EXPECT_EQ(s.maxPixelRatio, d.maxPixelRatio);
     EXPECT_EQ(s.speed, d.speed);
     EXPECT_EQ(s.dataKey, d.dataKey);
+    EXPECT_EQ(s.maxTextureSize, d.maxTextureSize);
     EXPECT_EQ(s.hostJson, "");
   }
   // One bad value spoils nothing else.

@@ -239,6 +239,7 @@ void WebPlatform::Attach(Scene& scene) {
   scene.input().SetHasKeyboard(false);
   GLint maxTex = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTex);
+  if (options_.maxTextureSize > 0) maxTex = options_.maxTextureSize;
   if (maxTex > 0) scene.screen().maxTextureSize = maxTex;
   scene.System<RenderSystem>().SetBackend(renderer_.get());
   if (audio_) scene.System<AudioSystem>().SetBackend(audio_.get());

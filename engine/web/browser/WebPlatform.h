@@ -29,6 +29,8 @@ struct WebPlatformOptions {
   /// Game seconds per second of the page's clock.
   float speed = 1;
   bool audio = true;
+  /// What the scene is told of the largest texture (0: what WebGL says).
+  int maxTextureSize = 0;
 };
 
 class WebPlatform {
