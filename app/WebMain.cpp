@@ -117,6 +117,7 @@ EMSCRIPTEN_KEEPALIVE const char* morvane_state() {
   s += "\"state\":\"" + (gm ? EnumName(gm->_gameState()) : std::string("None")) + "\"";
   s += Log::Format(",\"frame\":%lld", static_cast<long long>(p.game->scene().time().frameCount()));
   s += Log::Format(",\"coins\":%lld", static_cast<long long>(PlayerDataBase::Money()));
+  s += ",\"name\":\"" + JsonEscape(PlayerDataBase::PlayerName()) + "\"";
   _2_UnitController* rider = _2_PlayerController::Instance ? _2_PlayerController::Instance->Unit.Get() : nullptr;
   if (rider && rider->node()) {
     const Vec3 at = rider->node()->position();

@@ -134,6 +134,24 @@ await run('a round on a phone', async () => {
   const menuShot = await page.screenshot({ path: path.join(outDir, 'menu.png') });
   const coins0 = menu.coins;
 
+  // The name is typed into the page's own <input>, laid over the game's field: a tap opens the
+  // keyboard, an input method hands over Chinese text, Enter ends the edit and the game keeps it.
+  const field = await page.waitForSelector('#name', { state: 'visible', timeout: 5000 }).catch(() => null);
+  if (check('the menu\'s name field is a page <input> over the game\'s field', !!field)) {
+    const box = await field.boundingBox();
+    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+    const focused = await page.evaluate(() => document.activeElement && document.activeElement.id === 'name');
+    await page.evaluate(() => { const f = document.getElementById('name'); f.select(); });
+    await page.keyboard.press('Backspace');
+    await page.keyboard.insertText('骑士Seven');
+    await page.keyboard.press('Enter');
+    const named = await waitFor(page, 'the typed name', s => s.name === '骑士Seven', 5000).catch(() => null);
+    await sleep(300);
+    await page.screenshot({ path: path.join(outDir, 'named.png') });
+    check('a tap focuses it and what is typed becomes the player\'s name', focused && !!named,
+          `focused ${focused}, name ${JSON.stringify((named || (await state(page))).name)}`);
+  }
+
   await tapControl(page, menu, 'start');
   const playing = await waitFor(page, 'the round', s => s.state === 'Gaming' && s.rider, 10000);
   check('a tap starts a round', true, `map rider at (${playing.rider.x.toFixed(2)}, ${playing.rider.z.toFixed(2)})`);
@@ -209,6 +227,7 @@ await run('a round on a phone', async () => {
   await page.reload();
   const again = await waitFor(page, 'the menu after a reload', s => s.state === 'Menu' && s.frame > 5, 30000);
   check('after a reload the coins are still there', again.coins === back.coins, `${again.coins} coins after the reload, ${back.coins} before`);
+  check('after a reload the name is still there', again.name === '骑士Seven', JSON.stringify(again.name));
 
   // A second tab of the same game: it plays, cannot save, and says so; the first tab's record stays.
   const second = await open(context);
