@@ -35,6 +35,8 @@ namespace {
 
 using namespace morvane;
 
+// The JavaScript of the EM_JS blocks is not C++: clang-format would split its operators.
+// clang-format off
 EM_JS(char*, mv_page_settings, (), {
   var s = JSON.stringify(Module['morvaneSettings'] || {});
   var n = lengthBytesUTF8(s) + 1;
@@ -52,6 +54,7 @@ EM_JS(void, mv_page_line, (const char* line), { console.log(UTF8ToString(line));
 EM_JS(void, mv_page_done, (), {
   Module['morvaneDone'] = true;
 });
+// clang-format on
 
 struct Page {
   WebSettings settings;
@@ -74,7 +77,8 @@ void Frame() {
   p.platform->RunFrame();
   if (p.driver) p.driver->AfterFrame();
   p.capture->AfterFrame();
-  if (p.driver && (p.driver->stuck() || (p.settings.rounds > 0 && p.driver->roundsDone() >= p.settings.rounds))) {
+  if (p.driver &&
+      (p.driver->stuck() || (p.settings.rounds > 0 && p.driver->roundsDone() >= p.settings.rounds))) {
     if (p.driver->stuck()) mv_page_line("morvane: a round did not finish");
     p.capture->Finish();
     p.game->SaveProgress();
@@ -118,7 +122,8 @@ EMSCRIPTEN_KEEPALIVE const char* morvane_state() {
   s += Log::Format(",\"frame\":%lld", static_cast<long long>(p.game->scene().time().frameCount()));
   s += Log::Format(",\"coins\":%lld", static_cast<long long>(PlayerDataBase::Money()));
   s += ",\"name\":\"" + JsonEscape(PlayerDataBase::PlayerName()) + "\"";
-  _2_UnitController* rider = _2_PlayerController::Instance ? _2_PlayerController::Instance->Unit.Get() : nullptr;
+  _2_UnitController* rider =
+      _2_PlayerController::Instance ? _2_PlayerController::Instance->Unit.Get() : nullptr;
   if (rider && rider->node()) {
     const Vec3 at = rider->node()->position();
     s += ",\"rider\":" + Vec(at);

@@ -61,15 +61,17 @@ struct Reader {
   void Bad(const char* name, const std::string& want, const json& v) const {
     std::string shown = v.dump();
     if (shown.size() > 40) shown = shown.substr(0, 37) + "...";
-    problems.push_back(std::string("setting ") + name + " wants " + want + ", not " + shown + "; left at its default");
+    problems.push_back(std::string("setting ") + name + " wants " + want + ", not " + shown +
+                       "; left at its default");
   }
   void Whole(const char* name, double lo, double hi, long& out) const {
     const json* v = Get(name);
     if (!v) return;
     double d = 0;
     if (!AsNumber(*v, d) || d != std::floor(d) || d < lo || d > hi) {
-      Bad(name, "a whole number from " + std::to_string(static_cast<long long>(lo)) + " to " +
-                    std::to_string(static_cast<long long>(hi)),
+      Bad(name,
+          "a whole number from " + std::to_string(static_cast<long long>(lo)) + " to " +
+              std::to_string(static_cast<long long>(hi)),
           *v);
       return;
     }
@@ -107,7 +109,8 @@ bool KeyChars(const std::string& s) {
 void ReadWebSettings(const std::string& text, WebSettings& out, std::vector<std::string>& problems) {
   if (text.empty()) return;
   if (text.size() > 64 * 1024) {
-    problems.push_back("the page's settings are " + std::to_string(text.size()) + " bytes, too many; none applied");
+    problems.push_back("the page's settings are " + std::to_string(text.size()) +
+                       " bytes, too many; none applied");
     return;
   }
   std::string why;
@@ -139,7 +142,10 @@ void ReadWebSettings(const std::string& text, WebSettings& out, std::vector<std:
       out.width = w;
       out.height = h;
     } else {
-      r.Bad("size", "WIDTHxHEIGHT, each from " + std::to_string(kMinWindowSide) + " to " + std::to_string(kMaxWindowSide), *v);
+      r.Bad("size",
+            "WIDTHxHEIGHT, each from " + std::to_string(kMinWindowSide) + " to " +
+                std::to_string(kMaxWindowSide),
+            *v);
     }
   }
   if (const json* v = r.Get("dataKey")) {

@@ -12,7 +12,8 @@ void TouchRouter::SetCanvas(float cssWidth, float cssHeight, int pixelWidth, int
 }
 
 Vec2 TouchRouter::ToScreen(float x, float y) const {
-  return {x * static_cast<float>(pixW_) / cssW_, static_cast<float>(pixH_) - y * static_cast<float>(pixH_) / cssH_};
+  return {x * static_cast<float>(pixW_) / cssW_,
+          static_cast<float>(pixH_) - y * static_cast<float>(pixH_) / cssH_};
 }
 
 void TouchRouter::TouchStart(Input& in, int64_t id, float x, float y) {

@@ -15,7 +15,8 @@ TEST(WebSettings, TheAddressesValuesAreReadAsTheCommandLinesAre) {
   std::vector<std::string> problems;
   ReadWebSettings(
       "{\"seed\": \"17\", \"bot\": \"\", \"rounds\": 2, \"trace\": \"60\", \"size\": \"540x960\", "
-      "\"maxPixelRatio\": \"1\", \"fixedStep\": \"true\", \"speed\": 3, \"audio\": \"0\", \"dataKey\": \"t-1\", \"maxTextureSize\": 16384, "
+      "\"maxPixelRatio\": \"1\", \"fixedStep\": \"true\", \"speed\": 3, \"audio\": \"0\", \"dataKey\": "
+      "\"t-1\", \"maxTextureSize\": 16384, "
       "\"rewardedVideoReady\": \"false\"}",
       s, problems);
   EXPECT_TRUE(problems.empty()) << problems.front();

@@ -46,8 +46,8 @@ TEST(WebTouches, FirstFingerIsThePrimaryASecondThePrimarysSecondaryOthersNothing
   r.TouchEnd(in, 9, 310, 510);
   r.TouchEnd(in, 11, 110, 110);
   r.TouchEnd(in, 7, 30, 100);
-  EXPECT_EQ(Heard(in), (std::vector<std::string>{"down0 30,1668", "move 60,1488", "down1 60,1488", "up1 60,1488",
-                                                 "up0 60,1488"}));
+  EXPECT_EQ(Heard(in), (std::vector<std::string>{"down0 30,1668", "move 60,1488", "down1 60,1488",
+                                                 "up1 60,1488", "up0 60,1488"}));
   // Once the first finger lifted, the next one down is the primary.
   r.TouchStart(in, 11, 195, 422);
   r.TouchEnd(in, 11, 195, 422);
@@ -73,7 +73,8 @@ TEST(WebTouches, TheMouseWaitsForFingersAndHiddenPagesLetGo) {
   r.TouchStart(in, 2, 60, 60);
   r.ReleaseAll(in);
   r.TouchEnd(in, 1, 50, 50);  // already let go
-  EXPECT_EQ(Heard(in), (std::vector<std::string>{"down0 50,150", "down1 50,150", "up0 50,150", "up1 50,150"}));
+  EXPECT_EQ(Heard(in),
+            (std::vector<std::string>{"down0 50,150", "down1 50,150", "up0 50,150", "up1 50,150"}));
 }
 
 class FakeBrowser : public BrowserServices {
@@ -108,9 +109,11 @@ TEST(WebHost, ARewardedVideoIsReadyUnlessThePageSaysNot) {
       {"not JSON", "{rewardedVideoReady", true, "not JSON"},
       {"not an object", "[false]", true, "a JSON array, not an object"},
       {"deeply nested", deep, true, "not JSON"},
-      {"huge", "{\"shareLink\": \"" + std::string(WebHost::kMaxSettingsBytes, 'x') + "\"}", true, "more than the page"},
-      {"other fields of the wrong type", "{\"remoteConfig\": 3, \"shareLink\": [], \"rewardedVideoReady\": false}",
-       false, "remoteConfig has the wrong type; ignored; host setting shareLink"},
+      {"huge", "{\"shareLink\": \"" + std::string(WebHost::kMaxSettingsBytes, 'x') + "\"}", true,
+       "more than the page"},
+      {"other fields of the wrong type",
+       "{\"remoteConfig\": 3, \"shareLink\": [], \"rewardedVideoReady\": false}", false,
+       "remoteConfig has the wrong type; ignored; host setting shareLink"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -87,7 +87,8 @@ TEST(WebStorage, ABadRecordIsKeptAsideUnderItsOwnKeyAndTheGamePlaysOn) {
       {"a number", "41", "morvane/prefs.json.corrupt-1"},
       {"deeply nested", deep, "morvane/prefs.json.corrupt-1"},
       {"huge", "\"" + std::string(PrefsStore::kMaxBytes + 10, 'x') + "\"", "morvane/prefs.json.corrupt-1"},
-      {"values of the wrong type", "{\"GameData\": 5, \"key_sound\": \"on\"}", "morvane/prefs.json.repaired-1"},
+      {"values of the wrong type", "{\"GameData\": 5, \"key_sound\": \"on\"}",
+       "morvane/prefs.json.repaired-1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -8,8 +8,10 @@ namespace morvane {
 
 namespace {
 
+// The JavaScript of the EM_JS blocks is not C++: clang-format would split its operators.
+// clang-format off
 EM_JS(char*, mv_language, (), {
-  var s = String((navigator.languages && navigator.languages[0]) || navigator.language || '');
+  var s = String((navigator.languages && navigator.languages[0]) || navigator.language || "");
   var n = lengthBytesUTF8(s) + 1;
   var p = _malloc(n);
   stringToUTF8(s, p, n);
@@ -42,6 +44,7 @@ EM_JS(int, mv_share, (const char* text, const char* picture), {
   navigator.share(data).catch(function(e) { console.log('share: ' + ((e && e.name) || e)); });
   return 1;
 });
+// clang-format on
 
 }  // namespace
 

@@ -11,6 +11,8 @@ namespace morvane {
 
 namespace {
 
+// The JavaScript of the EM_JS blocks is not C++: clang-format would split its operators.
+// clang-format off
 // Status codes as KeyValueStorage::Status numbers them. localStorage throws a SecurityError where
 // the page may not keep data and a QuotaExceededError when it is full.
 EM_JS(char*, mv_storage_get, (const char* key, int* status), {
@@ -45,7 +47,7 @@ EM_JS(int, mv_storage_set, (const char* key, const char* value), {
 });
 
 EM_JS(char*, mv_storage_error, (), {
-  var s = String(Module['morvaneStorageError'] || '');
+  var s = String(Module['morvaneStorageError'] || "");
   var n = lengthBytesUTF8(s) + 1;
   var p = _malloc(n);
   stringToUTF8(s, p, n);
@@ -55,6 +57,7 @@ EM_JS(char*, mv_storage_error, (), {
 // "own" once the page holds the save lock or where the browser has no Web Locks (every write
 // still checks the stored record); "other" while another tab holds it.
 EM_JS(int, mv_owns_save, (), { return Module['morvaneSaveLock'] === 'other' ? 0 : 1; });
+// clang-format on
 
 std::string TakeString(char* p) {
   std::string s = p ? p : "";
@@ -81,7 +84,8 @@ KeyValueStorage::Status BrowserStorage::Get(const std::string& key, std::string&
   return Refused(status, why);
 }
 
-KeyValueStorage::Status BrowserStorage::Set(const std::string& key, const std::string& value, std::string* why) {
+KeyValueStorage::Status BrowserStorage::Set(const std::string& key, const std::string& value,
+                                            std::string* why) {
   const int status = mv_storage_set(key.c_str(), value.c_str());
   return status == 0 ? Status::Ok : Refused(status, why);
 }

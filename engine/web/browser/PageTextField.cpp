@@ -18,10 +18,13 @@ PageTextField* PageTextField::Instance = nullptr;
 
 namespace {
 
+// The JavaScript of the EM_JS blocks is not C++: clang-format would split its operators.
+// clang-format off
 // x, y, w, h in CSS pixels from the canvas's top-left; shown 0 hides the <input>.
 EM_JS(void, mv_field_place, (int shown, double x, double y, double w, double h, const char* text, int maxLength), {
   if (Module['morvanePlaceField']) Module['morvanePlaceField'](shown, x, y, w, h, UTF8ToString(text), maxLength);
 });
+// clang-format on
 
 bool Within(const Node* n, const Node* ancestor) {
   for (; n; n = n->parent())
@@ -108,5 +111,6 @@ void PageTextField::OnPageEvent(Event e, const std::string& text) {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void morvane_name_input(int event, const char* text) {
   if (morvane::PageTextField::Instance)
-    morvane::PageTextField::Instance->OnPageEvent(static_cast<morvane::PageTextField::Event>(event), text ? text : "");
+    morvane::PageTextField::Instance->OnPageEvent(static_cast<morvane::PageTextField::Event>(event),
+                                                  text ? text : "");
 }

@@ -27,6 +27,8 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 
+// The JavaScript of the EM_JS blocks is not C++: clang-format would split its operators.
+// clang-format off
 // A text field of the page has the keyboard: its keys are the field's, not the game's.
 EM_JS(int, mv_page_field_focused, (), {
   var a = document.activeElement;
@@ -37,6 +39,7 @@ EM_JS(void, mv_first_frame, (double ms), {
   Module['morvaneFirstFrameMs'] = ms;
   if (Module['onMorvaneFirstFrame']) Module['onMorvaneFirstFrame'](ms);
 });
+// clang-format on
 
 Key KeyFromDom(const char* key) {
   if (!key || !*key) return Key::None;
@@ -58,10 +61,11 @@ Key KeyFromDom(const char* key) {
     const char* name;
     Key key;
   };
-  static const Named kNamed[] = {{"Escape", Key::Escape},   {"Enter", Key::Return},     {"Backspace", Key::Backspace},
-                                 {"Tab", Key::Tab},         {"ArrowLeft", Key::Left},   {"ArrowRight", Key::Right},
-                                 {"ArrowUp", Key::Up},      {"ArrowDown", Key::Down},   {"GoBack", Key::Escape},
-                                 {"BrowserBack", Key::Escape}};
+  static const Named kNamed[] = {{"Escape", Key::Escape},       {"Enter", Key::Return},
+                                 {"Backspace", Key::Backspace}, {"Tab", Key::Tab},
+                                 {"ArrowLeft", Key::Left},      {"ArrowRight", Key::Right},
+                                 {"ArrowUp", Key::Up},          {"ArrowDown", Key::Down},
+                                 {"GoBack", Key::Escape},       {"BrowserBack", Key::Escape}};
   for (const Named& n : kNamed)
     if (std::strcmp(key, n.name) == 0) return n.key;
   return Key::None;
