@@ -56,6 +56,11 @@ const parts = l => Object.fromEntries((l || '').split(' ').slice(1).map(p => p.s
 const a = parts(desktop[first]), b = parts(web[first]);
 const differing = Object.keys(a).filter(k => a[k] !== b[k]);
 console.log(`seed ${seed}: the traces part at line ${first + 1}: ${desktop[first]?.split(' ')[1] || '(end)'}; differing: ${differing.join(', ')}`);
+// Where each part of the world first parts: the first difference's consequences follow it.
+for (const part of Object.keys(a)) {
+  const at = desktop.findIndex((l, i) => i < n && parts(l)[part] !== parts(web[i])[part]);
+  if (at >= 0) console.log(`  ${part} first differs at ${desktop[at].split(' ')[1]}`);
+}
 console.log('desktop: ' + (desktop[first] || '(none)').slice(0, 400));
 console.log('browser: ' + (web[first] || '(none)').slice(0, 400));
 console.log('desktop round: ' + (desktop.find(l => l.startsWith('{"round"')) || '').slice(0, 200));
