@@ -47,6 +47,8 @@ void TouchRouter::TouchEnd(Input& in, int64_t id, float x, float y) {
 void TouchRouter::MouseDown(Input& in, int button, float x, float y) {
   const int b = button == 0 ? Input::kPrimary : button == 2 ? Input::kSecondary : -1;
   if (b < 0 || mouse_[b]) return;
+  mouseX_ = x;
+  mouseY_ = y;
   // A finger on the screen owns the pointer; the mouse waits.
   if (primary_ != kNone) return;
   mouse_[b] = true;
@@ -57,12 +59,20 @@ void TouchRouter::MouseUp(Input& in, int button, float x, float y) {
   const int b = button == 0 ? Input::kPrimary : button == 2 ? Input::kSecondary : -1;
   if (b < 0 || !mouse_[b]) return;
   mouse_[b] = false;
+  mouseX_ = x;
+  mouseY_ = y;
   in.InjectPointerUp(b, ToScreen(x, y));
 }
 
 void TouchRouter::MouseMove(Input& in, float x, float y) {
+  mouseX_ = x;
+  mouseY_ = y;
   if (primary_ != kNone) return;
   in.InjectPointerMove(ToScreen(x, y));
+}
+
+void TouchRouter::MouseUpWhereLastSeen(Input& in, int button) {
+  MouseUp(in, button, mouseX_, mouseY_);
 }
 
 void TouchRouter::ReleaseAll(Input& in) {

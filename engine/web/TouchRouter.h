@@ -29,6 +29,8 @@ class TouchRouter {
   void MouseDown(Input& in, int button, float cssX, float cssY);
   void MouseUp(Input& in, int button, float cssX, float cssY);
   void MouseMove(Input& in, float cssX, float cssY);
+  /// A button let go off the canvas: the press ends where the mouse was last seen on it.
+  void MouseUpWhereLastSeen(Input& in, int button);
 
   /// Lets go of every finger and button (the page was hidden mid-touch).
   void ReleaseAll(Input& in);
@@ -41,6 +43,7 @@ class TouchRouter {
   int64_t primary_ = kNone, secondary_ = kNone;
   Vec2 primaryAt_;
   bool mouse_[2] = {};
+  float mouseX_ = 0, mouseY_ = 0;  // CSS pixels
 };
 
 }  // namespace morvane

@@ -63,10 +63,11 @@ TEST(WebTouches, TheMouseWaitsForFingersAndHiddenPagesLetGo) {
   r.MouseDown(in, 1, 12, 22);  // the middle button is no pointer
   r.MouseDown(in, 2, 12, 22);
   r.MouseUp(in, 2, 12, 22);
-  r.MouseUp(in, 0, 12, 22);
-  r.MouseUp(in, 0, 12, 22);  // a second up without a down is nothing
+  r.MouseMove(in, 40, 60);
+  r.MouseUpWhereLastSeen(in, 0);  // let go off the canvas
+  r.MouseUp(in, 0, 12, 22);       // a second up without a down is nothing
   EXPECT_EQ(Heard(in), (std::vector<std::string>{"down0 10,180", "move 12,178", "down1 12,178", "up1 12,178",
-                                                 "up0 12,178"}));
+                                                 "move 40,140", "up0 40,140"}));
   r.TouchStart(in, 1, 50, 50);
   r.MouseDown(in, 0, 90, 90);
   r.MouseMove(in, 91, 91);

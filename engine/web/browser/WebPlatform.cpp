@@ -35,6 +35,10 @@ EM_JS(int, mv_page_field_focused, (), {
   return a && (a.tagName === 'INPUT' || a.tagName === 'TEXTAREA') ? 1 : 0;
 });
 
+EM_JS(void, mv_page_problem, (const char* what), {
+  if (Module['morvaneFailed']) Module['morvaneFailed'](UTF8ToString(what));
+});
+
 EM_JS(void, mv_first_frame, (double ms), {
   Module['morvaneFirstFrameMs'] = ms;
   if (Module['onMorvaneFirstFrame']) Module['onMorvaneFirstFrame'](ms);
@@ -117,6 +121,12 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* user) {
   return type == EMSCRIPTEN_EVENT_MOUSEDOWN ? EM_TRUE : EM_FALSE;
 }
 
+EM_BOOL OnDocumentMouseUp(int, const EmscriptenMouseEvent* e, void* user) {
+  WebPlatform* p = Self(user);
+  if (p->scene()) p->touches().MouseUpWhereLastSeen(p->scene()->input(), e->button);
+  return EM_FALSE;
+}
+
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
   WebPlatform* p = Self(user);
   if (!p->scene() || e->repeat || mv_page_field_focused()) return EM_FALSE;
@@ -130,7 +140,9 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
 }
 
 EM_BOOL OnContextLost(int, const void*, void*) {
-  Log::Error("web: the WebGL context was lost; reload the page");
+  Log::Error("web: the WebGL context was lost");
+  mv_page_problem(
+      "The graphics were lost (the browser took them back). Reloading the page starts the game again.");
   return EM_FALSE;
 }
 
@@ -198,12 +210,13 @@ bool WebPlatform::Open(const WebPlatformOptions& o, std::string* error) {
   emscripten_set_touchcancel_callback(kCanvas, this, EM_FALSE, OnTouch);
   emscripten_set_mousedown_callback(kCanvas, this, EM_FALSE, OnMouse);
   emscripten_set_mousemove_callback(kCanvas, this, EM_FALSE, OnMouse);
-  // A button let go outside the canvas still ends the press.
-  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_FALSE, OnMouse);
+  // A button let go outside the canvas still ends the press (where the pointer was last seen:
+  // the document's coordinates are not the canvas's).
+  emscripten_set_mouseup_callback(kCanvas, this, EM_FALSE, OnMouse);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_FALSE, OnDocumentMouseUp);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, OnKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, OnKey);
-  emscripten_set_webglcontextlost_callback(kCanvas, this, EM_FALSE,
-                                           reinterpret_cast<em_webgl_context_callback>(OnContextLost));
+  emscripten_set_webglcontextlost_callback(kCanvas, this, EM_FALSE, OnContextLost);
   UpdateCanvasSize();
   lastNow_ = emscripten_get_now();
   Log::Info("web: " + glInfo_);
