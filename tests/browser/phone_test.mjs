@@ -31,6 +31,13 @@ const sleep = ms => new Promise(r => setTimeout(r, ms));
 // The page's server, on a free port of this machine only.
 const server = spawn(process.execPath, [path.join(here, '../../tools/web-serve.mjs'), '--dir', site, '--port', '0'],
                      { stdio: ['ignore', 'pipe', 'inherit'] });
+process.on('exit', () => server.kill());
+// A hung browser must not hang the run.
+setTimeout(() => {
+  console.log('FAIL - the browser test did not finish within 8 minutes');
+  console.log(`browser: ${passed} passed, ${failed + 1} failed`);
+  process.exit(1);
+}, 8 * 60000).unref();
 const base = await new Promise((resolve, reject) => {
   let out = '';
   server.stdout.on('data', d => {
@@ -129,6 +136,11 @@ await run('a round on a phone', async () => {
   const page = await open(context);
   const menu = await waitFor(page, 'the menu', s => s.state === 'Menu' && s.controls.start, 30000);
   timing.firstFrameMs = menu.firstFrameMs;
+  // Everything the first load fetched, as sent (the server compresses with gzip).
+  const sent = await page.evaluate(() =>
+    [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')].reduce((sum, e) => sum + e.transferSize, 0));
+  timing.firstLoadBytes = sent;
+  check('the first load transfers at most 5 MB', sent > 0 && sent <= 5 * 1024 * 1024, `${(sent / 1048576).toFixed(2)} MB`);
   check('the page loads and shows the menu', true, `first frame ${Math.round(menu.firstFrameMs)} ms after navigation, canvas ${menu.canvas.w}x${menu.canvas.h}`);
   await sleep(500);
   const menuShot = await page.screenshot({ path: path.join(outDir, 'menu.png') });
@@ -298,5 +310,6 @@ await browser.close();
 server.kill();
 console.log(`screenshots and logs in ${outDir}`);
 if (timing.firstFrameMs) console.log(`first menu frame: ${Math.round(timing.firstFrameMs)} ms after navigation`);
+if (timing.firstLoadBytes) console.log(`first load: ${timing.firstLoadBytes} bytes sent`);
 console.log(`browser: ${passed} passed, ${failed} failed`);
 process.exit(failed ? 1 : 0);

@@ -27,6 +27,7 @@ fs.rmSync(dataDir, { recursive: true, force: true });
 
 const server = spawn(process.execPath, [path.join(here, '../../tools/web-serve.mjs'), '--dir', site, '--port', '0'],
                      { stdio: ['ignore', 'pipe', 'inherit'] });
+process.on('exit', () => server.kill());
 const base = await new Promise(resolve => {
   let out = '';
   server.stdout.on('data', d => { out += d; const m = /serving (http:\/\/127\.0\.0\.1:\d+\/)/.exec(out); if (m) resolve(m[1]); });
