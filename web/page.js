@@ -71,7 +71,8 @@
       nameInput.style.top = (box.top - stage.top + y) + 'px';
       nameInput.style.width = w + 'px';
       nameInput.style.height = h + 'px';
-      nameInput.style.fontSize = Math.max(14, Math.round(h * 0.5)) + 'px';
+      // 16 px at least: a phone zooms the page into a smaller field.
+      nameInput.style.fontSize = Math.max(16, Math.round(h * 0.5)) + 'px';
       if (maxLength > 0) nameInput.maxLength = maxLength; else nameInput.removeAttribute('maxLength');
       if (document.activeElement !== nameInput) nameInput.value = text;
       nameInput.style.display = 'block';

@@ -47,8 +47,9 @@ Module['preRun'].push(function () {
   document.addEventListener('visibilitychange', function () {
     call(document.visibilityState === 'hidden' ? 'morvane_page_hidden' : 'morvane_page_shown');
   });
-  // The browser holds sound back until the player touches the page; OpenAL resumes its context
-  // on a touch's start, and some browsers count only the touch's end as the player's.
+  // The browser holds sound back until the player touches the page. OpenAL resumes its context
+  // on the first touch's start only; some browsers count only a touch's end as the player's, and
+  // a context the system suspended later (a call, the page in the background) needs a touch too.
   function resume() {
     if (typeof AL === 'undefined' || !AL.currentCtx || !AL.currentCtx.audioCtx) return;
     var ctx = AL.currentCtx.audioCtx;

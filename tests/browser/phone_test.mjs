@@ -50,12 +50,12 @@ const base = await new Promise((resolve, reject) => {
 
 const browser = await chromium.launch({
   executablePath: process.env.MORVANE_CHROMIUM || '/usr/bin/chromium',
-  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=user-gesture-required'],
+  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
 });
 const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
-// Software rendering: the canvas at one pixel per CSS pixel, and the round's clock run three
-// times as fast (the same rules; a 60 s round takes 20 s).
-const query = '?maxPixelRatio=1&speed=3';
+// Software rendering: the canvas at one pixel per CSS pixel, and the round's clock run two
+// times as fast (the same rules; a 60 s round takes 30 s).
+const query = '?maxPixelRatio=1&speed=2';
 
 async function state(page) {
   return page.evaluate(() => (window.Module && Module._morvane_state ? JSON.parse(Module.UTF8ToString(Module._morvane_state())) : null));
@@ -145,6 +145,11 @@ await run('a round on a phone', async () => {
   await sleep(500);
   const menuShot = await page.screenshot({ path: path.join(outDir, 'menu.png') });
   const coins0 = menu.coins;
+  // A phone's browser holds the sound back until the first touch (here the tap on the name
+  // field). Headless chromium lets it play at once, so it is held back by hand first.
+  const audio = () => page.evaluate(() => (typeof AL !== 'undefined' && AL.currentCtx ? AL.currentCtx.audioCtx.state : 'none'));
+  await page.evaluate(() => typeof AL !== 'undefined' && AL.currentCtx && AL.currentCtx.audioCtx.suspend());
+  const soundBefore = await audio();
 
   // The name is typed into the page's own <input>, laid over the game's field: a tap opens the
   // keyboard, an input method hands over Chinese text, Enter ends the edit and the game keeps it.
@@ -153,6 +158,13 @@ await run('a round on a phone', async () => {
     const box = await field.boundingBox();
     await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
     const focused = await page.evaluate(() => document.activeElement && document.activeElement.id === 'name');
+    let soundAfter = await audio();
+    for (let i = 0; i < 20 && soundAfter !== 'running'; i++) {
+      await sleep(50);  // resuming takes a moment
+      soundAfter = await audio();
+    }
+    check('the sound starts with the first touch', soundBefore === 'suspended' && soundAfter === 'running',
+          `${soundBefore} -> ${soundAfter}`);
     await page.evaluate(() => { const f = document.getElementById('name'); f.select(); });
     await page.keyboard.press('Backspace');
     await page.keyboard.insertText('骑士Seven');
@@ -167,6 +179,7 @@ await run('a round on a phone', async () => {
   await tapControl(page, menu, 'start');
   const playing = await waitFor(page, 'the round', s => s.state === 'Gaming' && s.rider, 10000);
   check('a tap starts a round', true, `map rider at (${playing.rider.x.toFixed(2)}, ${playing.rider.z.toFixed(2)})`);
+
   await sleep(1500);  // the rider drops into the arena first
 
   const cdp = await context.newCDPSession(page);
@@ -206,7 +219,8 @@ await run('a round on a phone', async () => {
     }
     check(`a drag ${label} moves the rider ${label}`,
           result && sign * result.along > 0.3 && sign * result.along > Math.abs(result.across),
-          result ? `${result.along.toFixed(2)} along, ${result.across.toFixed(2)} across` : 'no attempt stayed in play');
+          result ? `${result.along.toFixed(2)} along, ${result.across.toFixed(2)} across`
+                 : `no attempt stayed in play (last state ${JSON.stringify(await state(page)).slice(0, 200)})`);
   }
   if (!roundShot) roundShot = await page.screenshot({ path: path.join(outDir, 'round.png') });
   const a = await grid(page, menuShot), b = await grid(page, roundShot);
