@@ -3,14 +3,15 @@
 // the time since the one before and the program's own work in it (the game's frame and the GL
 // calls it issues; the rest of an interval is the browser: rasterising, compositing, waiting for
 // the next frame). Prints median, p95 and max of both.
-//   node bench/web/frames.mjs SITE_DIR NODE_MODULES [SECONDS]
+//   node bench/web/frames.mjs SITE_DIR NODE_MODULES [SECONDS] [WxH]
+// (another size shows how much of the time is the pixels: SwiftShader rasterises on the CPU)
 import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 
-const [site, nodeModules, seconds = '40'] = process.argv.slice(2);
+const [site, nodeModules, seconds = '40', size = '540x960'] = process.argv.slice(2);
 if (!site || !nodeModules) {
-  console.error('usage: node bench/web/frames.mjs SITE_DIR NODE_MODULES [SECONDS]');
+  console.error('usage: node bench/web/frames.mjs SITE_DIR NODE_MODULES [SECONDS] [WxH]');
   process.exit(2);
 }
 const require = createRequire(import.meta.url);
@@ -25,7 +26,7 @@ const base = await new Promise(resolve => {
 });
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'] });
 const page = await (await browser.newContext({ viewport: { width: 540, height: 960 }, deviceScaleFactor: 1 })).newPage();
-await page.goto(`${base}?bot&size=540x960&audio=false`);
+await page.goto(`${base}?bot&size=${size}&audio=false`);
 await page.waitForFunction(() => window.Module && Module.morvaneFirstFrameMs > 0, null, { timeout: 60000 });
 const result = await page.evaluate(async ms => {
   const intervals = [], work = [];
@@ -49,6 +50,6 @@ await browser.close();
 server.kill();
 const q = (v, p) => { const s = [...v].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor(p * s.length))]; };
 const line = (name, v) => console.log(`${name}: median ${q(v, 0.5).toFixed(1)} ms, p95 ${q(v, 0.95).toFixed(1)} ms, max ${Math.max(...v).toFixed(1)} ms`);
-console.log(`${result.intervals.length} frames in play at 540x960`);
+console.log(`${result.intervals.length} frames in play at ${size}`);
 line('frame interval', result.intervals);
 line('program work  ', result.work);

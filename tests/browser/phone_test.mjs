@@ -176,7 +176,7 @@ await run('a round on a phone', async () => {
           `focused ${focused}, name ${JSON.stringify((named || (await state(page))).name)}`);
   }
 
-  await tapControl(page, menu, 'start');
+  await tapControl(page, await state(page), 'start');
   const playing = await waitFor(page, 'the round', s => s.state === 'Gaming' && s.rider, 10000);
   check('a tap starts a round', true, `map rider at (${playing.rider.x.toFixed(2)}, ${playing.rider.z.toFixed(2)})`);
 
