@@ -156,8 +156,8 @@ EMSCRIPTEN_KEEPALIVE const char* morvane_state() {
   if (Node* notice = p.game->scene().FindPath("UiRoot/BasePanel/SaveNotice_Text"))
     s += std::string(",\"saveNotice\":") + (notice->activeInHierarchy() ? "true" : "false");
   s += Log::Format(",\"canvas\":{\"w\":%d,\"h\":%d}", p.platform->width(), p.platform->height());
-  s += Log::Format(",\"firstFrameMs\":%.1f,\"frameWorkMs\":%.2f", p.platform->firstFrameMs(),
-                   p.platform->lastFrameWorkMs());
+  s += Log::Format(",\"firstFrameMs\":%.1f,\"frameWorkMs\":%.2f,\"renderMs\":%.2f",
+                   p.platform->firstFrameMs(), p.platform->lastFrameWorkMs(), p.platform->lastRenderMs());
   s += Log::Format(",\"rounds\":%d", p.driver ? p.driver->roundsDone() : -1);
   s += ",\"version\":\"" + std::string(BuildVersion()) + "\"";
   s += "}";

@@ -1,7 +1,7 @@
 // Frame times of a busy round in the page (headless chromium, WebGL on SwiftShader's software
 // rasteriser here): the bot plays a round on a 540x960 canvas while every animation frame records
 // the time since the one before and the program's own work in it (the game's frame and the GL
-// calls it issues; the rest of an interval is the browser: rasterising, compositing, waiting for
+// calls it issues, which are timed apart; the rest of an interval is the browser: rasterising, compositing, waiting for
 // the next frame). Prints median, p95 and max of both.
 //   node bench/web/frames.mjs SITE_DIR NODE_MODULES [SECONDS] [WxH]
 // (another size shows how much of the time is the pixels: SwiftShader rasterises on the CPU)
@@ -29,7 +29,7 @@ const page = await (await browser.newContext({ viewport: { width: 540, height: 9
 await page.goto(`${base}?bot&size=${size}&audio=false`);
 await page.waitForFunction(() => window.Module && Module.morvaneFirstFrameMs > 0, null, { timeout: 60000 });
 const result = await page.evaluate(async ms => {
-  const intervals = [], work = [];
+  const intervals = [], work = [], render = [];
   let last = 0;
   await new Promise(done => {
     const end = performance.now() + ms;
@@ -38,13 +38,14 @@ const result = await page.evaluate(async ms => {
       if (last && s.state === 'Gaming') {
         intervals.push(t - last);
         work.push(s.frameWorkMs);
+        render.push(s.renderMs);
       }
       last = t;
       if (performance.now() < end) requestAnimationFrame(tick); else done();
     }
     requestAnimationFrame(tick);
   });
-  return { intervals, work, gl: Module.morvaneGl || '' };
+  return { intervals, work, render };
 }, Number(seconds) * 1000);
 await browser.close();
 server.kill();
@@ -53,3 +54,4 @@ const line = (name, v) => console.log(`${name}: median ${q(v, 0.5).toFixed(1)} m
 console.log(`${result.intervals.length} frames in play at ${size}`);
 line('frame interval', result.intervals);
 line('program work  ', result.work);
+line('  of it drawing', result.render);

@@ -75,6 +75,49 @@ Key KeyFromDom(const char* key) {
   return Key::None;
 }
 
+}  // namespace
+
+// The GL backend with a stopwatch around each frame's drawing: how much of a frame's work is the
+// GL calls (through WebGL), and how much the game.
+class WebPlatform::TimedRenderer : public RenderBackend {
+ public:
+  explicit TimedRenderer(GlRenderBackend& gl) : gl_(gl) {}
+  const char* Name() const override { return gl_.Name(); }
+  void BeginFrame(const FrameInfo& frame) override {
+    const double t = emscripten_get_now();
+    gl_.BeginFrame(frame);
+    spent_ = emscripten_get_now() - t;
+  }
+  void DrawCamera(const FrameInfo& frame, const CameraView& view) override {
+    const double t = emscripten_get_now();
+    gl_.DrawCamera(frame, view);
+    spent_ += emscripten_get_now() - t;
+  }
+  void DrawOverlay(const FrameInfo& frame, const UiDrawList& ui) override {
+    const double t = emscripten_get_now();
+    gl_.DrawOverlay(frame, ui);
+    spent_ += emscripten_get_now() - t;
+  }
+  void EndFrame() override {
+    const double t = emscripten_get_now();
+    gl_.EndFrame();
+    spent_ += emscripten_get_now() - t;
+    stats_ = gl_.stats();
+    lastMs = spent_;
+  }
+  TextureRef CaptureScreenshot(const FrameInfo& frame, const std::vector<const CameraView*>& views,
+                               const UiDrawList* ui, int width, int height) override {
+    return gl_.CaptureScreenshot(frame, views, ui, width, height);
+  }
+  double lastMs = 0;
+
+ private:
+  GlRenderBackend& gl_;
+  double spent_ = 0;
+};
+
+namespace {
+
 WebPlatform* Self(void* user) {
   return static_cast<WebPlatform*>(user);
 }
@@ -149,6 +192,10 @@ EM_BOOL OnContextLost(int, const void*, void*) {
 }  // namespace
 
 WebPlatform::WebPlatform() = default;
+
+double WebPlatform::lastRenderMs() const {
+  return timed_ ? timed_->lastMs : 0;
+}
 
 WebPlatform::~WebPlatform() {
   if (PageTextField::Instance == field_.get()) PageTextField::Instance = nullptr;
@@ -258,7 +305,8 @@ void WebPlatform::Attach(Scene& scene) {
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTex);
   if (options_.maxTextureSize > 0) maxTex = options_.maxTextureSize;
   if (maxTex > 0) scene.screen().maxTextureSize = maxTex;
-  scene.System<RenderSystem>().SetBackend(renderer_.get());
+  timed_ = std::make_unique<TimedRenderer>(*renderer_);
+  scene.System<RenderSystem>().SetBackend(timed_.get());
   if (audio_) scene.System<AudioSystem>().SetBackend(audio_.get());
   overlay_->Attach(scene);
   field_ = std::make_unique<PageTextField>(scene);

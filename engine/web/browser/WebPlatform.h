@@ -55,8 +55,9 @@ class WebPlatform {
   double cssHeight() const { return cssH_; }
   /// Milliseconds since navigation at the end of the first frame drawn (negative until then).
   double firstFrameMs() const { return firstFrameMs_; }
-  /// How long the last frame's work took, in milliseconds.
+  /// How long the last frame's work took, in milliseconds, and how much of it was drawing.
   double lastFrameWorkMs() const { return lastWorkMs_; }
+  double lastRenderMs() const;
   const std::string& glDescription() const { return glInfo_; }
 
   // The html5 callbacks' way in.
@@ -69,6 +70,8 @@ class WebPlatform {
   intptr_t context_ = 0;
   std::string glInfo_;
   std::unique_ptr<GlRenderBackend> renderer_;
+  class TimedRenderer;
+  std::unique_ptr<TimedRenderer> timed_;
   std::unique_ptr<OpenAlAudioBackend> audio_;
   std::unique_ptr<FontLibrary> fonts_;
   std::unique_ptr<UiOverlay> overlay_;
