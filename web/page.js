@@ -8,6 +8,7 @@
   var message = document.getElementById('message');
   var canvas = document.getElementById('canvas');
   var nameInput = document.getElementById('name');
+  var fieldWanted = false;
 
   function fail(html) {
     message.innerHTML = html;
@@ -62,6 +63,7 @@
     },
     // The game's text field, laid over by the page's <input> (engine/web/browser/PageTextField.h).
     morvanePlaceField: function (shown, x, y, w, h, text, maxLength) {
+      fieldWanted = !!shown;
       if (!shown) {
         if (document.activeElement !== nameInput) nameInput.style.display = 'none';
         return;
@@ -93,7 +95,8 @@
   });
   nameInput.addEventListener('blur', function () {
     toGame(cancelled ? 3 : 2, nameInput.value);
-    nameInput.style.display = 'none';
+    // The game says where the field is only when that changes: it stays unless the game hid it.
+    if (!fieldWanted) nameInput.style.display = 'none';
   });
   // A touch on the game ends the typing (the game takes the touch, so the focus does not move).
   ['touchstart', 'mousedown'].forEach(function (type) {

@@ -70,6 +70,7 @@ async function waitFor(page, what, test, ms) {
   }
   throw new Error(`${what} did not come within ${ms / 1000} s (last state: ${JSON.stringify(s)?.slice(0, 400)})`);
 }
+const nameInput = page => page.locator('#name');
 async function canvasBox(page) {
   return page.evaluate(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return { x: r.left, y: r.top }; });
 }
@@ -174,6 +175,7 @@ await run('a round on a phone', async () => {
     await page.screenshot({ path: path.join(outDir, 'named.png') });
     check('a tap focuses it and what is typed becomes the player\'s name', focused && !!named,
           `focused ${focused}, name ${JSON.stringify((named || (await state(page))).name)}`);
+    check('the field is there to tap again after the edit', await nameInput(page).isVisible());
   }
 
   await tapControl(page, await state(page), 'start');

@@ -80,8 +80,20 @@ void PageTextField::AfterFrame(double cssW, double cssH, int pixW, int pixH) {
   // While the player types, the <input> stays where it is even if the layout moves under it.
   if (!show && editing_) return;
   if (!show && !shown_) return;
+  // The page's layout is touched only when something moved or changed.
+  const std::string text = show ? f->text() : "";
+  const int limit = show ? f->characterLimit() : 0;
+  if (show == shown_ && x == placed_[0] && y == placed_[1] && w == placed_[2] && h == placed_[3] &&
+      text == placedText_ && limit == placedLimit_)
+    return;
   shown_ = show;
-  mv_field_place(show ? 1 : 0, x, y, w, h, show ? f->text().c_str() : "", show ? f->characterLimit() : 0);
+  placed_[0] = x;
+  placed_[1] = y;
+  placed_[2] = w;
+  placed_[3] = h;
+  placedText_ = text;
+  placedLimit_ = limit;
+  mv_field_place(show ? 1 : 0, x, y, w, h, text.c_str(), limit);
 }
 
 void PageTextField::OnPageEvent(Event e, const std::string& text) {

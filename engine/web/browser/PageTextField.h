@@ -34,7 +34,10 @@ class PageTextField {
   int sinceScan_ = 1 << 20;
   bool shown_ = false;
   bool editing_ = false;
-  std::string before_;  // the text when the edit began, for a cancel
+  std::string before_;     // the text when the edit began, for a cancel
+  double placed_[4] = {};  // where the <input> was last put
+  std::string placedText_;
+  int placedLimit_ = 0;
 };
 
 }  // namespace morvane
