@@ -206,9 +206,8 @@ int main() {
   GameOptions o;
   o.seed = p.settings.seed;
   o.dataDir = "/" + p.settings.dataKey;
-  GameSession* game = nullptr;
   p.game = std::make_unique<GameSession>(o, p.host.get());
-  game = p.game.get();
+  GameSession* game = p.game.get();
   p.platform->Attach(game->scene());
   CaptureOptions c;
   c.traceEvery = static_cast<int>(p.settings.trace);
