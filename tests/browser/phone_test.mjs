@@ -142,7 +142,9 @@ await run('a round on a phone', async () => {
     [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')].reduce((sum, e) => sum + e.transferSize, 0));
   timing.firstLoadBytes = sent;
   check('the first load transfers at most 5 MB', sent > 0 && sent <= 5 * 1024 * 1024, `${(sent / 1048576).toFixed(2)} MB`);
-  check('the page loads and shows the menu', true, `first frame ${Math.round(menu.firstFrameMs)} ms after navigation, canvas ${menu.canvas.w}x${menu.canvas.h}`);
+  // The render scale capped at 1 for the test: one canvas pixel per CSS pixel of the phone.
+  check('the page loads and shows the menu on a canvas the size of the page', menu.canvas.w === 390 && menu.canvas.h === 844,
+        `first frame ${Math.round(menu.firstFrameMs)} ms after navigation, canvas ${menu.canvas.w}x${menu.canvas.h}`);
   await sleep(500);
   const menuShot = await page.screenshot({ path: path.join(outDir, 'menu.png') });
   const coins0 = menu.coins;
@@ -179,8 +181,8 @@ await run('a round on a phone', async () => {
   }
 
   await tapControl(page, await state(page), 'start');
-  const playing = await waitFor(page, 'the round', s => s.state === 'Gaming' && s.rider, 10000);
-  check('a tap starts a round', true, `map rider at (${playing.rider.x.toFixed(2)}, ${playing.rider.z.toFixed(2)})`);
+  const playing = await waitFor(page, 'the round', s => s.state === 'Gaming' && s.rider, 10000).catch(() => null);
+  if (!check('a tap starts a round', !!playing)) return;
 
   await sleep(1500);  // the rider drops into the arena first
 
