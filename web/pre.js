@@ -59,3 +59,10 @@ Module['preRun'].push(function () {
     document.addEventListener(type, resume, true);
   });
 })();
+
+// The page's read-only hook: what the game shows now (state, rider, coins, save, controls), or null
+// before the program runs. Reading it changes nothing in the game.
+Module['morvaneState'] = function () {
+  if (!runtimeInitialized || !Module['_morvane_state']) return null;
+  return JSON.parse(UTF8ToString(Module['_morvane_state']()));
+};

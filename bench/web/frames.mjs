@@ -34,7 +34,7 @@ const result = await page.evaluate(async ms => {
   await new Promise(done => {
     const end = performance.now() + ms;
     function tick(t) {
-      const s = JSON.parse(Module.UTF8ToString(Module._morvane_state()));
+      const s = Module.morvaneState();
       if (last && s.state === 'Gaming') {
         intervals.push(t - last);
         work.push(s.frameWorkMs);

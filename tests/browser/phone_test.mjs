@@ -58,7 +58,7 @@ const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, has
 const query = '?maxPixelRatio=1&speed=2';
 
 async function state(page) {
-  return page.evaluate(() => (window.Module && Module._morvane_state ? JSON.parse(Module.UTF8ToString(Module._morvane_state())) : null));
+  return page.evaluate(() => (window.Module && Module.morvaneState ? Module.morvaneState() : null));
 }
 async function waitFor(page, what, test, ms) {
   const end = Date.now() + ms;
