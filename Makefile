@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 ARGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build run test asan asan-build fuzz bench clean
+.PHONY: deps configure build run test asan asan-build fuzz bench clean web web-serve web-test
 
 deps:
 	@bash tools/install-deps.sh
@@ -21,6 +21,7 @@ run: build
 test: build
 	@cd build && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory asan
+	@$(MAKE) --no-print-directory web-test
 
 # Sanitizer build (clang): the unit tests, a few short bot rounds (the twenty-seed sample is too slow
 # there) and a short run of each fuzz target. In CI its warnings are errors too.
@@ -38,5 +39,16 @@ fuzz: asan-build
 bench: build
 	@for b in build/bench_*; do [ -x "$$b" ] && "$$b"; done
 
+# The browser build (build-web/site), its server on this machine and the network, and its test in
+# Debian's chromium (which says so plainly where the machine cannot run it).
+web:
+	@MORVANE_WEB_JOBS=$(JOBS) bash tools/web-build.sh >/dev/null
+
+web-serve: web
+	@node tools/web-serve.mjs --dir build-web/site --lan $(if $(PORT),--port $(PORT))
+
+web-test:
+	@MORVANE_WEB_JOBS=$(JOBS) bash tests/browser/run.sh
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-web

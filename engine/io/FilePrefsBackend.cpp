@@ -161,10 +161,6 @@ bool KeepFileAside(const std::string& path, const std::string& tag, bool move, s
   return false;
 }
 
-std::unique_ptr<PrefsBackend> MakePlatformPrefsBackend(const std::string& path) {
-  return std::make_unique<FilePrefsBackend>(path);
-}
-
 FilePrefsBackend::FilePrefsBackend(std::string path) : path_(std::move(path)) {}
 
 FilePrefsBackend::~FilePrefsBackend() {

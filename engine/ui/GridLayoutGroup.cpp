@@ -1,6 +1,5 @@
 #include "engine/ui/GridLayoutGroup.h"
 
-#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -120,7 +119,11 @@ void GridLayoutGroup::SetLayout() {
 
 std::vector<uint32_t> GridLayoutGroup::Signature() const {
   std::vector<uint32_t> s;
-  auto put = [&s](float f) { s.push_back(std::bit_cast<uint32_t>(f)); };
+  auto put = [&s](float f) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    s.push_back(bits);
+  };
   auto* self = node() ? node()->GetComponent<RectTransform>() : nullptr;
   RectF r = self ? self->rect() : RectF{};
   put(r.width);

@@ -1,6 +1,5 @@
 #include "engine/render/gl/FontLibrary.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
@@ -10,6 +9,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/render/gl/FontFiles.h"
 
 namespace morvane {
 
@@ -41,41 +41,21 @@ FontLibrary::~FontLibrary() {
 }
 
 int FontLibrary::OpenFace(const std::string& pattern, const char* familyMustContain) {
-  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
-  if (!pat) return -1;
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pat, &result);
-  FcPatternDestroy(pat);
-  if (!match) return -1;
-  FcChar8* file = nullptr;
-  FcChar8* family = nullptr;
-  int index = 0;
-  int found = -1;
-  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-    FcPatternGetInteger(match, FC_INDEX, 0, &index);
-    FcPatternGetString(match, FC_FAMILY, 0, &family);
-    // fontconfig always answers with something; a stand-in family is no use as a fallback.
-    std::string fam = family ? Lower(reinterpret_cast<const char*>(family)) : "";
-    bool ok = !familyMustContain || fam.find(familyMustContain) != std::string::npos;
-    std::string path = reinterpret_cast<const char*>(file);
-    for (size_t i = 0; ok && i < faces_.size(); ++i)
-      if (faces_[i].path == path) found = static_cast<int>(i);
-    FT_Face face = nullptr;
-    if (ok && found < 0 && FT_New_Face(ft_, path.c_str(), index, &face) == 0) {
-      if (face->face_flags & FT_FACE_FLAG_SCALABLE) {
-        FT_Select_Charmap(face, FT_ENCODING_UNICODE);
-        faces_.push_back(
-            {face, path, static_cast<float>(face->units_per_EM > 0 ? face->units_per_EM : 2048)});
-        found = static_cast<int>(faces_.size() - 1);
-      } else {
-        FT_Done_Face(face);
-      }
-    }
+  FontFile file;
+  if (!FindFontFile(pattern, file)) return -1;
+  // fontconfig always answers with something; a stand-in family is no use as a fallback.
+  if (familyMustContain && file.family.find(familyMustContain) == std::string::npos) return -1;
+  for (size_t i = 0; i < faces_.size(); ++i)
+    if (faces_[i].path == file.path) return static_cast<int>(i);
+  FT_Face face = nullptr;
+  if (FT_New_Face(ft_, file.path.c_str(), file.index, &face) != 0) return -1;
+  if (!(face->face_flags & FT_FACE_FLAG_SCALABLE)) {
+    FT_Done_Face(face);
+    return -1;
   }
-  FcPatternDestroy(match);
-  return found;
+  FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+  faces_.push_back({face, file.path, static_cast<float>(face->units_per_EM > 0 ? face->units_per_EM : 2048)});
+  return static_cast<int>(faces_.size() - 1);
 }
 
 bool FontLibrary::Init(std::string* error) {
@@ -85,10 +65,7 @@ bool FontLibrary::Init(std::string* error) {
     if (error) *error = "FreeType did not start";
     return false;
   }
-  if (!FcInit()) {
-    if (error) *error = "fontconfig did not start";
-    return false;
-  }
+  if (!StartFontFiles(error)) return false;
   const char* styles[4] = {"DejaVu Sans:style=Book", "DejaVu Sans:style=Bold", "DejaVu Sans:style=Oblique",
                            "DejaVu Sans:style=Bold Oblique"};
   for (int i = 0; i < 4; ++i) styled_[i] = OpenFace(styles[i], "dejavu");

@@ -1,4 +1,4 @@
-// Fonts for interface text: faces found through fontconfig (DejaVu Sans in four styles for Latin
+// Fonts for interface text: faces found through FontFiles.h (DejaVu Sans in four styles for Latin
 // text, WenQuanYi Micro Hei for CJK and anything DejaVu lacks), advances for layout, and glyphs
 // rasterised by FreeType into atlas pages. Pages are ordinary readable textures (white, coverage
 // in alpha), so any backend can draw them.

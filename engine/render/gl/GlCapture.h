@@ -2,9 +2,8 @@
 // readable textures.
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include "engine/render/Texture.h"
+#include "engine/render/gl/GlApi.h"
 
 namespace morvane {
 

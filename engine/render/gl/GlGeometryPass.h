@@ -5,12 +5,11 @@
 // commands into its map.
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <cstdint>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/gl/GlApi.h"
 
 namespace morvane {
 

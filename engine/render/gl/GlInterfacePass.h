@@ -2,7 +2,7 @@
 // call per run of batches that share a texture and a clip rectangle.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "engine/render/gl/GlApi.h"
 
 namespace morvane {
 

@@ -3,10 +3,10 @@
 // fullest is linked at start to prove the source, the others when a draw first needs them.
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <cstdint>
 #include <string>
+
+#include "engine/render/gl/GlApi.h"
 
 namespace morvane {
 

@@ -5,12 +5,11 @@
 // GlInterfacePass, GlCapture.
 #include "engine/render/gl/GlRenderBackend.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/render/gl/GlApi.h"
 #include "engine/render/gl/GlBatcher.h"
 #include "engine/render/gl/GlCapture.h"
 #include "engine/render/gl/GlGeometryPass.h"

@@ -3,12 +3,12 @@
 // unused for a while. Also the objects every pass shares: a white texture and three samplers.
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/render/gl/GlApi.h"
 
 namespace morvane {
 

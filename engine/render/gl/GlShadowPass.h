@@ -2,11 +2,10 @@
 // drawn depth-only from the view's opaque casters, before the view itself.
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/gl/GlApi.h"
 
 namespace morvane {
 

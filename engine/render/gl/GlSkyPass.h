@@ -1,7 +1,7 @@
 // The sky: one full-screen triangle at the far plane, its colours from the sky material.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "engine/render/gl/GlApi.h"
 
 namespace morvane {
 

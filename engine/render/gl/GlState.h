@@ -1,10 +1,9 @@
 // Fixed-function state the passes share: where "the screen" is this frame, blending, culling.
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include "engine/core/Math.h"
 #include "engine/render/Material.h"
+#include "engine/render/gl/GlApi.h"
 
 namespace morvane {
 

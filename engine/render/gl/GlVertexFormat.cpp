@@ -1,8 +1,7 @@
 #include "engine/render/gl/GlVertexFormat.h"
 
-#include <epoxy/gl.h>
-
 #include "engine/mesh/Mesh.h"
+#include "engine/render/gl/GlApi.h"
 
 namespace morvane {
 
