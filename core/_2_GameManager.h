@@ -185,6 +185,22 @@ class _2_GameManager : public GameManager {
   /// Picks the menu's reward offer and dresses its button for the video's readiness.
   void RefreshAdsAttribute();
 
+  // --- between rounds: upgrades (progression/_2_GameManager_Attributes.cpp), the daily sign-in
+  // (progression/_2_GameManager_SignIn.cpp), dialogs (ui/_2_GameManager_Dialogs.cpp), the option
+  // strip and the menu's switches (ui/_2_GameManager_Menus.cpp) ---
+  /// Queues the dialog named DialogBoxName (found under "DialogBoxPanel"); it opens after waitTime
+  /// seconds, or when the dialogs queued before it have closed, and runs action as it opens. Null,
+  /// changing nothing, when there is no such dialog.
+  Node* OpenDialogBox(const std::string& DialogBoxName, float waitTime, std::function<void()> action);
+  /// Shows the first queued dialog over the backdrop and runs its action (once per showing).
+  void OpenDialogBox();
+  /// Closes the dialog on screen; the next queued one appears at once, or the panel goes.
+  void CloseDialogBox();
+  /// The dialogs waiting, the one on screen first ("WaitingDialogBox" of the registry).
+  ObjectGroup* WaitingDialogBox();
+  /// Drops every queued dialog and hides the panel (a state change leaves no dialog behind).
+  void DropDialogBoxes();
+
   // --- round HUD (ui/_2_GameManager_Hud.cpp) ---
   /// Sorts the rank board and slides the strips to their places.
   void RefreshRankBox();
@@ -216,6 +232,7 @@ class _2_GameManager : public GameManager {
   HandlerToken eventToken_ = 0;
   HandlerToken lookupToken_ = 0;
   HandlerToken modeToken_ = 0;  // the applied map's mode on the event channel
+  std::string dialogOnScreen_;  // the queued dialog whose action has run, "" while none shows
 };
 
 }  // namespace morvane

@@ -212,6 +212,8 @@ void _2_GameManager::DeveloperKeys() {
 void _2_GameManager::ChangeGameState(GameState next, const std::string& Msg) {
   if (next == gameState) return;
   ChangeGameCommon();
+  // The panels have gone, and with them any dialog: none waits to pop up over another screen.
+  DropDialogBoxes();
   switch (next) {
     case GameState::Menu: EnterMenu(); break;
     case GameState::Gaming: EnterGaming(); break;
