@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace morvane {
 
@@ -18,6 +19,15 @@ std::string FormatN0(int64_t value) {
     out.push_back(digits[i]);
   }
   return out;
+}
+
+std::string FormatFloat(float value) {
+  char buf[64];
+  for (int precision = 1; precision <= 9; ++precision) {
+    std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(value));
+    if (std::strtof(buf, nullptr) == value) break;
+  }
+  return buf;
 }
 
 std::string FormatF2(float value) {
