@@ -299,6 +299,8 @@ class _2_GameManager : public GameManager {
   std::string dialogOnScreen_;             // the queued dialog whose action has run, "" while none shows
   float musicVolume_ = 1;                  // the music's volume as the scene set it: "on"
   std::vector<HandlerToken> moneyTokens_;  // on PlayerDataBase::changeMoney
+  /// The bodies walking with the Speed upgrade, each with its own speed to get back.
+  std::vector<std::pair<Ref<_2_UnitController>, float>> raisedSpeed_;
 };
 
 }  // namespace morvane

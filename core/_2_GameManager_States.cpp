@@ -332,8 +332,16 @@ void _2_GameManager::EnterGaming() {
     if (ModeBase* mode = Map.mode()) mode->ContinueGame();
   }
   // Speed: the body that plays (the menu's, or the fresh one a continue brings) walks faster by
-  // the upgrade; every body comes from its template, so the factor is applied once per body.
-  if (_2_UnitController* p = Player()) p->Speed *= _2_PlayerData::AttributeEffect(AttributeType::Speed);
+  // the upgrade. Bodies are pooled and go to opponents later, so each gets its own speed back
+  // when the round is over (entering the menu).
+  if (_2_UnitController* p = Player()) {
+    bool raised = false;
+    for (auto& [body, speed] : raisedSpeed_) raised = raised || body.Get() == p;
+    if (!raised) {
+      raisedSpeed_.emplace_back(p, p->Speed);
+      p->Speed *= _2_PlayerData::AttributeEffect(AttributeType::Speed);
+    }
+  }
   if (player) UnitAddRankUi(player, "", Rgba(0, 0, 0, 0));
   if (ModeBase* mode = Map.mode()) mode->InGame();
   RefreshRankBox();
@@ -348,6 +356,9 @@ void _2_GameManager::EnterMenu() {
   if (_2_UnitController* p = Player()) p->RewardSpeedBuff = 1;
   for (size_t i = 0; i < Units.size(); ++i)
     if (_2_UnitController* u = Units[i].Get(); u && u->HorseUnit) u->FallHorse();
+  for (auto& [body, speed] : raisedSpeed_)
+    if (_2_UnitController* u = body.Get()) u->Speed = speed;
+  raisedSpeed_.clear();
   ThingsCount = 0;
   ClearScene();
   isRealEnd = false;
