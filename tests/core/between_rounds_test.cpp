@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <limits>
 
 #include "core/game_fixture.h"
@@ -94,6 +96,30 @@ TEST_F(BetweenRounds, DeveloperKeysOneToFourPutThePlayerInTheFirstSkinsWithTheir
     EXPECT_FLOAT_EQ(now->WeaponSize, 1.0f);
   }
   _2_GameManager::devKeysEnabled = false;
+}
+
+// The desktop program's host: a rewarded video is ready and granted at once, unless its settings
+// say otherwise; the game offers or withholds the free Time level accordingly.
+TEST(DesktopGame, TheVideoIsReadyByDefaultAndTheSettingsCanSayItIsNot) {
+  const std::string settings = ::testing::TempDir() + "/morvane_not_ready.json";
+  std::ofstream(settings) << R"({"rewardedVideoReady": false})";
+  for (bool ready : {true, false}) {
+    SCOPED_TRACE(ready);
+    GameOptions o;
+    o.desktopHost = true;
+    if (!ready) o.hostSettings = settings;
+    GameSession game(o);
+    ASSERT_TRUE(game.Load());
+    for (int i = 0; i < 3; ++i) game.Frame();
+    EXPECT_EQ(AdsController::Instance->isAvAdsReady, ready);
+    auto* gm = _2_GameManager::Instance;
+    gm->DropDialogBoxes();
+    gm->steper.AddSteper("ShowAdsNow", 0, false);
+    gm->AdsTimeAttributeUp();  // no coins: only the free level can be had
+    EXPECT_EQ(_2_PlayerData::_Data()->AttributeTime, ready ? 1 : 0);
+    PlayerDataBase::changeMoney.Clear();
+  }
+  std::remove(settings.c_str());
 }
 
 }  // namespace
