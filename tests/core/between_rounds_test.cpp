@@ -7,8 +7,11 @@
 #include <fstream>
 #include <limits>
 
+#include "core/PlayerBot.h"
 #include "core/game_fixture.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "progression/PlayerDataBase.h"
 #include "progression/_2_PlayerData.h"
 #include "services/AdsController.h"
@@ -96,6 +99,35 @@ TEST_F(BetweenRounds, DeveloperKeysOneToFourPutThePlayerInTheFirstSkinsWithTheir
     EXPECT_FLOAT_EQ(now->WeaponSize, 1.0f);
   }
   _2_GameManager::devKeysEnabled = false;
+}
+
+TEST_F(BetweenRounds, TheBotClaimsTheDaysRewardDeclinesOtherOffersAndTouchesNothingElse) {
+  StartGame(/*rewardedReady=*/false, 1, /*keepDialogs=*/true);
+  Node* claim = Ui("DialogBoxPanel/DailySignIn_Case/SignIn_Button");
+  ASSERT_NE(claim, nullptr);
+  EXPECT_EQ(PlayerBot::DialogControl(), claim);
+  // An offer behind it, with a control that asks for a video and one that says no.
+  Node* offer = scene().CreateNode("Offer_Case", Ui("DialogBoxPanel"));
+  offer->AddComponent<RectTransform>();
+  offer->SetActive(false);
+  auto control = [&](const char* name, std::vector<const char*> methods) {
+    Node* n = scene().CreateNode(name, offer);
+    n->AddComponent<RectTransform>()->SetSizeDelta({200, 100});
+    n->AddComponent<Image>();
+    auto* b = n->AddComponent<Button>();
+    for (const char* m : methods) b->onClick.calls.push_back({gm().node(), "_2_GameManager", m, ""});
+    return n;
+  };
+  control("Take_Button", {"AdsTryOnSkin", "CloseDialogBox"});
+  Node* no = control("No_Button", {"CloseDialogBox"});
+  gm().OpenDialogBox("Offer_Case", 0.01f, [] {});
+  Tap(claim);
+  EXPECT_EQ(PlayerDataBase::Money(), 100);
+  EXPECT_TRUE(offer->activeInHierarchy());
+  EXPECT_EQ(PlayerBot::DialogControl(), no);
+  Tap(no);
+  EXPECT_EQ(PlayerBot::DialogControl(), nullptr);
+  EXPECT_FALSE(Ui("DialogBoxPanel")->activeSelf());
 }
 
 // The desktop program's host: a rewarded video is ready and granted at once, unless its settings
