@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Plays one round with the mouse alone, the way a desktop player would: opens the game in a window on
-# $DISPLAY, clicks the start control, drags with the left button held in changing directions for the
-# round's length, lets the settlement come and clicks its return control. Screenshots of the whole
+# $DISPLAY, claims the day's sign-in reward, clicks the start control, drags with the left button held
+# in changing directions for the round's length, lets the settlement come and clicks its return control. Screenshots of the whole
 # screen go to OUT (default /tmp/mouse-play): menu, start, every 10 s of the round, settlement, and the
 # menu after the return, so a person can check that the round was played with the mouse.
 #
@@ -101,6 +101,12 @@ at() { xdotool mousemove --window "$win" "$(awk -v f="$1" -v s="$WIDTH" 'BEGIN{p
          "$(awk -v f="$2" -v s="$HEIGHT" 'BEGIN{printf "%d", f*s}')"; }
 sleep 2
 shot 01-menu
+
+# A new player's menu opens with the day's reward: its claim control, low in the middle of the dialog.
+at 0.5 0.72
+xdotool click 1
+sleep 1.5
+shot 01-menu-claimed
 
 # The start control: "Tap to Play", low in the middle of the menu.
 at 0.5 0.78
