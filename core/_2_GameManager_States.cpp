@@ -101,6 +101,7 @@ void _2_GameManager::OnDestroyed() {
     Public::Instance->event_UnitAndUnit.Unsubscribe(eventToken_);
     Public::Instance->event_getSundries.Unsubscribe(lookupToken_);
   }
+  PlayerDataBase::changeMoney.Unsubscribe(shopMoneyToken_);
   if (Instance == this) {
     Instance = nullptr;
     _2_AiLogic::managerUnits = nullptr;
@@ -138,11 +139,19 @@ void _2_GameManager::OnFirstFrame() {
   // 4, 5.
   FileDataBase::LoadUserNames();
   if (_2_PlayerData::Instance) _2_PlayerData::Instance->Load();
+  // 6, 7. The shop's bookkeeping, and the open tab's refresh on every coin change.
+  ShopWriteData(false);
+  shopMoneyToken_ = PlayerDataBase::changeMoney.Subscribe([this] { RefreshShop(); });
   // 8.
   RefreshMoney();
-  // 10. The chosen skins dress the player's first body.
-  SelectPlayerSkin(shop.GetUnitGood(_2_PlayerData::PlayerSelectUnitName()), nullptr, true);
-  SelectPlayerWeaponSkin(shop.GetWeaponGood(_2_PlayerData::PlayerSelectWeaponName()), nullptr, true);
+  // 9.
+  RefreshShop(Shop::SkinType::WeaponSkin, true);
+  RefreshShop(Shop::SkinType::UnitSkin, true);
+  OpenShop(Shop::SkinType::UnitSkin, false);
+  // 10. The chosen skins dress the player's first body (the starting ones when the record's
+  // choice is no skin of this shop).
+  SelectPlayerSkin(ChosenUnitGoods(), nullptr, true);
+  SelectPlayerWeaponSkin(ChosenWeaponGoods(), nullptr, true);
   // 11.
   ChangeGameState(GameState::Menu, "");
   // 13. Tall screens move the coin box and the rank board down.
@@ -306,6 +315,10 @@ void _2_GameManager::EnterMenu() {
   }
   ShowOnlyPanels({"MenuPanel", "PublicPanel", "BasePanel"});
   if (Node* panel = sundries.Get("SceneObject", "UiModelPanel")) panel->SetActive(true);
+  // 9. Every try-on ends here; the shop's sheet starts closed.
+  ShopWriteData(true);
+  HideShopCase();
+  RefreshShop(shop.shopType, true);
   RefreshAdsAttribute();
   // Hint pointers: at most one, on one Menu entry in five.
   if (_2_UiController::Instance) {
@@ -320,6 +333,8 @@ void _2_GameManager::EnterMenu() {
       if (Node* h = d == 0 ? hand0 : hand1) h->SetActive(true);
     }
   }
+  // 12. Every third round, while a video is ready, a skin to try for one round.
+  if (RewardedReady() && steper.FindSteper("Round") && steper.GetSteper("Round", 0) % 3 == 0) OfferTryOnceSkin();
   // The map and its mode.
   if (MapData* m = Map.GetActiveMap()) {
     MapData chosen = *m;
