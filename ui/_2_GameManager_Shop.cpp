@@ -502,6 +502,7 @@ void _2_GameManager::ShowShopCase() {
   Node* sheet = ShopCase();
   if (!sheet) return;
   sheet->SetActive(true);
+  sheet->SetAsLastSibling();  // over every other control of the menu, whatever the scene's order
   const SkinType t = shop.shopType == SkinType::None ? SkinType::UnitSkin : shop.shopType;
   OpenShop(t, false);
   FitTab(t);
