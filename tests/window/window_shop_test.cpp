@@ -119,7 +119,8 @@ TEST_F(WindowShop, TheOpenShopShowsEachSkinsPreviewInItsButton) {
   ASSERT_TRUE(pirate->isLock);
   auto blue = [](Rgba p) { return p.b > 0.55f && p.b > p.r + 0.3f; };
   auto white = [](Rgba p) { return p.r > 0.78f && p.g > 0.78f && p.b > 0.78f; };
-  const RectF k = ScreenRect(Picture(*knight)), r = ScreenRect(Picture(*pirate)), f = ScreenRect(Picture(*first));
+  const RectF k = ScreenRect(Picture(*knight)), r = ScreenRect(Picture(*pirate)),
+              f = ScreenRect(Picture(*first));
   EXPECT_GT(Count(*shop, k, blue), 60) << "the knight's slot shows no blue";
   EXPECT_LT(Count(*shop, f, blue), 6) << "the starting skin's slot shows blue";
   EXPECT_GT(Count(*shop, f, white), 60) << "the starting skin's slot shows no white rider";
@@ -138,8 +139,8 @@ TEST_F(WindowShop, TheOpenShopShowsEachSkinsPreviewInItsButton) {
   EXPECT_GT(Count(*opened, r, red), 60) << "the pirate's slot shows no red";
 
   // The weapon tab draws its own previews into the same slots.
-  Node* weaponTab = Public::GetChild(Public::GetChild(game->scene().FindPath("UiRoot/MenuPanel"), "Shop_Case"),
-                                     "WeaponSkin_Button");
+  Node* weaponTab = Public::GetChild(
+      Public::GetChild(game->scene().FindPath("UiRoot/MenuPanel"), "Shop_Case"), "WeaponSkin_Button");
   ASSERT_NE(weaponTab, nullptr);
   weaponTab->GetComponent<Button>()->onClick.Invoke();
   Run(10);
