@@ -568,8 +568,9 @@ void _2_GameManager::ShowTryOnceSkin(Goods* goods, Shop::SkinType skinType) {
   }
   ObjectPack* panel =
       _2_UiController::Instance ? _2_UiController::Instance->uiPanels.Get("DialogBoxPanel") : nullptr;
-  Ref<RawImage> picture = Public::GetChild<RawImage>(
-      Public::GetChild(panel ? panel->gameObject.Get() : nullptr, "TryOnceSkin_Case"), "Goods_RawImage");
+  Node* box = Public::GetChild(panel ? panel->gameObject.Get() : nullptr, "TryOnceSkin_Case");
+  if (box) box->SetAsLastSibling();  // over the backdrop, wherever the scene put it
+  Ref<RawImage> picture = Public::GetChild<RawImage>(box, "Goods_RawImage");
   NodeRef model = goods->Model;
   const Vec3 centre = CameraCentre(*this);
   Camera* camera = GoodsCamera(*this);

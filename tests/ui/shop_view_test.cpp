@@ -1,0 +1,473 @@
+// The shop on the shipped scene, pressed through the pointer as a finger would: the sheet and its
+// tabs, the cards' dress, buying and wearing, the previews that follow the strip, the try-once
+// offer, and saved records whose skins the shop cannot give.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "core/game_fixture.h"
+#include "engine/io/PrefsStore.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "progression/PlayerDataBase.h"
+#include "progression/_2_PlayerData.h"
+#include "ui/_2_UnitUiData.h"
+#include "units/_2_PlayerController.h"
+#include "units/_2_UnitController.h"
+#include "units/_2_WeaponController.h"
+
+namespace morvane {
+namespace {
+
+using testing_support::GameFixture;
+using SkinType = Shop::SkinType;
+using GT = Goods::GoodsType;
+using Strings = std::vector<std::string>;
+
+class ShopView : public GameFixture {
+ protected:
+  void TearDown() override { PlayerDataBase::changeMoney.Clear(); }
+  /// Starts with a saved record (JSON text) that owns the starting skins unless it says otherwise;
+  /// "" is a new player.
+  void StartWith(const std::string& text, bool rewardedReady = false, const std::string& dataDir = "") {
+    std::string record;
+    if (!text.empty()) {
+      nlohmann::json j = nlohmann::json::parse(text);
+      if (!j.contains("GainUnitSkinName")) j["GainUnitSkinName"] = Strings{"小白人"};
+      if (!j.contains("GainWeaponSkinName")) j["GainWeaponSkinName"] = Strings{"剑"};
+      record = j.dump();
+    }
+    host = std::make_unique<ScriptedHost>();
+    host->SetAnswer(ScriptedHost::Channel::Ads, kRewardReadyCode, rewardedReady ? "true" : "false");
+    GameOptions o;
+    o.dataDir = dataDir;
+    game = std::make_unique<GameSession>(o, host.get());
+    std::string err;
+    ASSERT_TRUE(game->Load(&err)) << err;
+    if (!record.empty()) scene().prefs()->SetString(PlayerDataBase::kGameDataKey, record);
+    Frames(2);
+  }
+  Node* Sheet() { return Ui("MenuPanel/Shop_Case"); }
+  void OpenSheet() {
+    Tap(Ui("MenuPanel/ShopOpen_Button"));
+    Seconds(0.5f);  // the strip glides to the skin worn
+    ASSERT_TRUE(Sheet()->activeInHierarchy());
+  }
+  UnitGoods& Unit(const char* name) { return *gm().shop.GetUnitGood(name); }
+  WeaponGoods& Weapon(const char* name) { return *gm().shop.GetWeaponGood(name); }
+  Node* Card(const Goods& g) { return g.button ? g.button->node() : nullptr; }
+  Node* Part(const Goods& g, const char* name) { return Public::GetChild(Card(g), name); }
+  std::string TextOf(Node* n) { return n ? n->GetComponent<Text>()->text() : "(none)"; }
+  RectTransform* Content(SkinType t) {
+    return Public::GetChild<RectTransform>(Sheet()->Find(t == SkinType::UnitSkin ? "UnitSkin" : "WeaponSkin"),
+                                           "Content");
+  }
+  _2_UnitController* Player() { return _2_PlayerController::Instance->Unit.Get(); }
+  std::string WornSkin() { return Player()->node()->GetComponent<_2_UnitUiData>()->UnitSkinName; }
+  /// The name of the weapon model in the player's hand.
+  std::string WornWeapon() {
+    for (auto& c : Player()->Weapon->node()->children())
+      if (c->activeSelf() && c->name() != "WeaponEffect" && c->name() != "WeaponTop") return c->name();
+    return "";
+  }
+  std::string WeaponModelOf(const WeaponGoods& g) {
+    return gm().WeaponDatas.GetObjectData(g.ID)->Obejct->name();
+  }
+  std::string Saved() { return scene().prefs()->GetString(PlayerDataBase::kGameDataKey, ""); }
+  Vec3 CameraAt() { return gm().sundries.Get("SceneObject", "Goods_Camera")->position(); }
+};
+
+TEST_F(ShopView, StartUpBuildsBothTabsAndDressesEachCard) {
+  StartWith("");
+  EXPECT_FALSE(Sheet()->activeSelf());  // the sheet waits for its button
+  EXPECT_EQ(gm().shop.shopType, SkinType::UnitSkin);
+  EXPECT_TRUE(Sheet()->Find("UnitSkin")->activeSelf());
+  EXPECT_FALSE(Sheet()->Find("WeaponSkin")->activeSelf());
+  EXPECT_TRUE(Sheet()->Find("ShopPublic_Case")->activeSelf());
+  Camera* camera = gm().sundries.Get<Camera>("SceneObject", "Goods_Camera");
+  int shown = 0;
+  for (UnitGoods& g : gm().shop.unitGoodsGroup) {
+    ASSERT_NE(Card(g), nullptr) << g.Name;
+    ASSERT_NE(g.Model.Get(), nullptr) << g.Name;
+    EXPECT_EQ(Card(g)->activeSelf(), g.isActive) << g.Name;  // the sign-in skins not given are hidden
+    auto* picture = Part(g, "Model_Image")->GetComponent<RawImage>();
+    EXPECT_EQ(picture->texture(), camera->targetTexture);
+    EXPECT_EQ(picture->uvRect(), (RectF{0.1f * static_cast<float>(g.ActiveIndex % 10), 0, 0.1f, 0.4f}));
+    shown += g.isActive;
+  }
+  EXPECT_EQ(shown, 9);
+  auto* grid = Public::GetChild<GridLayoutGroup>(Sheet(), "SkinContent_Case");
+  EXPECT_FLOAT_EQ(
+      Content(SkinType::UnitSkin)->sizeDelta().x,
+      (grid->cellSize().x + grid->spacing().x) * 9 + static_cast<float>(grid->padding().horizontal()));
+
+  // Worn: "Using" over a clear pill, and the selection frame over it.
+  UnitGoods& first = Unit("小白人");
+  EXPECT_EQ(TextOf(Part(first, "Text")), "Using");
+  EXPECT_EQ(Part(first, "Use_Image")->GetComponent<Image>()->color().a, 0);
+  EXPECT_FALSE(Part(first, "PayMoney_Case")->activeSelf());
+  EXPECT_FLOAT_EQ(Public::GetChild<RectTransform>(Sheet(), "Select_Image")->anchoredPosition().x,
+                  Card(first)->GetComponent<RectTransform>()->anchoredPosition().x);
+  // For sale: its price, red while the coins fall short, the coin beside it.
+  UnitGoods& knight = Unit("小骑士");
+  EXPECT_FALSE(Part(knight, "Use_Image")->activeSelf());
+  EXPECT_TRUE(Part(knight, "PayMoney_Case")->activeSelf());
+  EXPECT_EQ(TextOf(Part(knight, "PayMoney_Text")), "1,000");
+  EXPECT_EQ(Part(knight, "PayMoney_Text")->GetComponent<Text>()->color(), (Rgba{0.8f, 0.06f, 0.06f, 1}));
+  const int width = Public::GetTextWidth(Part(knight, "PayMoney_Text")->GetComponent<Text>());
+  EXPECT_FLOAT_EQ(Part(knight, "Coin_Image")->GetComponent<RectTransform>()->anchoredPosition().x,
+                  static_cast<float>(width / 2 + 32));
+  EXPECT_FALSE(Part(knight, "Lock_Image")->activeSelf());
+  // Locked: the lock, grey pictures, clear texts, no price, a half-clear rarity band.
+  UnitGoods& pirate = Unit("小海盗");
+  ASSERT_TRUE(pirate.isLock);
+  EXPECT_TRUE(Part(pirate, "Lock_Image")->activeSelf());
+  EXPECT_FALSE(Part(pirate, "PayMoney_Case")->activeSelf());
+  EXPECT_EQ(Part(pirate, "Model_Image")->GetComponent<RawImage>()->color(), (Rgba{0.3f, 0.3f, 0.3f, 1}));
+  EXPECT_EQ(Part(pirate, "Text")->GetComponent<Text>()->color().a, 0);
+  Rgba green = gm().sundries.GetColor("Green_0");
+  EXPECT_EQ(Part(pirate, "Level_Image")->GetComponent<Image>()->color(),
+            (Rgba{green.r, green.g, green.b, 0.5f}));
+  EXPECT_EQ(Part(knight, "Level_Image")->GetComponent<Image>()->color(), green);
+}
+
+TEST_F(ShopView, ARefusedPurchaseChangesNothingAndSaysSoOnScreen) {
+  StartWith(R"({"Money": 999})");
+  OpenSheet();
+  const std::string before = Saved();
+  UnitGoods& knight = Unit("小骑士");
+  Node* notice = Public::GetChild(Sheet(), "ShopNotice_Text");
+  ASSERT_FALSE(notice->activeSelf());
+  Tap(Card(knight));
+  EXPECT_EQ(PlayerDataBase::Money(), 999);
+  EXPECT_FALSE(knight.isGain);
+  EXPECT_EQ(WornSkin(), "小白人");
+  EXPECT_EQ(Saved(), before);
+  EXPECT_TRUE(notice->activeInHierarchy());
+  EXPECT_EQ(TextOf(notice), "Not enough coins");
+  Seconds(2.5f);
+  EXPECT_FALSE(notice->activeSelf());  // it fades away
+
+  // One coin more: the price turns white, and a tap buys and wears it.
+  gm().GetMoney(1, nullptr, true);
+  EXPECT_EQ(Part(knight, "PayMoney_Text")->GetComponent<Text>()->color(), Rgba::White());
+  Tap(Card(knight));
+  EXPECT_EQ(PlayerDataBase::Money(), 0);
+  EXPECT_TRUE(knight.isGain);
+  EXPECT_EQ(WornSkin(), "小骑士");
+  EXPECT_EQ(TextOf(Part(knight, "Text")), "Using");
+  EXPECT_EQ(TextOf(Part(Unit("小白人"), "Text")), "Select");
+  auto saved = nlohmann::json::parse(Saved());
+  EXPECT_EQ(saved["SelectUnitName"], "小骑士");
+  EXPECT_EQ(saved["GainUnitSkinName"], nlohmann::json(Strings{"小白人", "小骑士"}));
+  // The next skin opens at the next price.
+  EXPECT_FALSE(Unit("小海盗").isLock);
+  EXPECT_EQ(TextOf(Part(Unit("小海盗"), "PayMoney_Text")), "2,000");
+  EXPECT_EQ(gm().steper.GetSteper("UnitNextSkinPrice", 0), 2000);
+
+  // A locked card does not respond, not even with the notice.
+  gm().GetMoney(1'000'000, nullptr, true);
+  UnitGoods& chef = Unit("小厨师");
+  ASSERT_TRUE(chef.isLock);
+  Node* cardOfChef = Card(chef);
+  chef.button->onClick.Invoke();
+  EXPECT_FALSE(chef.isGain);
+  EXPECT_EQ(PlayerDataBase::Money(), 1'000'000);
+  EXPECT_FALSE(notice->activeSelf());
+  (void)cardOfChef;
+}
+
+TEST_F(ShopView, TheTabButtonsSwitchTabsAndParkTheOtherTabsPreviews) {
+  StartWith("");
+  OpenSheet();
+  EXPECT_TRUE(Unit("小白人").isShow);
+  Tap(Public::GetChild(Sheet(), "WeaponSkin_Button"));
+  EXPECT_EQ(gm().shop.shopType, SkinType::WeaponSkin);
+  EXPECT_FALSE(Sheet()->Find("UnitSkin")->activeSelf());
+  EXPECT_TRUE(Sheet()->Find("WeaponSkin")->activeSelf());
+  EXPECT_TRUE(Sheet()->Find("ShopPublic_Case")->activeSelf());
+  for (UnitGoods& g : gm().shop.unitGoodsGroup) {
+    EXPECT_FALSE(g.isShow) << g.Name;
+    EXPECT_EQ(g.Model->position(), _2_GameManager::ShopModelSetPosition(
+                                       CameraAt(), static_cast<int>(&g - &gm().shop.unitGoodsGroup[0]), false,
+                                       SkinType::UnitSkin, GT::Default));
+  }
+  EXPECT_TRUE(Weapon("剑").isShow);
+  EXPECT_EQ(Weapon("剑").Model->position(),
+            _2_GameManager::ShopModelSetPosition(CameraAt(), 0, true, SkinType::WeaponSkin, GT::Default));
+  gm().OpenShop("NoSuchTab");
+  EXPECT_EQ(gm().shop.shopType, SkinType::WeaponSkin);
+  Tap(Public::GetChild(Sheet(), "Close_Button"));
+  EXPECT_FALSE(Sheet()->activeSelf());
+}
+
+TEST_F(ShopView, PreviewsAreLaidOutAgainOnlyWhenTheStripMovesAPitchOrMore) {
+  StartWith("");
+  RectTransform* content = Content(SkinType::UnitSkin);
+  auto shown = [this] {
+    std::string s;
+    for (UnitGoods& g : gm().shop.unitGoodsGroup) s += g.isShow ? '1' : '0';
+    return s;
+  };
+  const std::string atStart = shown();
+  EXPECT_EQ(atStart, "11111000000");  // five in view and the next one ready, as the strip starts
+  content->SetAnchoredPosition({-200, 0});
+  gm().ButtonsUnitModelPerformance(false);
+  EXPECT_EQ(shown(), atStart);
+  content->SetAnchoredPosition({-500, 0});
+  gm().ButtonsUnitModelPerformance(false);
+  EXPECT_EQ(shown(), "00111110000");
+  UnitGoods& gone = Unit("小白人");
+  EXPECT_EQ(gone.Model->position(),
+            _2_GameManager::ShopModelSetPosition(CameraAt(), 0, false, SkinType::UnitSkin, GT::Default));
+  EXPECT_FALSE(Part(gone, "Model_Image")->GetComponent<RawImage>()->enabled());
+  UnitGoods& come = Unit("小维京");
+  EXPECT_EQ(come.Model->position(), _2_GameManager::ShopModelSetPosition(CameraAt(), come.ActiveIndex, true,
+                                                                         SkinType::UnitSkin, GT::Default));
+  // Pulled past its start the strip keeps what it shows.
+  content->SetAnchoredPosition({60, 0});
+  gm().ButtonsUnitModelPerformance(false);
+  EXPECT_EQ(shown(), "00111110000");
+  gm().ButtonsUnitModelPerformance(true);
+  EXPECT_EQ(shown(), "00000000000");
+}
+
+TEST(ShopSlots, PositionsAndTextureRectanglesOfEverySlot) {
+  const Vec3 c{1, -200, -10};
+  struct Case {
+    int index;
+    bool isShow;
+    SkinType type;
+    GT row;
+    Vec3 at;
+  } cases[] = {
+      {0, true, SkinType::UnitSkin, GT::Default, {1 - 8.9f, -202.5f, -7}},
+      {3, true, SkinType::UnitSkin, GT::SignIn, {1 - 8.9f + 6, -200, -7}},
+      {13, true, SkinType::WeaponSkin, GT::AdsAward, {1 - 9.6f + 6, -200 - 2.1f + 2.5f, -8}},
+      {4, false, SkinType::UnitSkin, GT::Default, {1 - 8.9f + 8, -210, -10}},
+      {23, false, SkinType::UnitSkin, GT::Default, {1 - 8.9f + 6, -210 - 5, -10}},
+      {23, false, SkinType::WeaponSkin, GT::Default, {1 - 9.6f + 6, -200 + 8.4f + 5, -10}},
+      {2, true, SkinType::None, GT::Default, {0, 0, 0}},
+      {2, true, SkinType::UnitSkin, static_cast<GT>(4), {0, 0, 0}},
+      {2, true, SkinType::UnitSkin, static_cast<GT>(-1), {0, 0, 0}},
+  };
+  for (const Case& k : cases) {
+    Vec3 p = _2_GameManager::ShopModelSetPosition(c, k.index, k.isShow, k.type, k.row);
+    EXPECT_NEAR(p.x, k.at.x, 1e-4f) << k.index;
+    EXPECT_NEAR(p.y, k.at.y, 1e-4f) << k.index;
+    EXPECT_NEAR(p.z, k.at.z, 1e-4f) << k.index;
+  }
+  EXPECT_EQ(_2_GameManager::GetUvRectBySkin(0, SkinType::UnitSkin, GT::Default), (RectF{0, 0, 0.1f, 0.4f}));
+  EXPECT_EQ(_2_GameManager::GetUvRectBySkin(17, SkinType::WeaponSkin, GT::SignIn),
+            (RectF{0.7f, 0.5f, 0.1f, 0.4f}));
+  EXPECT_EQ(_2_GameManager::GetUvRectBySkin(2, SkinType::UnitSkin, static_cast<GT>(9)),
+            (RectF{0.2f, 0.5f, 0.1f, 0.4f}));
+  EXPECT_EQ(_2_GameManager::GetUvRectBySkin(2, SkinType::None, GT::Default), (RectF{0, 0, 0, 0}));
+  EXPECT_EQ(_2_GameManager::GetUvRectBySkin(-3, SkinType::UnitSkin, GT::Default),
+            (RectF{0.7f, 0, 0.1f, 0.4f}));
+}
+
+TEST_F(ShopView, WearingASkinGlidesTheStripTowardsIt) {
+  StartWith(
+      R"({"GainUnitSkinName": ["小白人", "小骑士", "小海盗", "小厨师", "小忍者", "小维京", "小恐龙", "小巫师", "小国王"]})");
+  OpenSheet();
+  UnitGoods& king = Unit("小国王");
+  king.button->onClick.Invoke();
+  EXPECT_EQ(WornSkin(), "小国王");
+  Seconds(1.5f);
+  RectTransform* content = Content(SkinType::UnitSkin);
+  // As far as it goes: the strip's end meets the view's.
+  const float target = 5 * 224.0f - content->rect().width;
+  EXPECT_NEAR(content->anchoredPosition().x, target, 5.0f);
+  EXPECT_TRUE(king.isShow);
+  EXPECT_FLOAT_EQ(Public::GetChild<RectTransform>(Sheet(), "Select_Image")->anchoredPosition().x,
+                  Card(king)->GetComponent<RectTransform>()->anchoredPosition().x);
+  // And the middle one to the middle.
+  Unit("小忍者").button->onClick.Invoke();
+  Seconds(1.5f);
+  EXPECT_NEAR(content->anchoredPosition().x, -224.0f * (4 - 2) - 28, 5.0f);
+}
+
+// Saved records whose choice the shop cannot give: the game starts, the player wears the starting
+// skin or weapon, and the record names what is worn from then on.
+TEST_F(ShopView, ASavedChoiceTheShopCannotGiveFallsBackToTheStartingSkin) {
+  struct Case {
+    const char* record;
+    const char* unit;
+    const char* weapon;
+    int32_t nextPrice;  // "UnitNextSkinPrice": unknown and doubled owned names change nothing
+  } cases[] = {
+      {R"({"SelectUnitName": "早已下架的皮肤"})", "小白人", "剑", 1000},
+      {R"({"SelectUnitName": "小骑士"})", "小白人", "剑", 1000},  // there, but never bought
+      {R"({"SelectUnitName": "南瓜头"})", "小白人", "剑", 1000},  // a sign-in skin never given
+      {R"({"SelectUnitName": ""})", "小白人", "剑", 1000},
+      {R"({"SelectUnitName": 42})", "小白人", "剑", 1000},
+      {R"({"SelectUnitName": {"deep": [[[[1]]]]}})", "小白人", "剑", 1000},
+      {R"({"SelectWeaponName": "早已下架的武器", "GainWeaponSkinName": ["剑", "斧"]})", "小白人", "剑", 1000},
+      {R"({"SelectWeaponName": "斧", "GainWeaponSkinName": ["剑", "斧"]})", "小白人", "斧",
+       1000},  // a good one
+      {R"({"SelectUnitName": "小骑士", "GainUnitSkinName": ["小白人", "幽灵", "小骑士", "小骑士"]})",
+       "小骑士", "剑", 2000},
+      {R"({"SelectUnitName": "小白人", "GainUnitSkinName": []})", "小白人", "剑", 0},  // its own price is 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    StartWith(c.record);
+    ASSERT_EQ(gm()._gameState(), GameState::Menu);
+    EXPECT_EQ(WornSkin(), c.unit);
+    EXPECT_EQ(gm().shop.lastUnitGoods->Name, c.unit);
+    EXPECT_EQ(WornWeapon(), WeaponModelOf(Weapon(c.weapon)));
+    EXPECT_EQ(_2_PlayerData::PlayerSelectUnitName(), c.unit);
+    EXPECT_EQ(_2_PlayerData::PlayerSelectWeaponName(), c.weapon);
+    EXPECT_EQ(gm().steper.GetSteper("UnitNextSkinPrice", 0), c.nextPrice);
+    game.reset();
+    PlayerDataBase::changeMoney.Clear();
+  }
+}
+
+TEST_F(ShopView, TheChosenWeaponSurvivesARestart) {
+  std::string dir = (std::filesystem::temp_directory_path() / "morvane-shop-XXXXXX").string();
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  StartWith("", false, dir);
+  _2_PlayerData::_Data()->GainWeaponSkinName = {"剑", "斧"};
+  gm().OpenShop(SkinType::WeaponSkin, true);
+  OpenSheet();
+  Tap(Card(Weapon("斧")));  // owned: the press wears it, no coin changes hands
+  EXPECT_EQ(WornWeapon(), WeaponModelOf(Weapon("斧")));
+  ASSERT_TRUE(game->SaveProgress());
+  game.reset();
+  PlayerDataBase::changeMoney.Clear();
+
+  StartWith("", false, dir);
+  EXPECT_EQ(_2_PlayerData::PlayerSelectWeaponName(), "斧");
+  EXPECT_EQ(WornWeapon(), WeaponModelOf(Weapon("斧")));
+  game.reset();
+  std::filesystem::remove_all(dir);
+}
+
+class TryOnce : public ShopView {
+ protected:
+  Node* Dialog() { return Ui("DialogBoxPanel/TryOnceSkin_Case"); }
+  void Offer(Goods& g, SkinType t) {
+    gm().OpenTryOnceSkin(&g, t);
+    Seconds(0.5f);
+    ASSERT_TRUE(Dialog()->activeInHierarchy());
+  }
+};
+
+TEST_F(TryOnce, ASkinForSaleIsWornForTheRoundWithoutACoinAndOnlyOnce) {
+  StartWith(R"({"Money": 5000})", true);
+  UnitGoods& knight = Unit("小骑士");
+  ASSERT_TRUE(knight.isShow);  // in view on the open tab: the dialog shows its shop slot
+  Offer(knight, SkinType::UnitSkin);
+  auto* picture = Public::GetChild<RawImage>(Dialog(), "Goods_RawImage");
+  EXPECT_EQ(picture->uvRect(),
+            _2_GameManager::GetUvRectBySkin(knight.ActiveIndex, SkinType::UnitSkin, GT::Default));
+  EXPECT_EQ(picture->texture(), gm().sundries.Get<Camera>("SceneObject", "Goods_Camera")->targetTexture);
+  const std::string before = Saved();
+  Tap(Public::GetChild(Dialog(), "Accept_Button"));
+  EXPECT_FALSE(Dialog()->activeInHierarchy());
+  EXPECT_EQ(WornSkin(), "小骑士");
+  EXPECT_EQ(PlayerDataBase::Money(), 5000);
+  EXPECT_EQ(_2_PlayerData::PlayerSelectUnitName(), "小白人");
+  EXPECT_EQ(_2_PlayerData::_Data()->GainUnitSkinName, Strings{"小白人"});
+  // The offer pays once: pressed again, nothing more happens.
+  _2_UnitController* body = Player();
+  gm().AdsTryOnSkin();
+  EXPECT_EQ(Player(), body);
+  // Its card wears it, it does not buy it.
+  OpenSheet();
+  Tap(Card(knight));
+  EXPECT_EQ(PlayerDataBase::Money(), 5000);
+  EXPECT_EQ(WornSkin(), "小骑士");
+  EXPECT_EQ(TextOf(Part(knight, "Text")), "Using");
+  auto saved = nlohmann::json::parse(Saved());
+  EXPECT_EQ(saved["GainUnitSkinName"], nlohmann::json(Strings{"小白人"}));
+
+  // The round keeps it, a continue included; the next menu brings the chosen skin back.
+  Tap(Public::GetChild(Sheet(), "Close_Button"));
+  gm().StartGame();
+  ASSERT_EQ(gm()._gameState(), GameState::Gaming);
+  EXPECT_EQ(WornSkin(), "小骑士");
+  gm().Map.mode()->ContinueGame();
+  EXPECT_EQ(WornSkin(), "小骑士");
+  gm().TurnToMenu();
+  EXPECT_EQ(WornSkin(), "小白人");
+  EXPECT_FALSE(knight.isGain || knight.isTryOn);
+  EXPECT_EQ(TextOf(Part(knight, "PayMoney_Text")), "1,000");
+  EXPECT_EQ(PlayerDataBase::Money(), 5000);
+}
+
+TEST_F(TryOnce, ATriedWeaponStaysInHandWhenTheBodyChanges) {
+  StartWith(R"({"GainUnitSkinName": ["小白人", "小骑士"]})", true);
+  WeaponGoods& hammer = Weapon("锤");
+  ASSERT_TRUE(hammer.isLock);
+  ASSERT_FALSE(hammer.isShow);  // its tab is closed: the dialog shows it in the first showcase slot
+  Offer(hammer, SkinType::WeaponSkin);
+  Seconds(0.2f);
+  EXPECT_EQ(Public::GetChild<RawImage>(Dialog(), "Goods_RawImage")->uvRect(),
+            _2_GameManager::GetUvRectBySkin(0, SkinType::WeaponSkin, GT::AdsAward));
+  EXPECT_EQ(hammer.Model->position(),
+            _2_GameManager::ShopModelSetPosition(CameraAt(), 0, true, SkinType::WeaponSkin, GT::AdsAward));
+  Tap(Public::GetChild(Dialog(), "Accept_Button"));
+  EXPECT_EQ(gm().shop.shopType, SkinType::WeaponSkin);  // the accept opens the skin's tab
+  EXPECT_EQ(WornWeapon(), WeaponModelOf(hammer));
+  EXPECT_EQ(_2_PlayerData::PlayerSelectWeaponName(), "剑");
+  gm().SelectPlayerSkin(&Unit("小骑士"), gm().shop.lastUnitGoods, true);
+  EXPECT_EQ(WornSkin(), "小骑士");
+  EXPECT_EQ(WornWeapon(), WeaponModelOf(hammer));
+  gm().StartGame();
+  EXPECT_EQ(WornWeapon(), WeaponModelOf(hammer));
+  gm().TurnToMenu();
+  EXPECT_EQ(WornWeapon(), WeaponModelOf(Weapon("剑")));
+  EXPECT_TRUE(hammer.isLock);
+}
+
+TEST_F(TryOnce, EveryThirdMenuOffersASkinNotOwnedWhileAVideoIsReady) {
+  for (bool ready : {true, false}) {
+    SCOPED_TRACE(ready);
+    StartWith("", ready);
+    EXPECT_FALSE(Dialog()->activeInHierarchy());  // not in the menu that follows start-up
+    for (int round = 1; round <= 3; ++round) {
+      gm().StartGame();
+      gm().TurnToMenu();
+      Seconds(0.5f);
+      EXPECT_EQ(Dialog()->activeInHierarchy(), ready && round == 3) << round;
+    }
+    if (ready) {
+      Goods* offered = gm().shop.TryOnGoods;
+      ASSERT_NE(offered, nullptr);
+      EXPECT_FALSE(offered->isGain);
+      // Declined, nothing is worn and nothing is left to accept.
+      Tap(Public::GetChild(Dialog(), "Close_Button"));
+      EXPECT_FALSE(Dialog()->activeInHierarchy());
+      EXPECT_EQ(WornSkin(), "小白人");
+    }
+    game.reset();
+    PlayerDataBase::changeMoney.Clear();
+  }
+}
+
+TEST_F(TryOnce, NoOfferWhenEverySkinIsOwned) {
+  std::string units = "[", weapons = "[";
+  StartWith("");
+  for (UnitGoods& g : gm().shop.unitGoodsGroup) units += (units.size() > 1 ? ",\"" : "\"") + g.Name + "\"";
+  for (WeaponGoods& g : gm().shop.weaponGoodsGroup)
+    weapons += (weapons.size() > 1 ? ",\"" : "\"") + g.Name + "\"";
+  game.reset();
+  PlayerDataBase::changeMoney.Clear();
+  StartWith(R"({"GainUnitSkinName": )" + units + R"(], "GainWeaponSkinName": )" + weapons + "]}", true);
+  gm().OfferTryOnceSkin();
+  Seconds(0.5f);
+  EXPECT_FALSE(Dialog()->activeInHierarchy());
+  EXPECT_EQ(gm().shop.TryOnGoods, nullptr);
+}
+
+}  // namespace
+}  // namespace morvane
