@@ -4,6 +4,8 @@
 
 #include "core/_2_GameManager.h"
 #include "engine/core/Scene.h"
+#include "engine/ui/Button.h"
+#include "ui/_2_UiController.h"
 #include "units/UnitHub.h"
 #include "units/_2_PlayerController.h"
 #include "units/_2_UnitController.h"
@@ -129,6 +131,43 @@ Vec2 PlayerBot::Choose(Scene& scene, _2_UnitController& me) {
   }
   if (hasPrey) return prey.Normalized();
   return here.Magnitude() > 1.0f ? (here * -1.0f).Normalized() : Vec2{0, 1};
+}
+
+namespace {
+
+bool Calls(const Button& b, const char* method) {
+  for (const PersistentCall& c : b.onClick.calls)
+    if (c.method == method) return true;
+  return false;
+}
+
+// Whether a button asks for a video or for coins: the bot declines those.
+bool CostsSomething(const Button& b) {
+  for (const PersistentCall& c : b.onClick.calls)
+    if (c.method.rfind("Ads", 0) == 0 || c.method.rfind("Buy", 0) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+Node* PlayerBot::DialogControl() {
+  _2_UiController* ui = _2_UiController::Instance;
+  ObjectPack* pack = ui ? ui->uiPanels.Get("DialogBoxPanel") : nullptr;
+  Node* panel = pack ? pack->gameObject.Get() : nullptr;
+  if (!panel || !panel->activeInHierarchy()) return nullptr;
+  for (auto& box : panel->children()) {
+    if (box->name() == "Black_Image" || !box->activeInHierarchy()) continue;
+    std::vector<Button*> buttons;
+    box->GetComponentsInChildren<Button>(buttons, false);
+    Button* close = nullptr;
+    for (Button* b : buttons) {
+      if (!b->interactable()) continue;
+      if (Calls(*b, "SignIn")) return b->node();
+      if (!close && Calls(*b, "CloseDialogBox") && !CostsSomething(*b)) close = b;
+    }
+    if (close) return close->node();
+  }
+  return nullptr;
 }
 
 void PlayerBot::Steer(Scene& scene) {

@@ -8,6 +8,7 @@
 namespace morvane {
 
 class Scene;
+class Node;
 class _2_UnitController;
 
 class PlayerBot {
@@ -16,6 +17,9 @@ class PlayerBot {
   void Steer(Scene& scene);
   /// Lets the pointer go (when the round ends or the bot stops).
   void Release(Scene& scene);
+  /// The control to tap on the dialog the menu shows, or null when none is up: a reward offered
+  /// for nothing (the day's sign-in) is claimed, any other offer is closed or declined.
+  static Node* DialogControl();
 
  private:
   /// The world direction (x, z) the bot wants to walk, or zero to stand.

@@ -168,6 +168,13 @@ void RoundDriver::AfterFrame() {
   }
   switch (phase_) {
     case Phase::Menu:
+      // The menu's dialogs first, as a player would: the day's reward claimed, offers declined.
+      if (s == GameState::Menu)
+        if (Node* control = PlayerBot::DialogControl()) {
+          wait_ = 0;
+          Tap(control);
+          break;
+        }
       if (s == GameState::Menu && ++wait_ > 30) {
         wait_ = 0;
         cur_ = RoundReport{};

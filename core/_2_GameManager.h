@@ -14,6 +14,7 @@
 #include "framework/ObjectDatas.h"
 #include "framework/Sundries.h"
 #include "framework/VoiceTeam.h"
+#include "progression/AttributeType.h"
 #include "progression/Goods.h"
 #include "progression/SignInGroup.h"
 #include "services/AdData.h"
@@ -242,6 +243,37 @@ class _2_GameManager : public GameManager {
   // --- between rounds: upgrades (progression/_2_GameManager_Attributes.cpp), the daily sign-in
   // (progression/_2_GameManager_SignIn.cpp), dialogs (ui/_2_GameManager_Dialogs.cpp), the option
   // strip and the menu's switches (ui/_2_GameManager_Menus.cpp) ---
+  /// Whether the next Speed or Strong level can be bought: coins enough and the level below its top.
+  bool JudgeUpperAttribute(AttributeType type);
+  /// The Speed and Strong buttons: the name of the type ("Speed", "Strong").
+  void UpperAttribute(const std::string& attributeType);
+  /// Buys the next level when JudgeUpperAttribute allows it (the payment saves).
+  void UpperAttribute(AttributeType type);
+  /// Dresses the Speed and Strong buttons for the coins held and shows level, effect and price.
+  void RefreshAttribute();
+  /// The Time button: the next level for its price, or free while the menu's offer stands (once).
+  void AdsTimeAttributeUp();
+  /// Dresses the Time button: seconds, the next level's gain, price or free offer, " Max" at the top.
+  void RefreshTimeAttribute();
+  /// RefreshTimeAttribute when the menu has a Time button.
+  void RefreshRightEffect();
+  /// Hands a reward over through the rewarded-action controller, which grants it at once; a reward
+  /// is paid once however often it is handed over again (AdsGetReward).
+  void GrantReward(std::function<void()> reward);
+
+  /// Shows the current week of the sign-in schedule (the argument is not used: SignInDays tells).
+  void RefreshSignIn(int SignInDate);
+  /// Shows week WeekIndex with slot SignInDate as today's; nothing past the schedule's end.
+  void RefreshSignIn(int WeekIndex, int SignInDate);
+  /// Dresses one day's slot; RewardType is "Before", "Now" or "Future".
+  void RefreshSignInReward(int Index, NodeRef RewardCase, const SignInReward& signInRewardData,
+                           const std::string& RewardType);
+  /// Claims today's reward, once per offer: coins, or a skin (its coins when it is owned already).
+  void SignIn();
+  /// The menu's daily offer: the sign-in dialog once per calendar day while the schedule lasts;
+  /// the stored day only moves forward, so a clock set back offers nothing.
+  void OfferDailySignIn();
+
   /// Queues the dialog named DialogBoxName (found under "DialogBoxPanel"); it opens after waitTime
   /// seconds, or when the dialogs queued before it have closed, and runs action as it opens. Null,
   /// changing nothing, when there is no such dialog.
@@ -254,6 +286,34 @@ class _2_GameManager : public GameManager {
   ObjectGroup* WaitingDialogBox();
   /// Drops every queued dialog and hides the panel (a state change leaves no dialog behind).
   void DropDialogBoxes();
+
+  /// The option toggle: opens the strip when it is closed, closes it when it is open.
+  void ChangeOptionState();
+  /// Sizes the strip to its buttons and slides it down from where it is (0.15 s).
+  void OpenOptionStrip();
+  /// Slides the strip up out of sight; isReal puts it there at once (entering the menu).
+  void CloseOptionStrip(bool isReal);
+  /// The strip's height for its shown buttons.
+  void RefreshOptionStrip();
+  /// The music switch: turns the music off when it is on and on when it is off, and saves it.
+  void ChangeVoiceState();
+  /// Fades the music in to the scene's volume, or out, over 0.2 s.
+  void ChangeVoiceState(bool isActive);
+  /// The vibration switch: flips it and saves the choice.
+  void ChangeShakePhone();
+  /// Sets vibration on or off and shows it on the switch (not saved: the start-up uses it).
+  void ChangeShakePhone(bool isReady);
+  /// The click sound.
+  void PressVoice();
+  /// Hides the pressed button.
+  void HideSelf();
+  /// The music option: on (the scene's volume) or off.
+  bool isVoice = true;
+  /// A round's score as the leaderboard takes it: the weapon's length in hundredths (the rank
+  /// board's "12.34M" scores 1234), held to the 32-bit range.
+  static int32_t ScoreOfWeapon(float WeaponSize);
+  /// The record's best score rises to the player's score when a round ends higher (saved, sent).
+  void RaiseBestScore();
 
   // --- round HUD (ui/_2_GameManager_Hud.cpp) ---
   /// Sorts the rank board and slides the strips to their places.
@@ -286,8 +346,15 @@ class _2_GameManager : public GameManager {
   HandlerToken eventToken_ = 0;
   HandlerToken lookupToken_ = 0;
   HandlerToken modeToken_ = 0;  // the applied map's mode on the event channel
-  std::string dialogOnScreen_;  // the queued dialog whose action has run, "" while none shows
-  HandlerToken shopMoneyToken_ = 0;  // the open tab's refresh on coin changes
+
+  // Between rounds.
+  /// The saved music and vibration choices, applied once the record is loaded.
+  void ApplySavedOptions();
+  std::string dialogOnScreen_;             // the queued dialog whose action has run, "" while none shows
+  float musicVolume_ = 1;                  // the music's volume as the scene set it: "on"
+  std::vector<HandlerToken> moneyTokens_;  // on PlayerDataBase::changeMoney
+  /// The bodies walking with the Speed upgrade, each with its own speed to get back.
+  std::vector<std::pair<Ref<_2_UnitController>, float>> raisedSpeed_;
 };
 
 }  // namespace morvane

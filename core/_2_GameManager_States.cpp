@@ -1,14 +1,17 @@
 // The game manager's life cycle and state machine: start-up, Menu, Gaming, End, the continue offer
 // and the settlement.
+#include <climits>
+#include <cmath>
 #include <cstdio>
 
-#include "world/ModeBase.h"
+#include "ai/AiLogicBase.h"
+#include "ai/_2_AiLogic.h"
+#include "ai/_2_EnemyAiData.h"
 #include "core/_2_GameManager.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
-#include "world/CameraControllerBase.h"
 #include "engine/scene_data/ComponentRegistry.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
@@ -20,11 +23,10 @@
 #include "progression/_2_PlayerData.h"
 #include "services/AdsController.h"
 #include "ui/_2_UiController.h"
-#include "ai/AiLogicBase.h"
-#include "ai/_2_AiLogic.h"
-#include "ai/_2_EnemyAiData.h"
 #include "units/_2_PlayerController.h"
 #include "units/_2_UnitController.h"
+#include "world/CameraControllerBase.h"
+#include "world/ModeBase.h"
 
 namespace morvane {
 
@@ -44,7 +46,9 @@ const bool kMethods = [] {
   return true;
 }();
 
-Node* UiRoot() { return _2_UiController::Instance ? _2_UiController::Instance->node() : nullptr; }
+Node* UiRoot() {
+  return _2_UiController::Instance ? _2_UiController::Instance->node() : nullptr;
+}
 
 void ShowOnlyPanels(std::vector<std::string> names) {
   if (Node* root = UiRoot()) Public::OpenOnlyChilds(root, names);
@@ -58,7 +62,9 @@ void SetPlayerControl(bool on) {
   if (_2_PlayerController::Instance) _2_PlayerController::Instance->canControll = on;
 }
 
-bool RewardedReady() { return AdsController::Instance && AdsController::Instance->isAvAdsReady; }
+bool RewardedReady() {
+  return AdsController::Instance && AdsController::Instance->isAvAdsReady;
+}
 
 bool IsEditorPlatform() {
   return ZorevevBase::Instance && ZorevevBase::Instance->_platform() == Platform::Editor;
@@ -97,11 +103,13 @@ void _2_GameManager::OnCreated() {
 }
 
 void _2_GameManager::OnDestroyed() {
+  // The coin notice is static: a manager that has gone must not be called by the next scene's coins.
+  for (HandlerToken t : moneyTokens_) PlayerDataBase::changeMoney.Unsubscribe(t);
+  moneyTokens_.clear();
   if (Public::Instance) {
     Public::Instance->event_UnitAndUnit.Unsubscribe(eventToken_);
     Public::Instance->event_getSundries.Unsubscribe(lookupToken_);
   }
-  PlayerDataBase::changeMoney.Unsubscribe(shopMoneyToken_);
   if (Instance == this) {
     Instance = nullptr;
     _2_AiLogic::managerUnits = nullptr;
@@ -127,8 +135,8 @@ void _2_GameManager::OnFirstFrame() {
       if (shape == AspectRatio::Phone) scaler->SetMatchWidthOrHeight(0);
     }
   }
-  // 2. Phone shake is on by default on iPhones only.
-  isShake = ZorevevBase::Instance && ZorevevBase::Instance->_platform() == Platform::IOS;
+  // 2. Phone shake is on by default on iPhones only (a saved choice overrides it once loaded).
+  ChangeShakePhone(ZorevevBase::Instance && ZorevevBase::Instance->_platform() == Platform::IOS);
   // 3. The manager's handler runs before the mode's, which the map change adds later.
   if (Public::Instance) {
     eventToken_ = Public::Instance->event_UnitAndUnit.Subscribe(
@@ -139,9 +147,12 @@ void _2_GameManager::OnFirstFrame() {
   // 4, 5.
   FileDataBase::LoadUserNames();
   if (_2_PlayerData::Instance) _2_PlayerData::Instance->Load();
-  // 6, 7. The shop's bookkeeping, and the open tab's refresh on every coin change.
+  ApplySavedOptions();
+  // 6, 7. The shop's bookkeeping; the open tab and the upgrade buttons follow the coins.
   ShopWriteData(false);
-  shopMoneyToken_ = PlayerDataBase::changeMoney.Subscribe([this] { RefreshShop(); });
+  moneyTokens_.push_back(PlayerDataBase::changeMoney.Subscribe([this] { RefreshShop(); }));
+  moneyTokens_.push_back(PlayerDataBase::changeMoney.Subscribe([this] { RefreshAttribute(); }));
+  moneyTokens_.push_back(PlayerDataBase::changeMoney.Subscribe([this] { RefreshTimeAttribute(); }));
   // 8.
   RefreshMoney();
   // 9.
@@ -152,8 +163,9 @@ void _2_GameManager::OnFirstFrame() {
   // choice is no skin of this shop).
   SelectPlayerSkin(ChosenUnitGoods(), nullptr, true);
   SelectPlayerWeaponSkin(ChosenWeaponGoods(), nullptr, true);
-  // 11.
+  // 11, 12.
   ChangeGameState(GameState::Menu, "");
+  RefreshAttribute();
   // 13. Tall screens move the coin box and the rank board down.
   const ScreenInfo& screen = scene().screen();
   if (screen.width > 0 && screen.height / screen.width >= 2 && _2_UiController::Instance) {
@@ -166,11 +178,13 @@ void _2_GameManager::OnFirstFrame() {
         }
       }
     };
-    moveDown(_2_UiController::Instance->uiPanels.Get("PublicPanel") ?
-                 _2_UiController::Instance->uiPanels.Get("PublicPanel")->gameObject.Get() : nullptr,
+    moveDown(_2_UiController::Instance->uiPanels.Get("PublicPanel")
+                 ? _2_UiController::Instance->uiPanels.Get("PublicPanel")->gameObject.Get()
+                 : nullptr,
              "MoneyData_Case");
-    moveDown(_2_UiController::Instance->uiPanels.Get("GamingPanel") ?
-                 _2_UiController::Instance->uiPanels.Get("GamingPanel")->gameObject.Get() : nullptr,
+    moveDown(_2_UiController::Instance->uiPanels.Get("GamingPanel")
+                 ? _2_UiController::Instance->uiPanels.Get("GamingPanel")->gameObject.Get()
+                 : nullptr,
              "Rank_Case");
   }
 }
@@ -188,7 +202,9 @@ void _2_GameManager::OnFrame() {
   WorkingGameState();
 }
 
-void _2_GameManager::OnAfterFrame() { WeaponSizePerformance_1(); }
+void _2_GameManager::OnAfterFrame() {
+  WeaponSizePerformance_1();
+}
 
 void _2_GameManager::OnPauseChanged(bool paused) {
   if (!paused && AdsController::Instance) AdsController::Instance->JudgeAvAdsReady();
@@ -197,14 +213,38 @@ void _2_GameManager::OnPauseChanged(bool paused) {
 void _2_GameManager::DeveloperKeys() {
   Input& in = scene().input();
   if (!in.hasKeyboard()) return;
+  // Keys 1 to 4 put the player in one of the first unit skins with a weapon to match: 1 in place,
+  // 2 to 4 at a place of the spawn circle.
+  if (shop.unitGoodsGroup.size() >= 4 && WeaponDatas.objectDatas.size() >= 4) {
+    if (in.GetKeyDown(Key::Alpha1))
+      if (_2_UnitController* p = Player()) {
+        _2_UnitController* n =
+            UnitChangeModel(p, shop.unitGoodsGroup[1], false, false, true, true, true, true);
+        if (n && _2_PlayerController::Instance) _2_PlayerController::Instance->Unit = n;
+        if (n)
+          if (const ObjectData* w = WeaponDatas.GetObjectData(0)) n->SetWeapon(*w, 1.0f, false);
+      }
+    const Key keys[] = {Key::Alpha2, Key::Alpha3, Key::Alpha4};
+    for (int k = 0; k < 3; ++k) {
+      if (!in.GetKeyDown(keys[k])) continue;
+      _2_UnitController* n =
+          ChangePlayerModel(shop.unitGoodsGroup[static_cast<size_t>(k + 1)], true, Vec3::Zero());
+      if (!n) continue;
+      UnitSetPosition(n, 4, k + 2);
+      if (const ObjectData* w = WeaponDatas.GetObjectData(k + 1)) n->SetWeapon(*w, 1.0f, false);
+    }
+  }
+  // N: a skin to try, whatever the round and the video.
+  if (in.GetKeyDown(Key::N)) OfferTryOnceSkin();
   int64_t prices = int64_t{_2_PlayerData::AttributeTimeNeedPay()} + steper.GetSteper("UnitNextSkinPrice", 0) +
                    steper.GetSteper("WeaponNextSkinPrice", 0);
   if (in.GetKeyDown(Key::Equals)) {
     auto coins = static_cast<int64_t>(static_cast<float>(prices) * 0.5f * 0.1f);
-    Node* from = _2_UiController::Instance ? _2_UiController::Instance->uiPanels.Get("PublicPanel")
-                                                 ? _2_UiController::Instance->uiPanels.Get("PublicPanel")->gameObject.Get()
-                                                 : nullptr
-                                           : nullptr;
+    Node* from = _2_UiController::Instance
+                     ? _2_UiController::Instance->uiPanels.Get("PublicPanel")
+                           ? _2_UiController::Instance->uiPanels.Get("PublicPanel")->gameObject.Get()
+                           : nullptr
+                     : nullptr;
     GetMoney(coins, from, true);
   }
   if (in.GetKeyDown(Key::Minus)) PayMoney(55);
@@ -224,18 +264,29 @@ void _2_GameManager::ChangeGameState(GameState next, const std::string& Msg) {
   // The panels have gone, and with them any dialog: none waits to pop up over another screen.
   DropDialogBoxes();
   switch (next) {
-    case GameState::Menu: EnterMenu(); break;
-    case GameState::Gaming: EnterGaming(); break;
-    case GameState::End: EnterEnd(Msg); break;
-    default: break;
+    case GameState::Menu:
+      EnterMenu();
+      break;
+    case GameState::Gaming:
+      EnterGaming();
+      break;
+    case GameState::End:
+      EnterEnd(Msg);
+      break;
+    default:
+      break;
   }
   GameState from = gameState;
   gameState = next;
   stateChanged.Invoke(from, next, Msg);
 }
 
-void _2_GameManager::StartGame() { ChangeGameState(GameState::Gaming, ""); }
-void _2_GameManager::TurnToMenu() { ChangeGameState(GameState::Menu, ""); }
+void _2_GameManager::StartGame() {
+  ChangeGameState(GameState::Gaming, "");
+}
+void _2_GameManager::TurnToMenu() {
+  ChangeGameState(GameState::Menu, "");
+}
 
 void _2_GameManager::ChangeGameCommon() {
   if (!_2_UiController::Instance) return;
@@ -253,9 +304,12 @@ void _2_GameManager::SetCameraStand(float Distance) {
   if (CameraControllerBase* c = MainCamera.Get()) c->SetSizeMultiple(Distance);
 }
 
-Node* _2_GameManager::Event(const std::string& Class, const std::string& Name) { return sundries.Get(Class, Name); }
+Node* _2_GameManager::Event(const std::string& Class, const std::string& Name) {
+  return sundries.Get(Class, Name);
+}
 
 void _2_GameManager::EnterEnd(const std::string& Msg) {
+  RaiseBestScore();
   if (AdsController::Instance) {
     if (AdsController::Instance->TAinstance) AdsController::Instance->TAinstance->SwitchBanner(false);
     AdsController::Instance->JudgeAvAdsReady();
@@ -286,6 +340,17 @@ void _2_GameManager::EnterGaming() {
   } else {
     if (ModeBase* mode = Map.mode()) mode->ContinueGame();
   }
+  // Speed: the body that plays (the menu's, or the fresh one a continue brings) walks faster by
+  // the upgrade. Bodies are pooled and go to opponents later, so each gets its own speed back
+  // when the round is over (entering the menu).
+  if (_2_UnitController* p = Player()) {
+    bool raised = false;
+    for (auto& [body, speed] : raisedSpeed_) raised = raised || body.Get() == p;
+    if (!raised) {
+      raisedSpeed_.emplace_back(p, p->Speed);
+      p->Speed *= _2_PlayerData::AttributeEffect(AttributeType::Speed);
+    }
+  }
   if (player) UnitAddRankUi(player, "", Rgba(0, 0, 0, 0));
   if (ModeBase* mode = Map.mode()) mode->InGame();
   RefreshRankBox();
@@ -300,6 +365,9 @@ void _2_GameManager::EnterMenu() {
   if (_2_UnitController* p = Player()) p->RewardSpeedBuff = 1;
   for (size_t i = 0; i < Units.size(); ++i)
     if (_2_UnitController* u = Units[i].Get(); u && u->HorseUnit) u->FallHorse();
+  for (auto& [body, speed] : raisedSpeed_)
+    if (_2_UnitController* u = body.Get()) u->Speed = speed;
+  raisedSpeed_.clear();
   ThingsCount = 0;
   ClearScene();
   isRealEnd = false;
@@ -315,11 +383,15 @@ void _2_GameManager::EnterMenu() {
   }
   ShowOnlyPanels({"MenuPanel", "PublicPanel", "BasePanel"});
   if (Node* panel = sundries.Get("SceneObject", "UiModelPanel")) panel->SetActive(true);
-  // 9. Every try-on ends here; the shop's sheet starts closed.
+  // 9, 10. The strip closed, every try-on ended, the shop's sheet closed and its tab rebuilt, the
+  // offers dressed, and the day's sign-in.
+  CloseOptionStrip(true);
   ShopWriteData(true);
   HideShopCase();
   RefreshShop(shop.shopType, true);
   RefreshAdsAttribute();
+  RefreshRightEffect();
+  OfferDailySignIn();
   // Hint pointers: at most one, on one Menu entry in five.
   if (_2_UiController::Instance) {
     Node* hand0 = _2_UiController::Instance->sundries.Get("SceneObject", "Hand_0");
@@ -334,7 +406,8 @@ void _2_GameManager::EnterMenu() {
     }
   }
   // 12. Every third round, while a video is ready, a skin to try for one round.
-  if (RewardedReady() && steper.FindSteper("Round") && steper.GetSteper("Round", 0) % 3 == 0) OfferTryOnceSkin();
+  if (RewardedReady() && steper.FindSteper("Round") && steper.GetSteper("Round", 0) % 3 == 0)
+    OfferTryOnceSkin();
   // The map and its mode.
   if (MapData* m = Map.GetActiveMap()) {
     MapData chosen = *m;
@@ -350,17 +423,37 @@ void _2_GameManager::EnterMenu() {
   if (_2_UnitController* p = Player()) {
     p->Init(1, false, {0, 0, 0}, 0, 0.008f);
     RefreshPlayerName();
+    // Strong: the round starts with a longer blade (the showcase shows it already).
+    const float size = _2_PlayerData::AttributeEffect(AttributeType::Strong);
     WeaponGoods* g = shop.GetWeaponGood(_2_PlayerData::PlayerSelectWeaponName());
     if (g) {
-      if (const ObjectData* w = WeaponDatas.GetObjectData(g->ID)) p->SetWeapon(*w, 1.0f, g->isRight);
+      if (const ObjectData* w = WeaponDatas.GetObjectData(g->ID)) p->SetWeapon(*w, size, g->isRight);
     } else if (const ObjectData* w = WeaponDatas.GetObjectData(0)) {
-      p->SetWeapon(*w, 1.0f, false);
+      p->SetWeapon(*w, size, false);
     }
   }
   SetPlayerControl(false);
 }
 
 // ---------------------------------------------------------------- end of a round
+
+int32_t _2_GameManager::ScoreOfWeapon(float WeaponSize) {
+  const double hundredths = static_cast<double>(WeaponSize) * 100.0;
+  if (!(hundredths > 0)) return 0;  // NaN and shrunk blades score nothing
+  if (hundredths >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+  return static_cast<int32_t>(std::llround(hundredths));
+}
+
+void _2_GameManager::RaiseBestScore() {
+  _2_UnitController* p = Player();
+  DataBase* record = PlayerDataBase::_Data();
+  if (!p || !record) return;
+  const int32_t score = ScoreOfWeapon(p->WeaponSize);
+  if (score <= record->BestScore) return;
+  record->BestScore = score;
+  if (PlayerDataBase::Instance) PlayerDataBase::Instance->Save();
+  if (AdsController::Instance) AdsController::Instance->UpLoadRank();
+}
 
 void _2_GameManager::JudgeEndGameState(const std::string& Msg) {
   if (!canRelife || isRealEnd || (!RewardedReady() && !IsEditorPlatform())) {

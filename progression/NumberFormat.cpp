@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace morvane {
 
@@ -18,6 +20,19 @@ std::string FormatN0(int64_t value) {
     out.push_back(digits[i]);
   }
   return out;
+}
+
+std::string FormatFloat(float value) {
+  char buf[64];
+  // The fewest digits that read back exactly; plain digits, not an exponent, where they can.
+  const bool plain = std::fabs(value) < 1e9f && (value == 0 || std::fabs(value) >= 1e-4f);
+  for (int precision = 1; precision <= 9; ++precision) {
+    std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(value));
+    if (plain && std::strchr(buf, 'e')) continue;
+    if (std::strtof(buf, nullptr) == value) return buf;
+  }
+  std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(value));
+  return buf;
 }
 
 std::string FormatF2(float value) {

@@ -115,6 +115,30 @@ int32_t PlayerDataBase::GetDateNumber(const std::string& DateTime) {
   return result;
 }
 
+std::optional<int64_t> PlayerDataBase::GetDayCount(const std::string& text) {
+  int64_t parts[3] = {0, 0, 0};
+  std::stringstream ss(text);
+  std::string part;
+  int n = 0;
+  while (std::getline(ss, part, '/')) {
+    if (n == 3 || part.empty() || part.size() > 4) return std::nullopt;
+    if (!record::ParseInteger(part, 0, 9999, parts[n])) return std::nullopt;
+    ++n;
+  }
+  if (n != 3 || text.back() == '/') return std::nullopt;
+  const int month = static_cast<int>(parts[0]), day = static_cast<int>(parts[1]),
+            year = static_cast<int>(parts[2]);
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (year < 1970 || month < 1 || month > 12 || day < 1) return std::nullopt;
+  if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return std::nullopt;
+  DateTime d;
+  d.year = year;
+  d.month = month;
+  d.day = day;
+  return d.ToUnixSeconds() / 86400;
+}
+
 std::string PlayerDataBase::TodayText() {
   Scene* s = Scene::Current();
   return (s ? s->time().LocalNow() : DateTime{}).ShortDate();

@@ -49,6 +49,9 @@ class PlayerDataBase : public Component {
   static void Money(int64_t value);
   /// month*30 + day + year*360 of an "MM/dd/yyyy" text (a coarse day count); 0 for "".
   static int32_t GetDateNumber(const std::string& DateTime);
+  /// The calendar day of an "MM/dd/yyyy" text as days since 1970-01-01 (the 31st of a month and
+  /// the 1st of the next are one day apart); none when the text is no such date.
+  static std::optional<int64_t> GetDayCount(const std::string& DateTime);
   /// Today's local date as "MM/dd/yyyy".
   static std::string TodayText();
   /// The JSON object stored under "GameData", or none.

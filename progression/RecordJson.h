@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,16 @@ void Integer(const nlohmann::json& v, const char* name, T lo, T hi, T& field, Lo
     value = to;
   }
   field = value;
+}
+
+/// A switch: a JSON true or false; anything else is unreadable and leaves it unset.
+inline void Switch(const nlohmann::json& v, const char* name, std::optional<bool>& field,
+                   LoadReport& report) {
+  if (!v.is_boolean()) {
+    report.problems.push_back(std::string(name) + " holds " + Shown(v) + ", not true or false: left unset");
+    return;
+  }
+  field = v.get<bool>();
 }
 
 /// A text member; anything but a JSON string is unreadable.

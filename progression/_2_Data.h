@@ -20,6 +20,10 @@ struct _2_Data : DataBase {
   int32_t AttributeSpeed = 1;
   int32_t AttributeStrong = 1;
   int32_t AttributeTime = 0;
+  /// The music and vibration switches as the player last set them; none until set, when the
+  /// scene's music and the platform's vibration default apply.
+  std::optional<bool> isVoice;
+  std::optional<bool> isShake;
 
   std::unique_ptr<DataBase> Clone() const override { return std::make_unique<_2_Data>(*this); }
 };

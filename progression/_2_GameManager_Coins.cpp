@@ -82,20 +82,6 @@ void ForSubtree(Node* root, const std::function<void(Node*)>& f) {
   for (auto& c : root->children()) ForSubtree(c.get(), f);
 }
 
-// Rewards are handed over through the rewarded-action controller, which grants them at once.
-void GrantReward(std::function<void()> reward) {
-  AdsController* ads = AdsController::Instance;
-  if (!ads) {
-    Log::Warning("rewarded action without an ads controller: not granted");
-    return;
-  }
-  ads->AdsRewardCallBack = std::move(reward);
-  if (ZorevevBase::Instance && ZorevevBase::Instance->_platform() == Platform::Editor)
-    ads->AdsRewardCallBack();
-  else
-    ads->SetGift("");
-}
-
 // One flying coin: a short burst along a random drift, then a curve that turns towards the target.
 void LaunchCoin(Scene& scene, Vec3 from, Vec3 TargetPosition) {
   _2_UiController* ui = _2_UiController::Instance;
@@ -249,15 +235,43 @@ void _2_GameManager::RefreshMoney() {
   if (Text* t = MoneyText()) t->SetText(FormatN0(PlayerDataBase::Money()));
 }
 
+void _2_GameManager::GrantReward(std::function<void()> reward) {
+  AdsController* ads = AdsController::Instance;
+  if (!ads) {
+    Log::Warning("rewarded action without an ads controller: not granted");
+    return;
+  }
+  // One reward, one payment: handing the same reward over again (AdsGetReward) pays nothing.
+  auto paid = std::make_shared<bool>(false);
+  ads->AdsRewardCallBack = [paid, reward = std::move(reward)] {
+    if (*paid) return;
+    *paid = true;
+    if (reward) reward();
+  };
+  if (ZorevevBase::Instance && ZorevevBase::Instance->_platform() == Platform::Editor)
+    ads->AdsRewardCallBack();
+  else
+    ads->SetGift("");
+}
+
 void _2_GameManager::AdsGetReward() {
   AdsController* ads = AdsController::Instance;
   if (!ads || !ads->AdsRewardCallBack) return;
-  GrantReward(ads->AdsRewardCallBack);
+  // The reward set last, if it has not been paid yet (a host that did not grant it at once).
+  auto reward = ads->AdsRewardCallBack;
+  if (ZorevevBase::Instance && ZorevevBase::Instance->_platform() == Platform::Editor)
+    reward();
+  else
+    ads->SetGift("");
 }
 
 void _2_GameManager::AdsGetMoney(int Money) {
   GrantReward([this, Money] {
+    // The counter is the offer on screen (the menu's coin button, the settlement's bigger
+    // payout): paid, it is spent until the screen offers again.
     const int64_t amount = Money != 0 ? Money : steper.GetSteper("AdsGetMonyValue", 0);
+    if (Money == 0) steper.AddSteper("AdsGetMonyValue", 0, false);
+    if (amount <= 0) return;
     NodeRef point;
     if (EventSystem* es = EventSystem::current()) point = es->currentSelectedGameObject();
     if (!point && _2_UiController::Instance) {
@@ -270,12 +284,16 @@ void _2_GameManager::AdsGetMoney(int Money) {
 }
 
 void _2_GameManager::AdsLengthen(float Multiple) {
+  // Once per offer: the menu opens it when it offers the longer weapon.
+  if (steper.GetSteper("LengthUpOffer", 0) != 1) return;
+  steper.AddSteper("LengthUpOffer", 0, false);
   GrantReward([Multiple] {
     if (_2_UnitController* p = Player()) p->SetWeapon(p->WeaponSize * Multiple);
   });
 }
 
 void _2_GameManager::AdsSpeedUp(float Multiple) {
+  // A factor, not a step: taking it again changes nothing.
   GrantReward([Multiple] {
     if (_2_UnitController* p = Player()) p->RewardSpeedBuff = Multiple;
   });
@@ -287,6 +305,7 @@ void _2_GameManager::RefreshAdsAttribute() {
   const int choice = scene().random().Range(0, ready ? 3 : 2);
   static const char* const kOffers[] = {"LengthUp_Button", "SpeedUp_Button", "AdsGetMoney_Button"};
   const std::string offered = kOffers[choice];
+  steper.AddSteper("LengthUpOffer", offered == "LengthUp_Button" && ready ? 1 : 0, false);
   ObjectGroup* buttons = ui ? ui->sundries.GetObjectGroup("RewardButtons") : nullptr;
   if (!buttons) return;
   const Rgba tone = ready ? Rgba::White() : Rgba{0.5f, 0.5f, 0.5f, 1};

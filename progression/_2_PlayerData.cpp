@@ -29,6 +29,10 @@ std::string List(const std::vector<std::string>& v) {
   return out + "]";
 }
 
+std::string SwitchText(const std::optional<bool>& s) {
+  return s ? (*s ? "true" : "false") : "null";
+}
+
 void Selection(const nlohmann::json& v, const char* name, std::optional<std::string>& field,
                record::LoadReport& r) {
   if (v.is_string()) {
@@ -88,6 +92,16 @@ const record::Member<_2_Data> kGameMembers[] = {
        Level(v, "AttributeTime", 0, _2_PlayerData::kMaxTimeLevel, d.AttributeTime, r);
      },
      [](const _2_Data& d) { return std::to_string(d.AttributeTime); }},
+    {"isVoice",
+     [](const nlohmann::json& v, _2_Data& d, record::LoadReport& r) {
+       record::Switch(v, "isVoice", d.isVoice, r);
+     },
+     [](const _2_Data& d) { return SwitchText(d.isVoice); }},
+    {"isShake",
+     [](const nlohmann::json& v, _2_Data& d, record::LoadReport& r) {
+       record::Switch(v, "isShake", d.isShake, r);
+     },
+     [](const _2_Data& d) { return SwitchText(d.isShake); }},
 };
 
 std::unique_ptr<_2_Data> NewPlayer() {
@@ -215,6 +229,22 @@ void _2_PlayerData::UpperAttribute(AttributeType type) {
   if (!d) return;
   if (type == AttributeType::Speed && d->AttributeSpeed < kMaxAttributeLevel) ++d->AttributeSpeed;
   if (type == AttributeType::Strong && d->AttributeStrong < kMaxAttributeLevel) ++d->AttributeStrong;
+}
+
+float _2_PlayerData::AttributeStepPercent(AttributeType type) {
+  if (type == AttributeType::Speed) return 1.5f;
+  if (type == AttributeType::Strong) return 2.0f;
+  return 0.0f;
+}
+
+float _2_PlayerData::AttributeEffect(AttributeType type, int level) {
+  if (level <= 1) return 1.0f;
+  if (level > kMaxAttributeLevel) level = kMaxAttributeLevel;
+  return 1.0f + AttributeStepPercent(type) * 0.01f * static_cast<float>(level - 1);
+}
+
+float _2_PlayerData::AttributeEffect(AttributeType type) {
+  return AttributeEffect(type, AttrbuteLevel(type));
 }
 
 // Single precision throughout: the table of round lengths and prices depends on it.

@@ -61,6 +61,14 @@ class _2_PlayerData : public PlayerDataBase {
   static int AttributeNeedPay(AttributeType type);
   /// Raises Speed or Strong by one, up to kMaxAttributeLevel (no save of its own).
   static void UpperAttribute(AttributeType type);
+  /// What a level gives in play, as a factor: Speed multiplies the rider's walking speed by
+  /// 1 + 1.5 % per level above 1, Strong the weapon it starts a round with by 1 + 2 % per level
+  /// above 1. Level 1 gives exactly 1; other types give 1.
+  static float AttributeEffect(AttributeType type, int level);
+  /// The effect of the current level.
+  static float AttributeEffect(AttributeType type);
+  /// The effect's gain per level, in per cent.
+  static float AttributeStepPercent(AttributeType type);
   /// Seconds that Time level Level adds: 4 × 0.9^(Level−1) cut to hundredths, at least 0.01.
   static float GetTimeIncrement(int Level);
   /// The round length in seconds for a Time level, at most 100.

@@ -157,12 +157,6 @@ Node* PreviewTemplate(Scene& scene, const ObjectData* data, SkinType t) {
   return scene.AddTemplate(name, std::move(pivot));
 }
 
-// The button press every skin button shares.
-void PlayClick(_2_GameManager& gm, Node* at) {
-  if (VoicePack* v = gm.sundries.voiceGroup.Get("PressButton"))
-    Public::PlayVoice(v->voice, v->volume, v->pitch, at ? at->position() : Vec3::Zero());
-}
-
 // Glides the strip so that the button of rank index stands near the middle of the view.
 void ScrollTo(SkinType t, int index) {
   RectTransform* content = TabContent(t);
@@ -188,7 +182,7 @@ void ScrollTo(SkinType t, int index) {
 
 void PressGoods(_2_GameManager& gm, Goods* goods, SkinType t) {
   if (!goods || goods->isLock) return;
-  PlayClick(gm, goods->button ? goods->button->node() : nullptr);
+  gm.PressVoice();
   if (!goods->isGain) {
     if (t == SkinType::UnitSkin)
       gm.BuyPlayerSkin(static_cast<UnitGoods*>(goods));

@@ -81,7 +81,10 @@ TEST(BotRound, TheSavedRecordHoldsTheCoinsPaid) {
   ASSERT_TRUE(prefs.is_object());
   auto record = nlohmann::json::parse(prefs["GameData"].get<std::string>(), nullptr, false);
   ASSERT_TRUE(record.is_object());
-  EXPECT_EQ(record["Money"].get<int64_t>(), coins);  // a new player: all the coins come from this round
+  // A new player: the coins come from this round and from the first day's sign-in, which the bot
+  // claimed in the menu before the round (the shipped schedule's first day pays 100).
+  EXPECT_EQ(record["SignInDays"].get<int>(), 1);
+  EXPECT_EQ(record["Money"].get<int64_t>(), coins + 100);
   std::filesystem::remove_all(dir);
 }
 

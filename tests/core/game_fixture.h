@@ -20,7 +20,9 @@ class GameFixture : public ::testing::Test {
  protected:
   static constexpr int kRewardReadyCode = 106;  // the ads channel's "is a rewarded video cached"
 
-  void StartGame(bool rewardedReady = false, uint64_t seed = 1) {
+  /// A new player's first menu offers the day's sign-in; keepDialogs false puts it away unclaimed,
+  /// for tests about anything else.
+  void StartGame(bool rewardedReady = false, uint64_t seed = 1, bool keepDialogs = false) {
     host = std::make_unique<ScriptedHost>();
     host->SetAnswer(ScriptedHost::Channel::Ads, kRewardReadyCode, rewardedReady ? "true" : "false");
     GameOptions o;
@@ -29,6 +31,7 @@ class GameFixture : public ::testing::Test {
     std::string err;
     ASSERT_TRUE(game->Load(&err)) << err;
     Frames(2);
+    if (!keepDialogs) _2_GameManager::Instance->DropDialogBoxes();
   }
 
   void Frames(int n, float dt = 1.0f / 60.0f) {

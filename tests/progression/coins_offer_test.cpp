@@ -21,45 +21,12 @@ using testing_support::GameFixture;
 
 const char* const kRewards[] = {"LengthUp_Button", "SpeedUp_Button", "AdsGetMoney_Button"};
 
+// The shipped menu's three reward offers.
 class RewardOffer : public GameFixture {
  protected:
-  void SetUp() override {
-    StartGame();
-    auto& reg = _2_UiController::Instance->sundries;
-    ObjectGroup& group = reg.AddObjectGroup("RewardButtons");
-    SpriteGroup sprites;
-    sprites.Name = "AttributeButtons";
-    for (const char* name : kRewards) {
-      Node* b = MakeButton(name);
-      group.Add(name, b);
-      for (std::string s : {std::string(name), "In" + std::string(name)}) {
-        auto sprite = std::make_shared<Sprite>();
-        sprite->name = s;
-        sprites.spritePacks.push_back({s, sprite});
-      }
-    }
-    reg.spriteGroups.push_back(sprites);
-  }
+  void SetUp() override { StartGame(); }
   void TearDown() override { PlayerDataBase::changeMoney.Clear(); }
 
-  Node* MakeButton(const std::string& name) {
-    Node* b = scene().CreateNode(name, Ui("MenuPanel"));
-    b->AddComponent<RectTransform>();
-    b->AddComponent<Image>();
-    b->AddComponent<Button>();
-    for (const char* t : {"Title_Text", "PayMoney_Text", "Level_Text"}) {
-      Node* n = scene().CreateNode(t, b);
-      n->AddComponent<RectTransform>();
-      n->AddComponent<Text>()->SetColor({1, 0, 0, 1});
-    }
-    for (const char* i : {"Up_Image", "Coin_Image", "Logo_Image", "Ads_Image", "Background_Image"}) {
-      Node* n = scene().CreateNode(i, b);
-      n->AddComponent<RectTransform>();
-      n->AddComponent<Image>()->SetColor({1, 0, 0, 1});
-    }
-    Public::GetChild(b, "Background_Image")->AddComponent<ButtonContrroller>();
-    return b;
-  }
   Node* Button_(const char* name) { return Ui(std::string("MenuPanel/") + name); }
   /// The one reward button shown; fails when none or several are.
   std::string Shown() {
@@ -85,7 +52,6 @@ TEST_F(RewardOffer, WithoutAVideoOnlyTheLengthOrSpeedButtonShowsGreyAndDisabled)
     EXPECT_FALSE(b->GetComponent<Button>()->interactable());
     EXPECT_EQ(Public::GetChild<Text>(b, "Title_Text")->color(), Rgba(0.5f, 0.5f, 0.5f, 1));
     EXPECT_EQ(Public::GetChild<Image>(b, "Ads_Image")->color(), Rgba(0.5f, 0.5f, 0.5f, 1));
-    EXPECT_EQ(Public::GetChild<Text>(b, "Level_Text")->color(), Rgba(1, 0, 0, 1));  // left alone
     Node* bg = Public::GetChild(b, "Background_Image");
     EXPECT_FALSE(bg->GetComponent<ButtonContrroller>()->isActive);
     EXPECT_EQ(bg->GetComponent<Image>()->sprite()->name, "In" + name);

@@ -209,7 +209,7 @@ TEST_F(Coins, ASecondPaymentStopsTheFirstOnesFadeAndRestartsTheLabel) {
   EXPECT_FALSE(Label()->activeSelf());
 }
 
-TEST_F(Coins, TheSettlementRewardButtonPaysTheCounterAndCanBeGrantedAgain) {
+TEST_F(Coins, TheSettlementsBiggerPayoutPaysOnceHoweverOftenItIsPressed) {
   for (Platform p : {Platform::Auto, Platform::Editor}) {
     SCOPED_TRACE(static_cast<int>(p));
     StartGame();
@@ -220,27 +220,34 @@ TEST_F(Coins, TheSettlementRewardButtonPaysTheCounterAndCanBeGrantedAgain) {
     accept->GetComponent<Button>()->onClick.Invoke();
     EXPECT_EQ(PlayerDataBase::Money(), 150);
     EXPECT_EQ(ui().MoneySectionCount, 8);  // flown from the pressed button
+    accept->GetComponent<Button>()->onClick.Invoke();
     gm().AdsGetReward();
-    EXPECT_EQ(PlayerDataBase::Money(), 300);
+    EXPECT_EQ(PlayerDataBase::Money(), 150);
+    EXPECT_EQ(gm().steper.GetSteper("AdsGetMonyValue", 0), 0);
+    // A new offer pays again.
+    gm().steper.AddSteper("AdsGetMonyValue", 40, false);
+    accept->GetComponent<Button>()->onClick.Invoke();
+    EXPECT_EQ(PlayerDataBase::Money(), 190);
     gm().AdsGetMoney(7);
-    EXPECT_EQ(PlayerDataBase::Money(), 307);
+    EXPECT_EQ(PlayerDataBase::Money(), 197);
     Seconds(5);
-    EXPECT_EQ(Display(), "307");
+    EXPECT_EQ(Display(), "197");
   }
 }
 
 TEST_F(Coins, AnIncomeWithNoPointToFlyFromShowsTheTotalAtOnce) {
   StartGame();
   EventSystem::current()->SetSelectedGameObject(nullptr);
-  gm().AdsGetMoney(90);  // no pressed button and no reward button in the scene
+  ui().sundries.GetObjectGroup("RewardButtons")->Remove("AdsGetMoney_Button");
+  gm().AdsGetMoney(90);  // no pressed button and no reward button to fly from
   EXPECT_EQ(PlayerDataBase::Money(), 90);
   EXPECT_EQ(Display(), "90");
   EXPECT_EQ(ui().VirtualMoney, 90);
   EXPECT_EQ(ui().MoneySectionCount, 0);
 }
 
-TEST_F(Coins, TheLengthAndSpeedRewardsActOnThePlayersUnitAndTheLastOneCanBeGrantedAgain) {
-  StartGame();
+TEST_F(Coins, TheLengthRewardPaysOncePerOfferAndTheSpeedRewardIsAFactor) {
+  StartGame(/*rewardedReady=*/true);
   _2_UnitController* p = _2_PlayerController::Instance->Unit.Get();
   ASSERT_NE(p, nullptr);
   p->SetWeapon(2.0f);
@@ -248,13 +255,26 @@ TEST_F(Coins, TheLengthAndSpeedRewardsActOnThePlayersUnitAndTheLastOneCanBeGrant
   ActionEvent press;
   press.calls.push_back({gm().node(), "_2_GameManager", "AdsLengthen", "1.5"});
   press.calls.push_back({gm().node(), "_2_GameManager", "AdsSpeedUp", "1.3"});
+  // Without the menu offering the longer blade, it pays nothing.
+  Node* lengthUp = Ui("MenuPanel/LengthUp_Button");
+  ASSERT_NE(lengthUp, nullptr);
+  for (int i = 0; i < 100 && !lengthUp->activeSelf(); ++i) gm().RefreshAdsAttribute();
+  ASSERT_TRUE(lengthUp->activeSelf());
   press.Invoke();
   EXPECT_FLOAT_EQ(p->WeaponSize, 3.0f);
   EXPECT_FLOAT_EQ(p->RewardSpeedBuff, 1.3f);
-  p->RewardSpeedBuff = 1;
-  gm().AdsGetReward();  // the speed reward was set last
+  press.Invoke();
+  gm().AdsGetReward();
+  EXPECT_FLOAT_EQ(p->WeaponSize, 3.0f);  // the offer was taken
   EXPECT_FLOAT_EQ(p->RewardSpeedBuff, 1.3f);
-  EXPECT_FLOAT_EQ(p->WeaponSize, 3.0f);
+  // The next time the menu offers it, it pays again.
+  for (int i = 0; i < 100; ++i) {
+    gm().RefreshAdsAttribute();
+    if (lengthUp->activeSelf()) break;
+  }
+  ASSERT_TRUE(lengthUp->activeSelf());
+  gm().AdsLengthen(2);
+  EXPECT_FLOAT_EQ(p->WeaponSize, 6.0f);
 }
 
 TEST(NumberFormat, CoinsGroupThousandsAndSizesKeepTwoDecimals) {

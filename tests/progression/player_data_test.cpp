@@ -48,6 +48,8 @@ TEST_F(PlayerData, SaveThenLoadKeepsEveryFieldAndWritesNonAsciiAsEscapes) {
   d.AttributeSpeed = 3;
   d.AttributeStrong = 5;
   d.AttributeTime = 12;
+  d.isVoice = false;
+  d.isShake = std::nullopt;
   _2_PlayerData::Instance->Save();
 
   const std::string text = prefs.GetString("GameData");
@@ -58,6 +60,8 @@ TEST_F(PlayerData, SaveThenLoadKeepsEveryFieldAndWritesNonAsciiAsEscapes) {
   ASSERT_TRUE(j.is_object());
   EXPECT_TRUE(j["Money"].is_number_integer());
   EXPECT_TRUE(j["SelectWeaponName"].is_null());
+  EXPECT_EQ(j["isVoice"], false);
+  EXPECT_TRUE(j["isShake"].is_null());  // never switched: the platform's default stays
 
   _2_PlayerData::Instance->Load();
   _2_Data& e = Rec();
@@ -75,6 +79,8 @@ TEST_F(PlayerData, SaveThenLoadKeepsEveryFieldAndWritesNonAsciiAsEscapes) {
   EXPECT_EQ(e.AttributeSpeed, 3);
   EXPECT_EQ(e.AttributeStrong, 5);
   EXPECT_EQ(e.AttributeTime, 12);
+  EXPECT_EQ(e.isVoice, std::optional<bool>(false));
+  EXPECT_EQ(e.isShake, std::nullopt);
   EXPECT_EQ(_2_PlayerData::PlayerSelectUnitName(), "小黄人");
   EXPECT_EQ(_2_PlayerData::PlayerSelectWeaponName(), "DefaultWeapon");
 }
@@ -173,6 +179,24 @@ TEST_F(PlayerData, DateNumberIsACoarseDayCount) {
   LogCapture log;
   PlayerDataBase::GetDateNumber("01/02/2000");
   EXPECT_TRUE(log.Contains("01/02/2000>>720032"));
+}
+
+TEST_F(PlayerData, DayCountIsTheCalendarDayAndRefusesWhatIsNoDate) {
+  const auto day = [](const char* t) { return PlayerDataBase::GetDayCount(t); };
+  EXPECT_EQ(day("01/01/1970"), 0);
+  EXPECT_EQ(day("03/07/2024"), 19789);
+  // Month and year ends are one day apart, unlike the coarse day number.
+  EXPECT_EQ(*day("02/01/2024") - *day("01/31/2024"), 1);
+  EXPECT_EQ(*day("01/01/2024") - *day("12/31/2023"), 1);
+  EXPECT_EQ(*day("03/01/2024") - *day("02/29/2024"), 1);  // a leap year
+  EXPECT_EQ(*day("03/01/2023") - *day("02/28/2023"), 1);
+  for (const char* bad : {"", "03/07", "03/07/2024/", "3/7/2024/1", "13/01/2024", "00/10/2024", "02/30/2024",
+                          "02/29/2023", "04/31/2024", "01/00/2024", "ab/cd/efgh", "-1/05/2024", "01/05/1969",
+                          "01//2024", "01/05/99999", " 1/05/2024", "01/05/2024x"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(day(bad), std::nullopt);
+  }
+  EXPECT_EQ(day("3/7/2024"), day("03/07/2024"));
 }
 
 TEST_F(PlayerData, TodayIsTheLocalDateAsMonthDayYear) {

@@ -34,7 +34,9 @@ class RecordRepair : public PlayerScene {
             {"GainWeaponSkinName", {"剑", "锤"}},
             {"AttributeSpeed", 3},
             {"AttributeStrong", 4},
-            {"AttributeTime", 10}};
+            {"AttributeTime", 10},
+            {"isVoice", false},
+            {"isShake", true}};
   }
   static _2_Data GoodRecord() {
     _2_Data d;
@@ -51,6 +53,8 @@ class RecordRepair : public PlayerScene {
     d.AttributeSpeed = 3;
     d.AttributeStrong = 4;
     d.AttributeTime = 10;
+    d.isVoice = false;
+    d.isShake = true;
     return d;
   }
   /// The good record with one member's value replaced by raw JSON text (or left out for "").
@@ -79,6 +83,8 @@ class RecordRepair : public PlayerScene {
     EXPECT_EQ(a.AttributeSpeed, b.AttributeSpeed);
     EXPECT_EQ(a.AttributeStrong, b.AttributeStrong);
     EXPECT_EQ(a.AttributeTime, b.AttributeTime);
+    EXPECT_EQ(a.isVoice, b.isVoice);
+    EXPECT_EQ(a.isShake, b.isShake);
   }
   const std::map<std::string, std::string>& Copies() {
     return static_cast<MemoryPrefsBackend*>(prefs.backend())->copies();
@@ -142,6 +148,16 @@ TEST_F(RecordRepair, OneUnreadableMemberLeavesTheOthersAsSavedAndTheRecordIsKept
       {"SelectUnitName", "7", [](_2_Data& d) { d.SelectUnitName = std::nullopt; }, true,
        "SelectUnitName holds 7"},
       {"Date", "[]", [](_2_Data& d) { d.Date = ""; }, true, "Date holds []"},
+      {"isVoice", "0", [](_2_Data& d) { d.isVoice = std::nullopt; }, true,
+       "isVoice holds 0, not true or false"},
+      {"isVoice", "\"false\"", [](_2_Data& d) { d.isVoice = std::nullopt; }, true, "isVoice holds \"false\""},
+      {"isShake", "[true]", [](_2_Data& d) { d.isShake = std::nullopt; }, true, "isShake holds [true]"},
+      {"isShake", "{\"on\": true}", [](_2_Data& d) { d.isShake = std::nullopt; }, true, "isShake holds {"},
+      {"isShake", "\"" + digits + "\"", [](_2_Data& d) { d.isShake = std::nullopt; }, true,
+       "isShake holds \"999"},
+      {"isShake", "false", [](_2_Data& d) { d.isShake = false; }, false, ""},
+      {"isVoice", "null", [](_2_Data& d) { d.isVoice = std::nullopt; }, false, ""},
+      {"isVoice", "", [](_2_Data& d) { d.isVoice = std::nullopt; }, false, ""},
   };
   for (const Case& c : cases) {
     const std::string text = With(c.member, c.raw);

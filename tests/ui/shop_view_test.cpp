@@ -33,16 +33,10 @@ using Strings = std::vector<std::string>;
 class ShopView : public GameFixture {
  protected:
   void TearDown() override { PlayerDataBase::changeMoney.Clear(); }
-  /// Starts with a saved record (JSON text) that owns the starting skins unless it says otherwise;
-  /// "" is a new player.
+  /// Starts with a saved record (JSON text) that owns the starting skins unless it says otherwise
+  /// and has had today's sign-in already, so that no dialog covers the menu; "" is a player like a
+  /// new one; dataDir "" keeps the store in memory, and a folder that holds a record is reused.
   void StartWith(const std::string& text, bool rewardedReady = false, const std::string& dataDir = "") {
-    std::string record;
-    if (!text.empty()) {
-      nlohmann::json j = nlohmann::json::parse(text);
-      if (!j.contains("GainUnitSkinName")) j["GainUnitSkinName"] = Strings{"小白人"};
-      if (!j.contains("GainWeaponSkinName")) j["GainWeaponSkinName"] = Strings{"剑"};
-      record = j.dump();
-    }
     host = std::make_unique<ScriptedHost>();
     host->SetAnswer(ScriptedHost::Channel::Ads, kRewardReadyCode, rewardedReady ? "true" : "false");
     GameOptions o;
@@ -50,7 +44,13 @@ class ShopView : public GameFixture {
     game = std::make_unique<GameSession>(o, host.get());
     std::string err;
     ASSERT_TRUE(game->Load(&err)) << err;
-    if (!record.empty()) scene().prefs()->SetString(PlayerDataBase::kGameDataKey, record);
+    if (scene().prefs()->GetString(PlayerDataBase::kGameDataKey, "").empty()) {
+      nlohmann::json j = nlohmann::json::parse(text.empty() ? "{}" : text);
+      if (!j.contains("GainUnitSkinName")) j["GainUnitSkinName"] = Strings{"小白人"};
+      if (!j.contains("GainWeaponSkinName")) j["GainWeaponSkinName"] = Strings{"剑"};
+      if (!j.contains("Date")) j["Date"] = PlayerDataBase::TodayText();
+      scene().prefs()->SetString(PlayerDataBase::kGameDataKey, j.dump());
+    }
     Frames(2);
   }
   Node* Sheet() { return Ui("MenuPanel/Shop_Case"); }

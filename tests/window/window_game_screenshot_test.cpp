@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "framework/Public.h"
+#include "progression/PlayerDataBase.h"
 #include "ui/StickView.h"
 #include "ui/_2_UiController.h"
 #include "units/VirtualHandleBase.h"
@@ -177,6 +178,14 @@ TEST_F(WindowGameScreenshot, MenuAndRoundAreDrawnWithTheRiderInTheMiddleAndTheCl
 TEST_F(WindowGameScreenshot, TheMouseAloneStartsARoundSteersTheRiderAndReturnsFromTheSettlement) {
   Run(20, false);
   auto* gm = _2_GameManager::Instance;
+  // A new player's menu opens with the day's reward: claimed first, it makes way for the start.
+  Node* dialogs = _2_UiController::Instance->uiPanels.Get("DialogBoxPanel")->gameObject.Get();
+  Node* claim = Public::GetChild(dialogs, "SignIn_Button");
+  ASSERT_NE(claim, nullptr);
+  ASSERT_TRUE(claim->activeInHierarchy());
+  Click(claim);
+  EXPECT_FALSE(dialogs->activeSelf());
+  EXPECT_EQ(PlayerDataBase::Money(), gm->signInGroups[0].signInRewards[0].Money);
   Node* start = _2_UiController::Instance->uiPanels.Get("MenuPanel")->gameObject.Get();
   Click(Public::GetChild(start, "Start_Button"));
   ASSERT_EQ(gm->_gameState(), GameState::Gaming);

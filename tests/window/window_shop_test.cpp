@@ -10,6 +10,7 @@
 
 #include "core/GameSession.h"
 #include "core/_2_GameManager.h"
+#include "engine/io/PrefsStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ImageEncode.h"
 #include "engine/render/RenderSystem.h"
@@ -17,6 +18,7 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/Public.h"
+#include "progression/PlayerDataBase.h"
 #include "ui/_2_UiController.h"
 #include "window_fixture.h"
 
@@ -42,6 +44,10 @@ class WindowShop : public ::testing::Test {
     game = std::make_unique<GameSession>(GameOptions{});
     window.Attach(game->scene());
     ASSERT_TRUE(game->Load(&why)) << why;
+    // A player who has had today's sign-in: no dialog over the menu.
+    game->prefs().SetString(PlayerDataBase::kGameDataKey,
+                            R"({"GainUnitSkinName": ["小白人"], "GainWeaponSkinName": ["剑"], "Date": ")" +
+                                PlayerDataBase::TodayText() + "\"}");
   }
   void TearDown() override {
     window.Detach();
