@@ -28,6 +28,7 @@ class _2_EnemyAiData;
 class _2_UnitUiData;
 class _2_UnitBase;
 class Button;
+class RawImage;
 
 class _2_GameManager : public GameManager {
   MORVANE_COMPONENT(_2_GameManager)
@@ -169,6 +170,9 @@ class _2_GameManager : public GameManager {
   void SelectImageSetPos(Shop::SkinType skinType, const Goods* goods);
   /// The try-once dialog as it opens: the skin's preview on its picture, the offer remembered.
   void ShowTryOnceSkin(Goods* goods, Shop::SkinType skinType);
+  /// Shows a skin's preview on a picture outside the shop (a dialog's): its shop slot while it is
+  /// in view there, else the preview moves to slot index of the showcase row of that kind.
+  void ShowSkinPreview(RawImage* picture, Goods* goods, Shop::SkinType skinType, int index, Goods::GoodsType row);
 
   // --- rules helpers (core/_2_GameManager_Events.cpp) ---
   /// SourceUnit (or, stacking, the lowest unit of its stack) rides TargetSlave.

@@ -543,6 +543,23 @@ void _2_GameManager::ShowShopNotice(const std::string& key, const std::string& f
   });
 }
 
+// ---------------------------------------------------------------- the dialogs' pictures
+
+void _2_GameManager::ShowSkinPreview(RawImage* picture, Goods* goods, Shop::SkinType skinType, int index,
+                                     Goods::GoodsType row) {
+  if (!goods) return;
+  if (goods->isShow) {
+    index = goods->ActiveIndex;
+    row = GoodsType::Default;
+  }
+  if (Node* m = goods->Model.Get())
+    m->SetPosition(ShopModelSetPosition(CameraCentre(*this), index, true, skinType, row));
+  if (!picture) return;
+  Camera* camera = GoodsCamera(*this);
+  picture->SetTexture(camera ? camera->targetTexture : nullptr);
+  picture->SetUvRect(GetUvRectBySkin(index, skinType, row));
+}
+
 // ---------------------------------------------------------------- the try-once dialog
 
 void _2_GameManager::ShowTryOnceSkin(Goods* goods, Shop::SkinType skinType) {
@@ -565,18 +582,8 @@ void _2_GameManager::ShowTryOnceSkin(Goods* goods, Shop::SkinType skinType) {
   Node* box = Public::GetChild(panel ? panel->gameObject.Get() : nullptr, "TryOnceSkin_Case");
   if (box) box->SetAsLastSibling();  // over the backdrop, wherever the scene put it
   Ref<RawImage> picture = Public::GetChild<RawImage>(box, "Goods_RawImage");
-  NodeRef model = goods->Model;
-  const Vec3 centre = CameraCentre(*this);
-  Camera* camera = GoodsCamera(*this);
-  TextureRef texture = camera ? camera->targetTexture : nullptr;
-  Public::WaitTimeToDo(0.1f, "TryOnceSkinPreview", [goods, skinType, picture, model, centre, texture] {
-    const int index = goods->isShow ? goods->ActiveIndex : 0;
-    const GoodsType row = goods->isShow ? GoodsType::Default : GoodsType::AdsAward;
-    if (Node* m = model.Get()) m->SetPosition(ShopModelSetPosition(centre, index, true, skinType, row));
-    if (RawImage* p = picture.Get()) {
-      p->SetTexture(texture);
-      p->SetUvRect(GetUvRectBySkin(index, skinType, row));
-    }
+  Public::WaitTimeToDo(0.1f, "TryOnceSkinPreview", [this, picture, goods, skinType] {
+    ShowSkinPreview(picture.Get(), goods, skinType, 0, GoodsType::AdsAward);
   });
   if (ScrollRect* s = TabScroll(skinType)) s->StopMovement();
   shop.TryOnGoods = goods;

@@ -16,6 +16,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "progression/PlayerDataBase.h"
+#include "progression/SignInGroup.h"
 #include "progression/_2_PlayerData.h"
 #include "ui/_2_UnitUiData.h"
 #include "units/_2_PlayerController.h"
@@ -349,6 +350,35 @@ TEST_F(ShopView, TheChosenWeaponSurvivesARestart) {
   EXPECT_EQ(WornWeapon(), WeaponModelOf(Weapon("斧")));
   game.reset();
   std::filesystem::remove_all(dir);
+}
+
+// The sign-in dialog's skin rewards show the same previews: one not in the shop's view moves to
+// the day's slot of the showcase row, one in view keeps its shop slot.
+TEST_F(ShopView, SignInSkinRewardsShowTheirPreviewInTheDaysSlot) {
+  StartWith(R"({"SignInDays": 6, "Date": "01/01/2000"})");
+  Seconds(0.2f);
+  Node* dialog = Ui("DialogBoxPanel/DailySignIn_Case");
+  ASSERT_TRUE(dialog && dialog->activeInHierarchy());
+  Node* slots = Public::GetChild(dialog, "Content_Case", std::string("Viewport_Case"));
+  ASSERT_TRUE(slots && slots->childCount() >= 7);
+  const SignInReward& reward = gm().signInGroups[0].signInRewards[6];
+  ASSERT_EQ(reward.rewardType, SignInReward::RewardType::UnitSkin);
+  UnitGoods& skin = gm().shop.unitGoodsGroup[static_cast<size_t>(reward.GoodsID)];
+  ASSERT_FALSE(skin.isShow);  // a sign-in skin not given yet is not in the shop
+  auto* picture = Public::GetChild<RawImage>(slots->GetChild(6), "Model_Image");
+  EXPECT_EQ(picture->texture(), gm().sundries.Get<Camera>("SceneObject", "Goods_Camera")->targetTexture);
+  EXPECT_EQ(picture->uvRect(), _2_GameManager::GetUvRectBySkin(6, SkinType::UnitSkin, GT::SignIn));
+  EXPECT_EQ(skin.Model->position(),
+            _2_GameManager::ShopModelSetPosition(CameraAt(), 6, true, SkinType::UnitSkin, GT::SignIn));
+
+  // One in view on the shop row keeps its place there.
+  UnitGoods& knight = Unit("小骑士");
+  ASSERT_TRUE(knight.isShow);
+  const Vec3 at = knight.Model->position();
+  gm().ShowSkinPreview(picture, &knight, SkinType::UnitSkin, 6, GT::SignIn);
+  EXPECT_EQ(knight.Model->position(), at);
+  EXPECT_EQ(picture->uvRect(),
+            _2_GameManager::GetUvRectBySkin(knight.ActiveIndex, SkinType::UnitSkin, GT::Default));
 }
 
 class TryOnce : public ShopView {

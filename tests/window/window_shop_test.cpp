@@ -159,5 +159,45 @@ TEST_F(WindowShop, TheOpenShopShowsEachSkinsPreviewInItsButton) {
   EXPECT_GT(Count(*weapons, s, [](Rgba p) { return p.r > 0.7f && p.g > 0.7f && p.b > 0.7f; }), 30);
 }
 
+// The sign-in dialog's skin reward and the try-once dialog draw from the showcase row.
+TEST_F(WindowShop, TheDialogsShowTheirSkinsFromTheShowcaseRow) {
+  game->prefs().SetString(
+      PlayerDataBase::kGameDataKey,
+      R"({"GainUnitSkinName": ["小白人"], "GainWeaponSkinName": ["剑"], "SignInDays": 6})");
+  Run(20);
+  auto* gm = _2_GameManager::Instance;
+  Node* dialog = game->scene().FindPath("UiRoot/DialogBoxPanel/DailySignIn_Case");
+  ASSERT_TRUE(dialog && dialog->activeInHierarchy());
+  UnitGoods& skin =
+      gm->shop.unitGoodsGroup[static_cast<size_t>(gm->signInGroups[0].signInRewards[6].GoodsID)];
+  Node* picture = Public::GetChild(Public::GetChild(dialog, "Content_Case")->GetChild(6), "Model_Image");
+  auto changedWithout = [&](Node* model, const char* name) {
+    TextureRef with = Shot(name);
+    model->SetActive(false);
+    TextureRef without = Shot((std::string(name) + "-without").c_str());
+    model->SetActive(true);
+    const RectF r = ScreenRect(picture);
+    int n = 0;
+    for (int y = std::max(0, int(r.y)); y < std::min(with->height, int(r.yMax())); ++y)
+      for (int x = std::max(0, int(r.x)); x < std::min(with->width, int(r.xMax())); ++x) {
+        Rgba a = with->GetPixel(x, y), b = without->GetPixel(x, y);
+        if (std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) > 0.2f) ++n;
+      }
+    return n;
+  };
+  EXPECT_GT(changedWithout(skin.Model.Get(), "signin"), 80) << "the day's slot does not show " << skin.Name;
+
+  // Closed, and a weapon offered to try: its picture is that weapon's model.
+  gm->CloseDialogBox();
+  WeaponGoods& hammer = *gm->shop.GetWeaponGood("锤");
+  gm->OpenTryOnceSkin(&hammer, Shop::SkinType::WeaponSkin);
+  Run(40);
+  dialog = game->scene().FindPath("UiRoot/DialogBoxPanel/TryOnceSkin_Case");
+  ASSERT_TRUE(dialog && dialog->activeInHierarchy());
+  picture = Public::GetChild(dialog, "Goods_RawImage");
+  EXPECT_GT(changedWithout(hammer.Model.Get(), "tryonce"), 80)
+      << "the try-once picture does not show the hammer";
+}
+
 }  // namespace
 }  // namespace morvane
