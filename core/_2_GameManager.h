@@ -164,6 +164,8 @@ class _2_GameManager : public GameManager {
   /// Opens the shop's sheet over the menu on its last tab, scrolled to the skin worn.
   void ShowShopCase();
   void HideShopCase();
+  /// Puts every preview away (a round is on: nobody sees them); the next tab rebuild brings them back.
+  void HideShopPreviews();
   /// One line on the shop's sheet saying why a press did nothing; it fades after a while.
   void ShowShopNotice(const std::string& key, const std::string& fallback);
   /// Moves the tab's selection frame "Select_Image" to the skin's button once the grid has placed it.

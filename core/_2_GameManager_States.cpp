@@ -330,6 +330,7 @@ void _2_GameManager::EnterGaming() {
   }
   if (Node* cam = sundries.Get("SceneObject", "Goods_Camera"))
     if (auto* c = cam->GetComponent<Camera>()) c->SetEnabled(false);
+  HideShopPreviews();
   SetPlayerControl(true);
   if (player) SetCameraStand(player->WeaponSize * 0.5f + 1.2f - 0.5f);
   if (isNewGame) {

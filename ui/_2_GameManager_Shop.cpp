@@ -168,14 +168,26 @@ void ScrollTo(SkinType t, int index) {
   float x = -pitch * (static_cast<float>(index) - k) - static_cast<float>(grid->padding().left);
   x = std::min(std::max(x, lo), 0.0f);  // a strip narrower than the view stays at its start
   const Vec2 target{x, content->anchoredPosition().y};
-  if (ScrollRect* s = TabScroll(t)) s->StopMovement();
+  Ref<ScrollRect> scroll = TabScroll(t);
+  if (scroll) scroll->StopMovement();
   Ref<RectTransform> ref = content;
-  Public::keepTrueDoing("MoveShopContent", [ref, target] {
+  Public::keepTrueDoing("MoveShopContent", [ref, scroll, target] {
     RectTransform* c = ref.Get();
-    if (!c) return false;
+    if (!c || (scroll && scroll->dragging())) return false;  // a finger on the strip takes over
     const Vec2 now = c->anchoredPosition();
     if (Vec2::Distance(now, target) <= 5) return false;
     c->SetAnchoredPosition(Vec2::Lerp(now, target, 0.2f));
+    return true;
+  });
+}
+
+// A weapon's preview turns about its length while it is in the scene.
+void SpinWeapon(const Goods& goods) {
+  NodeRef ref = goods.Model;
+  Public::keepTrueDoing("WeaponShopAnime" + goods.Name, [ref] {
+    Node* m = ref.Get();
+    if (!m || !m->activeInHierarchy()) return false;
+    m->SetLocalRotation(m->localRotation() * Quat::Euler(0, 0, 2));
     return true;
   });
 }
@@ -409,13 +421,7 @@ Button* _2_GameManager::CreatGoods(Node* ShopCase, Shop::SkinType shopType, Good
     } else {
       model->SetLocalScale(source->localScale() * 0.9f);
       model->SetRotation(Quat::Euler(-45, 90, 90));
-      NodeRef ref = model;
-      Public::keepTrueDoing("WeaponShopAnime" + goods->Name, [ref] {
-        Node* m = ref.Get();
-        if (!m || !m->activeInHierarchy()) return false;
-        m->SetLocalRotation(m->localRotation() * Quat::Euler(0, 0, 2));
-        return true;
-      });
+      SpinWeapon(*goods);
     }
   }
 
@@ -513,6 +519,14 @@ void _2_GameManager::ShowShopCase() {
   });
 }
 
+void _2_GameManager::HideShopPreviews() {
+  if (!Public::Instance) return;
+  Public::ClearClass("ShopUnitSkin");
+  Public::ClearClass("ShopWeaponSkin");
+  for (UnitGoods& g : shop.unitGoodsGroup) g.isShow = false;
+  for (WeaponGoods& g : shop.weaponGoodsGroup) g.isShow = false;
+}
+
 void _2_GameManager::HideShopCase() {
   if (Node* sheet = ShopCase()) sheet->SetActive(false);
 }
@@ -552,8 +566,13 @@ void _2_GameManager::ShowSkinPreview(RawImage* picture, Goods* goods, Shop::Skin
     index = goods->ActiveIndex;
     row = GoodsType::Default;
   }
-  if (Node* m = goods->Model.Get())
+  if (Node* m = goods->Model.Get()) {
     m->SetPosition(ShopModelSetPosition(CameraCentre(*this), index, true, skinType, row));
+    if (!m->activeSelf()) {  // put away during the last round
+      m->SetActive(true);
+      if (skinType == SkinType::WeaponSkin) SpinWeapon(*goods);
+    }
+  }
   if (!picture) return;
   Camera* camera = GoodsCamera(*this);
   picture->SetTexture(camera ? camera->targetTexture : nullptr);

@@ -459,6 +459,33 @@ TEST_F(TryOnce, ATriedWeaponStaysInHandWhenTheBodyChanges) {
   EXPECT_TRUE(hammer.isLock);
 }
 
+// Nobody sees the previews during a round: they are put away, and come back with the menu (the
+// open tab's in the shop, another tab's as soon as a dialog shows one).
+TEST_F(TryOnce, PreviewsArePutAwayForTheRoundAndComeBackWhenShown) {
+  StartWith("", true);
+  gm().StartGame();
+  for (UnitGoods& g : gm().shop.unitGoodsGroup) EXPECT_FALSE(g.Model->activeSelf()) << g.Name;
+  for (WeaponGoods& g : gm().shop.weaponGoodsGroup) EXPECT_FALSE(g.Model->activeSelf()) << g.Name;
+  gm().TurnToMenu();
+  ASSERT_EQ(gm().shop.shopType, SkinType::UnitSkin);
+  UnitGoods& knight = Unit("小骑士");
+  EXPECT_TRUE(knight.Model->activeSelf() && knight.isShow);
+  EXPECT_EQ(knight.Model->position(),
+            _2_GameManager::ShopModelSetPosition(CameraAt(), knight.ActiveIndex, true, SkinType::UnitSkin,
+                                                 GT::Default));
+  WeaponGoods& hammer = Weapon("锤");
+  EXPECT_FALSE(hammer.Model->activeSelf());
+  Offer(hammer, SkinType::WeaponSkin);
+  Seconds(0.2f);
+  EXPECT_TRUE(hammer.Model->activeInHierarchy());
+  EXPECT_EQ(hammer.Model->position(),
+            _2_GameManager::ShopModelSetPosition(CameraAt(), 0, true, SkinType::WeaponSkin, GT::AdsAward));
+  // It turns on its stand again.
+  const Quat before = hammer.Model->localRotation();
+  Frames(3);
+  EXPECT_FALSE(hammer.Model->localRotation() == before);
+}
+
 TEST_F(TryOnce, EveryThirdMenuOffersASkinNotOwnedWhileAVideoIsReady) {
   for (bool ready : {true, false}) {
     SCOPED_TRACE(ready);
