@@ -14,6 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "progression/PlayerDataBase.h"
 #include "progression/SignInGroup.h"
@@ -83,6 +84,48 @@ class ShopView : public GameFixture {
   std::string Saved() { return scene().prefs()->GetString(PlayerDataBase::kGameDataKey, ""); }
   Vec3 CameraAt() { return gm().sundries.Get("SceneObject", "Goods_Camera")->position(); }
 };
+
+// Every node, template part and setting the shop looks up by name is in the shipped scene.
+TEST_F(ShopView, TheShippedSceneHoldsWhatTheShopLooksUp) {
+  StartWith("");
+  Node* goodsButton = gm().sundries.Get("Prefab", "Goods_Button");
+  ASSERT_NE(goodsButton, nullptr);
+  EXPECT_NE(goodsButton->GetComponent<Button>(), nullptr);
+  EXPECT_NE(Public::GetChild<RawImage>(goodsButton, "Model_Image"), nullptr);
+  EXPECT_NE(Public::GetChild<Text>(goodsButton, "Text", std::string("Use_Image")), nullptr);
+  for (const char* part : {"PayMoney_Case", "Lock_Image", "Level_Image"})
+    EXPECT_NE(Public::GetChild(goodsButton, part), nullptr) << part;
+  EXPECT_NE(Public::GetChild(goodsButton, "Coin_Image", std::string("PayMoney_Case")), nullptr);
+  EXPECT_NE(Public::GetChild<Text>(goodsButton, "PayMoney_Text"), nullptr);
+  ASSERT_NE(Sheet(), nullptr);
+  for (const char* tab : {"UnitSkin", "WeaponSkin"}) {
+    SCOPED_TRACE(tab);
+    Node* t = Sheet()->Find(tab);
+    ASSERT_NE(t, nullptr);
+    EXPECT_NE(Public::GetChild<ScrollRect>(t, "Buttons_ScrollView"), nullptr);
+    EXPECT_NE(Public::GetChild<GridLayoutGroup>(t, "SkinContent_Case", std::string("Content")), nullptr);
+    EXPECT_NE(Public::GetChild(t, "Select_Image", std::string("Content")), nullptr);
+    EXPECT_NE(Public::GetChild<ScrollRect>(t, "Buttons_ScrollView")->content(), nullptr);
+  }
+  Node* common = Sheet()->Find("ShopPublic_Case");
+  ASSERT_NE(common, nullptr);
+  for (const char* b : {"UnitSkin_Button", "WeaponSkin_Button", "Close_Button"})
+    EXPECT_NE(Public::GetChild<Button>(common, b), nullptr) << b;
+  EXPECT_NE(Public::GetChild<Text>(common, "ShopNotice_Text"), nullptr);
+  EXPECT_NE(Ui("MenuPanel/ShopOpen_Button"), nullptr);
+  Node* dialog = Ui("DialogBoxPanel/TryOnceSkin_Case");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_NE(Public::GetChild<RawImage>(dialog, "Goods_RawImage"), nullptr);
+  Camera* camera = gm().sundries.Get<Camera>("SceneObject", "Goods_Camera");
+  ASSERT_NE(camera, nullptr);
+  ASSERT_TRUE(camera->targetTexture);
+  EXPECT_TRUE(camera->orthographic);
+  // Ten columns of two units across the picture: the slot geometry depends on it.
+  EXPECT_NEAR(camera->orthographicSize * camera->aspect(), 10.0f, 0.05f);
+  EXPECT_EQ(camera->cullingMask, 1u << Layers::NameToLayer("UI"));
+  for (const UnitGoods& g : gm().shop.unitGoodsGroup)
+    EXPECT_EQ(g.Model->layer(), Layers::NameToLayer("UI")) << g.Name;
+}
 
 TEST_F(ShopView, StartUpBuildsBothTabsAndDressesEachCard) {
   StartWith("");
@@ -484,6 +527,20 @@ TEST_F(TryOnce, PreviewsArePutAwayForTheRoundAndComeBackWhenShown) {
   const Quat before = hammer.Model->localRotation();
   Frames(3);
   EXPECT_FALSE(hammer.Model->localRotation() == before);
+}
+
+TEST_F(TryOnce, TheDeveloperKeyNOffersOneWhateverTheRoundAndTheVideo) {
+  StartWith("", /*rewardedReady=*/false);
+  _2_GameManager::devKeysEnabled = true;  // a run switch the session sets
+  scene().input().SetHasKeyboard(true);
+  scene().input().InjectKeyDown(Key::N);
+  Frames(1);
+  scene().input().InjectKeyUp(Key::N);
+  Seconds(0.5f);
+  _2_GameManager::devKeysEnabled = false;
+  EXPECT_TRUE(Dialog()->activeInHierarchy());
+  ASSERT_NE(gm().shop.TryOnGoods, nullptr);
+  EXPECT_FALSE(gm().shop.TryOnGoods->isGain);
 }
 
 TEST_F(TryOnce, EveryThirdMenuOffersASkinNotOwnedWhileAVideoIsReady) {
