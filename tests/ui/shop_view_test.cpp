@@ -282,6 +282,33 @@ TEST_F(ShopView, PreviewsAreLaidOutAgainOnlyWhenTheStripMovesAPitchOrMore) {
   EXPECT_EQ(shown(), "00000000000");
 }
 
+// A finger dragged along the strip scrolls it and buys nothing, even when it lets go over a card.
+TEST_F(ShopView, DraggingTheStripScrollsItAndPressesNoCard) {
+  StartWith(R"({"Money": 5000})");
+  OpenSheet();
+  UnitGoods& knight = Unit("小骑士");
+  Vec3 w[4];
+  Card(knight)->GetComponent<RectTransform>()->GetWorldCorners(w);
+  const Vec3 c = (w[0] + w[2]) * 0.5f;
+  RectTransform* content = Content(SkinType::UnitSkin);
+  const float x0 = content->anchoredPosition().x;
+  scene().input().InjectPointerDown(Input::kPrimary, {c.x, c.y});
+  Frames(1);
+  for (int i = 1; i <= 12; ++i) {
+    scene().input().InjectPointerMove({c.x - 15.0f * static_cast<float>(i), c.y});
+    Frames(1);
+  }
+  scene().input().InjectPointerUp(Input::kPrimary, {c.x - 180, c.y});
+  Frames(1);
+  EXPECT_LT(content->anchoredPosition().x, x0 - 100);
+  EXPECT_FALSE(knight.isGain);
+  EXPECT_EQ(PlayerDataBase::Money(), 5000);
+  // Left alone it stays within its ends, and the previews have followed it.
+  Seconds(2);
+  EXPECT_GE(content->anchoredPosition().x, 5 * 224.0f - content->rect().width - 1);
+  EXPECT_FALSE(Unit("小白人").isShow);
+}
+
 TEST(ShopSlots, PositionsAndTextureRectanglesOfEverySlot) {
   const Vec3 c{1, -200, -10};
   struct Case {
