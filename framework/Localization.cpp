@@ -84,9 +84,31 @@ void Localization::Init() {
   }
 }
 
+std::string Localization::LanguageCodeOf(int index) {
+  static const char* const kCodes[] = {"en", "fr", "de", "it",      "es", "pt",
+                                       "ja", "ko", "zh", "zh-Hant", "ru", "id"};
+  return index >= 0 && index < 12 ? kCodes[index] : "en";
+}
+
+int Localization::ColumnOf(const std::string& code) const {
+  for (const std::string& wanted : {code, std::string("en")})
+    for (size_t i = 0; i < langs.size(); ++i)
+      if (langs[i] == wanted) return static_cast<int>(i);
+  return -1;
+}
+
+std::string Localization::getLocalStringIn(const std::string& key, const std::string& defaultText,
+                                           const std::string& code) {
+  if (!langData) Init();
+  const int column = ColumnOf(code);
+  return column < 0 ? defaultText : getLocalString(key, defaultText, column);
+}
+
 std::string Localization::getLocalString(const std::string& key, const std::string& defaultText, int lIndex) {
   if (!langData) Init();
-  if (lIndex == -1) lIndex = curIndex;
+  // The device's language picks its column by the column's header, never by its position: the
+  // table holds a few languages, not the twelve the index counts.
+  if (lIndex == -1) lIndex = chosenColumn >= 0 ? chosenColumn : ColumnOf(LanguageCodeOf(curIndex));
   auto it = langData->find(key);
   if (it == langData->end() || lIndex < 0 || lIndex >= static_cast<int>(it->second.size()))
     return defaultText;
@@ -94,14 +116,14 @@ std::string Localization::getLocalString(const std::string& key, const std::stri
 }
 
 std::string Localization::getCurFlag() const {
-  if (curIndex < 0 || curIndex >= static_cast<int>(langs.size())) return "";
-  return langs[curIndex];
+  const int column = chosenColumn >= 0 ? chosenColumn : ColumnOf(LanguageCodeOf(curIndex));
+  return column < 0 || column >= static_cast<int>(langs.size()) ? "" : langs[static_cast<size_t>(column)];
 }
 
 bool Localization::switchLang(int index) {
   if (!langData) Init();
   if (index < 0 || index >= static_cast<int>(langs.size())) return false;
-  curIndex = index;
+  chosenColumn = index;
   Storage::WriteConfig(Storage::TypeLocalization, std::to_string(index));
   return true;
 }

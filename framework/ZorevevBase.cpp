@@ -117,7 +117,7 @@ bool ZorevevBase::IsChineseText() {
 
 std::string ZorevevBase::GetText(const std::string& Name, const std::string& DefauldContent) {
   if (Name.empty()) return DefauldContent;
-  return Localization::getInstance()->getLocalString(Name, DefauldContent, IsChineseText() ? 0 : 1);
+  return Localization::getInstance()->getLocalStringIn(Name, DefauldContent, IsChineseText() ? "zh" : "en");
 }
 
 }  // namespace morvane

@@ -43,8 +43,8 @@ class ZorevevBase : public Component {
   /// Configured, or for Auto worked out from the largest texture size once and kept.
   Performance _phonePerformance();
 
-  /// The localized text of key Name (column 0 Chinese, 1 English); DefauldContent when the key
-  /// is empty or unknown.
+  /// The localized text of key Name from the table's "zh" or "en" column; DefauldContent when the
+  /// key is empty or unknown.
   static std::string GetText(const std::string& Name, const std::string& DefauldContent);
   /// Whether interface texts are Chinese: configured Chinese, or Auto on a (Simplified) Chinese device.
   static bool IsChineseText();

@@ -193,6 +193,9 @@ void _2_GameManager::RefreshTimeAttribute() {
       Tint(n, max ? kWhite : F ? kClear : afford ? kWhite : kGrey);
     } else if (name == "Ads_Image") {
       Tint(n, !max && F ? kWhite : kClear);
+    } else if (name == "Coin_Image") {
+      // The coin stands beside a price: the video mark takes its place on a free level.
+      Tint(n, max || F ? kClear : tone);
     } else if (name == "Background_Image") {
       if (auto* press = n->GetComponent<ButtonContrroller>()) press->isActive = active;
       Tint(n, tone);

@@ -22,6 +22,7 @@ mp_launch "$seed"
 sleep 2
 shot 01-menu
 claim_daily
+shot 01-menu-claimed
 play_round "$round" 02
 shot 03-menu-again
 echo "mouse-play: done, screenshots in $out"

@@ -44,7 +44,13 @@ DesktopHost::DesktopHost(const std::string& settingsPath) {
     Log::Warning("host: " + problem_);
     return;
   }
-  if (auto it = j.find("rewardedVideoReady"); it != j.end() && it->is_boolean()) rewardedVideoReady_ = *it;
+  if (auto it = j.find("rewardedVideoReady"); it != j.end()) {
+    if (it->is_boolean())
+      rewardedVideoReady_ = *it;
+    else
+      Log::Warning("host: rewardedVideoReady in " + settingsPath + " is " + it->dump() +
+                   ", not true or false: a video stays ready");
+  }
   if (auto it = j.find("remoteConfig"); it != j.end() && it->is_object()) remoteConfig_ = it->dump();
   if (auto it = j.find("shareLink"); it != j.end() && it->is_string()) shareLink_ = *it;
 }

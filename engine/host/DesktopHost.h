@@ -13,7 +13,9 @@ namespace morvane {
 /// {"rewardedVideoReady": true, "remoteConfig": {...}, "shareLink": "..."}; logs the others.
 class DesktopHost : public Host {
  public:
-  /// settingsPath may be empty or missing: then no video is ready and there is no configuration.
+  /// settingsPath may be empty or missing: then there is no configuration, and a rewarded video
+  /// is ready (the desktop has no ad network: a reward is granted at once) unless the settings
+  /// say "rewardedVideoReady": false.
   /// A file that is not a JSON object (or is nested too deep, or is huge) counts as missing; a
   /// copy of it is kept beside it and settingsProblem() says why.
   explicit DesktopHost(const std::string& settingsPath = "");
@@ -38,7 +40,7 @@ class DesktopHost : public Host {
   const std::string& settingsProblem() const { return problem_; }
 
  private:
-  bool rewardedVideoReady_ = false;
+  bool rewardedVideoReady_ = true;
   std::string remoteConfig_;  // JSON text, "" when none
   std::string shareLink_;
   std::string lastShared_;

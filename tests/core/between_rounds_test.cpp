@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <limits>
 
+#include "core/PlayerBot.h"
 #include "core/game_fixture.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "progression/PlayerDataBase.h"
 #include "progression/_2_PlayerData.h"
 #include "services/AdsController.h"
@@ -94,6 +99,59 @@ TEST_F(BetweenRounds, DeveloperKeysOneToFourPutThePlayerInTheFirstSkinsWithTheir
     EXPECT_FLOAT_EQ(now->WeaponSize, 1.0f);
   }
   _2_GameManager::devKeysEnabled = false;
+}
+
+TEST_F(BetweenRounds, TheBotClaimsTheDaysRewardDeclinesOtherOffersAndTouchesNothingElse) {
+  StartGame(/*rewardedReady=*/false, 1, /*keepDialogs=*/true);
+  Node* claim = Ui("DialogBoxPanel/DailySignIn_Case/SignIn_Button");
+  ASSERT_NE(claim, nullptr);
+  EXPECT_EQ(PlayerBot::DialogControl(), claim);
+  // An offer behind it, with a control that asks for a video and one that says no.
+  Node* offer = scene().CreateNode("Offer_Case", Ui("DialogBoxPanel"));
+  offer->AddComponent<RectTransform>();
+  offer->SetActive(false);
+  auto control = [&](const char* name, std::vector<const char*> methods) {
+    Node* n = scene().CreateNode(name, offer);
+    n->AddComponent<RectTransform>()->SetSizeDelta({200, 100});
+    n->AddComponent<Image>();
+    auto* b = n->AddComponent<Button>();
+    for (const char* m : methods) b->onClick.calls.push_back({gm().node(), "_2_GameManager", m, ""});
+    return n;
+  };
+  control("Take_Button", {"AdsTryOnSkin", "CloseDialogBox"});
+  Node* no = control("No_Button", {"CloseDialogBox"});
+  gm().OpenDialogBox("Offer_Case", 0.01f, [] {});
+  Tap(claim);
+  EXPECT_EQ(PlayerDataBase::Money(), 100);
+  EXPECT_TRUE(offer->activeInHierarchy());
+  EXPECT_EQ(PlayerBot::DialogControl(), no);
+  Tap(no);
+  EXPECT_EQ(PlayerBot::DialogControl(), nullptr);
+  EXPECT_FALSE(Ui("DialogBoxPanel")->activeSelf());
+}
+
+// The desktop program's host: a rewarded video is ready and granted at once, unless its settings
+// say otherwise; the game offers or withholds the free Time level accordingly.
+TEST(DesktopGame, TheVideoIsReadyByDefaultAndTheSettingsCanSayItIsNot) {
+  const std::string settings = ::testing::TempDir() + "/morvane_not_ready.json";
+  std::ofstream(settings) << R"({"rewardedVideoReady": false})";
+  for (bool ready : {true, false}) {
+    SCOPED_TRACE(ready);
+    GameOptions o;
+    o.desktopHost = true;
+    if (!ready) o.hostSettings = settings;
+    GameSession game(o);
+    ASSERT_TRUE(game.Load());
+    for (int i = 0; i < 3; ++i) game.Frame();
+    EXPECT_EQ(AdsController::Instance->isAvAdsReady, ready);
+    auto* gm = _2_GameManager::Instance;
+    gm->DropDialogBoxes();
+    gm->steper.AddSteper("ShowAdsNow", 0, false);
+    gm->AdsTimeAttributeUp();  // no coins: only the free level can be had
+    EXPECT_EQ(_2_PlayerData::_Data()->AttributeTime, ready ? 1 : 0);
+    PlayerDataBase::changeMoney.Clear();
+  }
+  std::remove(settings.c_str());
 }
 
 }  // namespace

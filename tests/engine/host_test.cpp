@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/host/DesktopHost.h"
 #include "engine/host/NullHost.h"
@@ -85,17 +86,36 @@ TEST(DesktopHost, AnswersVideoConfigurationAndLinkFromItsSettingsFile) {
   EXPECT_EQ(host.InvokeAds(102, ""), "");
 }
 
-TEST(DesktopHost, MissingOrBrokenSettingsMeanNoVideoAndNoConfiguration) {
+// No ad network behind the desktop: a video is ready unless the settings say it is not.
+TEST(DesktopHost, MissingOrBrokenSettingsMeanAReadyVideoAndNoConfiguration) {
   const std::string broken = testing::TempDir() + "/host_broken.json";
   std::ofstream(broken) << "{\"rewardedVideoReady\": tr";
   for (const std::string& path : {std::string(""), testing::TempDir() + "/no_such_file.json", broken}) {
     DesktopHost host(path);
-    EXPECT_NE(host.InvokeAds(HostCode::kAdsIsRewardedReady, ""), "true");
+    EXPECT_TRUE(host.rewardedVideoReady());
+    EXPECT_EQ(host.InvokeAds(HostCode::kAdsIsRewardedReady, ""), "true");
     EXPECT_EQ(host.InvokeAds(HostCode::kAdsRemoteConfig, "mvn_data"), "");
     EXPECT_EQ(host.InvokeNative(HostCode::kNativeShareLink, ""), "");
   }
   std::remove(broken.c_str());
   std::remove((broken + ".corrupt-1").c_str());  // the copy the host keeps of a refused file
+}
+
+TEST(DesktopHost, SettingsCanSayNoVideoIsReadyAndAValueOfAnotherKindIsNamed) {
+  const std::string path = testing::TempDir() + "/host_not_ready.json";
+  std::ofstream(path) << R"({"rewardedVideoReady": false})";
+  EXPECT_EQ(DesktopHost(path).InvokeAds(HostCode::kAdsIsRewardedReady, ""), "false");
+  for (const char* odd : {R"({"rewardedVideoReady": "no"})", R"({"rewardedVideoReady": 0})",
+                          R"({"rewardedVideoReady": null})", R"({"rewardedVideoReady": [false]})"}) {
+    SCOPED_TRACE(odd);
+    std::ofstream(path) << odd;
+    LogCapture log;
+    DesktopHost host(path);
+    EXPECT_TRUE(log.Contains("not true or false: a video stays ready"));
+    EXPECT_EQ(host.InvokeAds(HostCode::kAdsIsRewardedReady, ""), "true");
+    EXPECT_TRUE(host.settingsProblem().empty());  // the rest of the file is read
+  }
+  std::remove(path.c_str());
 }
 
 TEST(NullHost, AnswersEmpty) {

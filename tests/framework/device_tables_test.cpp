@@ -54,7 +54,7 @@ TEST(LanguageIndex, DeviceCodesPickTheirColumn) {
 
 class Tables : public DeviceScene {
  protected:
-  void UseTable() { PutAsset("binaryData/localization.txt", "key|c0|c1|c2\nHello|h0|h1|h2\nShort|s0\n"); }
+  void UseTable() { PutAsset("binaryData/localization.txt", "key|en|fr|zh\nHello|h0|h1|h2\nShort|s0\n"); }
 };
 
 TEST_F(Tables, InitAsksTheHostOnceAndPicksTheDeviceColumn) {
@@ -65,8 +65,8 @@ TEST_F(Tables, InitAsksTheHostOnceAndPicksTheDeviceColumn) {
   EXPECT_FALSE(l->langData.has_value());
   EXPECT_EQ(l->getLocalString("Hello", "d"), "h1");  // loads on first use; -1 is the device column
   EXPECT_EQ(l->curIndex, 1);
-  EXPECT_EQ(l->langs, (std::vector<std::string>{"c0", "c1", "c2"}));
-  EXPECT_EQ(l->getCurFlag(), "c1");
+  EXPECT_EQ(l->langs, (std::vector<std::string>{"en", "fr", "zh"}));
+  EXPECT_EQ(l->getCurFlag(), "fr");
   EXPECT_FALSE(l->IsChina());
   EXPECT_EQ(l->getLocalString("Hello", "d", 2), "h2");
   EXPECT_EQ(l->getLocalString("Hello", "d", 3), "d");
@@ -84,8 +84,34 @@ TEST_F(Tables, OnAnIPhoneTheDashedCodesCount) {
   l->Init();
   EXPECT_EQ(l->curIndex, 8);
   EXPECT_TRUE(l->IsChina());
-  EXPECT_EQ(l->getCurFlag(), "");  // the table has no ninth column
-  EXPECT_EQ(l->getLocalString("Hello", "d"), "d");
+  EXPECT_EQ(l->getCurFlag(), "zh");  // by its header: the table has no ninth column
+  EXPECT_EQ(l->getLocalString("Hello", "d"), "h2");
+}
+
+// The device's language picks the column headed by its code, and "en" where the table has none:
+// an English device reads English however the columns are ordered.
+TEST_F(Tables, TheDeviceLanguageReadsTheColumnOfItsHeaderWithEnglishForTheRest) {
+  PutAsset("binaryData/localization.txt", "key|zh|en\ntxtShareContent|中文|English\n");
+  struct Case {
+    const char* code;
+    bool iPhone;
+    const char* text;
+  } cases[] = {{"en_US", false, "English"},  {"", false, "English"},      {"zh_CN", false, "中文"},
+               {"zh-Hans-CN", true, "中文"}, {"fr_FR", false, "English"}, {"zh_TW", false, "English"},
+               {"ja_JP", false, "English"},  {"id-ID", true, "English"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    Localization::ResetInstance();
+    scene->app().platformName = c.iPhone ? "ios" : "android";
+    SetDeviceLanguageCode(c.code);
+    EXPECT_EQ(Localization::getInstance()->getLocalString("txtShareContent", "d"), c.text);
+  }
+  // A table without an English column gives the caller's default to languages it lacks.
+  PutAsset("binaryData/localization.txt", "key|zh\nHello|你好\n");
+  Localization::ResetInstance();
+  SetDeviceLanguageCode("fr_FR");
+  EXPECT_EQ(Localization::getInstance()->getLocalString("Hello", "d"), "d");
+  EXPECT_EQ(Localization::getInstance()->getLocalStringIn("Hello", "d", "zh"), "你好");
 }
 
 TEST_F(Tables, WithoutAHostOrATableEverythingFallsBack) {
@@ -102,15 +128,18 @@ TEST_F(Tables, SwitchLangStoresTheChoiceOnlyWhenInRange) {
   UseTable();
   Localization* l = Localization::getInstance();
   EXPECT_TRUE(l->switchLang(2));
-  EXPECT_EQ(l->curIndex, 2);
+  EXPECT_EQ(l->chosenColumn, 2);
+  EXPECT_EQ(l->getLocalString("Hello", "d"), "h2");
+  EXPECT_EQ(l->getCurFlag(), "zh");
   EXPECT_EQ(Storage::ReadConfig("localization", "none"), "2");
   EXPECT_FALSE(l->switchLang(3));
   EXPECT_FALSE(l->switchLang(-1));
-  EXPECT_FALSE(l->switchLang("fr"));
-  EXPECT_EQ(l->curIndex, 2);
+  EXPECT_FALSE(l->switchLang("de"));
+  EXPECT_EQ(l->chosenColumn, 2);
   EXPECT_EQ(Storage::ReadConfig("localization", "none"), "2");
-  EXPECT_TRUE(l->switchLang("c0"));
-  EXPECT_EQ(l->curIndex, 0);
+  EXPECT_TRUE(l->switchLang("en"));
+  EXPECT_EQ(l->chosenColumn, 0);
+  EXPECT_EQ(l->getLocalString("Hello", "d"), "h0");
   EXPECT_EQ(Storage::ReadConfig("localization", "none"), "0");
 }
 
@@ -120,8 +149,10 @@ TEST_F(Tables, ShippedTextTableHasEveryKeyTheGameReadsInBothColumns) {
   ASSERT_GE(l->langs.size(), 2u);
   EXPECT_EQ(l->langs[0], "zh");
   EXPECT_EQ(l->langs[1], "en");
-  for (const char* key : {"GameOver", "TimeOver", "Metre", "Second", "WatchVedio", "Skin_Button_Select",
-                          "Skin_Button_Used", "Daily_Notification", "txtShareContent"}) {
+  for (const char* key :
+       {"GameOver", "TimeOver", "Metre", "Second", "WatchVedio", "Skin_Button_Select", "Skin_Button_Used",
+        "Daily_Notification", "txtShareContent", "Attribute_Speed", "Attribute_Strong", "Attribute_Time",
+        "Reward_LengthUp", "Reward_SpeedUp", "Reward_Coins", "SignIn_Title", "SignIn_Claim", "SignIn_Day"}) {
     SCOPED_TRACE(key);
     ASSERT_TRUE(l->langData->count(key));
     EXPECT_FALSE(l->getLocalString(key, "", 0).empty());
