@@ -174,7 +174,8 @@ class _2_GameManager : public GameManager {
   void ShowTryOnceSkin(Goods* goods, Shop::SkinType skinType);
   /// Shows a skin's preview on a picture outside the shop (a dialog's): its shop slot while it is
   /// in view there, else the preview moves to slot index of the showcase row of that kind.
-  void ShowSkinPreview(RawImage* picture, Goods* goods, Shop::SkinType skinType, int index, Goods::GoodsType row);
+  void ShowSkinPreview(RawImage* picture, Goods* goods, Shop::SkinType skinType, int index,
+                       Goods::GoodsType row);
 
   // --- rules helpers (core/_2_GameManager_Events.cpp) ---
   /// SourceUnit (or, stacking, the lowest unit of its stack) rides TargetSlave.
