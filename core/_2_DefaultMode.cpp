@@ -149,7 +149,10 @@ void _2_DefaultMode::StartGame() {
 void _2_DefaultMode::ContinueGame() {
   _2_GameManager* gm = _gameManager();
   if (!gm) return;
-  UnitGoods* skin = gm->shop.GetUnitGood(_2_PlayerData::PlayerSelectUnitName());
+  // The chosen skin, or the one being tried: a try lasts the whole round.
+  UnitGoods* skin = gm->shop.lastUnitGoods && gm->shop.lastUnitGoods->isTryOn
+                        ? gm->shop.lastUnitGoods
+                        : gm->shop.GetUnitGood(_2_PlayerData::PlayerSelectUnitName());
   if (!skin) return;
   _2_UnitController* P = gm->ChangePlayerModel(*skin, false, Vec3::Zero());
   if (!P) return;

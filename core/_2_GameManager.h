@@ -27,6 +27,8 @@ class _2_UnitController;
 class _2_EnemyAiData;
 class _2_UnitUiData;
 class _2_UnitBase;
+class Button;
+class RawImage;
 
 class _2_GameManager : public GameManager {
   MORVANE_COMPONENT(_2_GameManager)
@@ -115,6 +117,65 @@ class _2_GameManager : public GameManager {
   void SelectPlayerWeaponSkin(WeaponGoods* weaponGoods, WeaponGoods* lastGoods, bool isWriteSelect);
   /// Wears the chosen skins again, as pressing their shop buttons does: weapon first, then body.
   void ReapplySelectedSkins();
+
+  // --- the shop: prices, buying, the try-once offer (progression/_2_GameManager_Skins.cpp) and the
+  // shop view with its previews (ui/_2_GameManager_Shop.cpp) ---
+  /// Works out from the owned lists which skins are shown, locked, wearable or for sale, at what
+  /// price, and the price of the next skin of each list ("UnitNextSkinPrice", "WeaponNextSkinPrice").
+  /// isReal also ends every try-on.
+  void ShopWriteData(bool isReal);
+  /// Buys the skin and wears it when the coins cover its price; otherwise changes nothing and says
+  /// so on the shop's notice line.
+  void BuyPlayerSkin(UnitGoods* unitGoods);
+  void BuyPlayerWeaponSkin(WeaponGoods* weaponGoods);
+  /// Queues the try-once dialog for the skin.
+  void OpenTryOnceSkin(Goods* goods, Shop::SkinType skinType);
+  /// The try-once dialog's accept: the skin is worn until the next menu, once per offer.
+  void AdsTryOnSkin();
+  /// Offers a skin the player does not own to try: a rider or a weapon at random (the other kind
+  /// when none of one is left), a random one of them; none when every skin is owned.
+  void OfferTryOnceSkin();
+  /// The skin to wear: the record's choice when the shop has it and the player may wear it, else the
+  /// component's default (the starting skin), else the list's first.
+  UnitGoods* ChosenUnitGoods();
+  WeaponGoods* ChosenWeaponGoods();
+
+  /// Shows a tab of the shop (rebuilt); nothing when it is open already, unless isReal.
+  void OpenShop(Shop::SkinType shopType, bool isReal);
+  /// The same by the tab's name ("UnitSkin", "WeaponSkin"): the tab buttons' action.
+  void OpenShop(const std::string& shopType);
+  /// Rebuilds one tab: its buttons, their dress and the previews in view.
+  void RefreshShop(Shop::SkinType shopType, bool isReSetPos);
+  /// Dresses the open tab's buttons again (after a coin change or a try-on).
+  void RefreshShop();
+  /// The button of one skin in the tab's grid, with its preview model and its click action.
+  Button* CreatGoods(Node* ShopCase, Shop::SkinType shopType, Goods* goods, int Index);
+  /// Dresses a button: rarity colour, lock, price or the Select/Using caption.
+  void SetButtonSatePerformance(Button* button, Goods* goods);
+  /// Gives the buttons in view a preview slot and parks the rest; isClear parks them all.
+  void ButtonsUnitModelPerformance(bool isClear);
+  void ButtonsWeaponModelPerformance(bool isClear);
+  /// Where a preview stands in front of "Goods_Camera" (Center): a visible slot, or parked.
+  static Vec3 ShopModelSetPosition(Vec3 Center, int Index, bool isShow, Shop::SkinType skinType,
+                                   Goods::GoodsType goodsType);
+  /// The rectangle of the preview texture that shows that slot: the shop row for Default, the
+  /// showcase row otherwise.
+  static RectF GetUvRectBySkin(int Index, Shop::SkinType skinType, Goods::GoodsType goodsType);
+  /// Opens the shop's sheet over the menu on its last tab, scrolled to the skin worn.
+  void ShowShopCase();
+  void HideShopCase();
+  /// Puts every preview away (a round is on: nobody sees them); the next tab rebuild brings them back.
+  void HideShopPreviews();
+  /// One line on the shop's sheet saying why a press did nothing; it fades after a while.
+  void ShowShopNotice(const std::string& key, const std::string& fallback);
+  /// Moves the tab's selection frame "Select_Image" to the skin's button once the grid has placed it.
+  void SelectImageSetPos(Shop::SkinType skinType, const Goods* goods);
+  /// The try-once dialog as it opens: the skin's preview on its picture, the offer remembered.
+  void ShowTryOnceSkin(Goods* goods, Shop::SkinType skinType);
+  /// Shows a skin's preview on a picture outside the shop (a dialog's): its shop slot while it is
+  /// in view there, else the preview moves to slot index of the showcase row of that kind.
+  void ShowSkinPreview(RawImage* picture, Goods* goods, Shop::SkinType skinType, int index,
+                       Goods::GoodsType row);
 
   // --- rules helpers (core/_2_GameManager_Events.cpp) ---
   /// SourceUnit (or, stacking, the lowest unit of its stack) rides TargetSlave.

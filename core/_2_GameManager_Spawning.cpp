@@ -239,7 +239,11 @@ _2_UnitController* _2_GameManager::ChangePlayerModel(const UnitGoods& unitGoods,
   controller->Unit = New;
   New->Init(1, false, Vec3::Zero(), 0, 0.008f);
   if (Old) New->RewardSpeedBuff = Old->RewardSpeedBuff;
-  if (WeaponGoods* g = shop.GetWeaponGood(_2_PlayerData::PlayerSelectWeaponName()))
+  // The chosen weapon, or the one being tried, which lasts the round.
+  WeaponGoods* worn = shop.lastWeaponGoods && shop.lastWeaponGoods->isTryOn
+                          ? shop.lastWeaponGoods
+                          : shop.GetWeaponGood(_2_PlayerData::PlayerSelectWeaponName());
+  if (WeaponGoods* g = worn)
     if (ObjectData* w = WeaponDatas.GetObjectData(g->ID))
       New->SetWeapon(*w, Old ? Old->WeaponSize : 1.0f, g->isRight);
   UnitAddUiData(New)->UserName = playerName;

@@ -151,14 +151,21 @@ void _2_GameManager::OnFirstFrame() {
   FileDataBase::LoadUserNames();
   if (_2_PlayerData::Instance) _2_PlayerData::Instance->Load();
   ApplySavedOptions();
-  // 7. The upgrade buttons follow the coins.
+  // 6, 7. The shop's bookkeeping; the open tab and the upgrade buttons follow the coins.
+  ShopWriteData(false);
+  moneyTokens_.push_back(PlayerDataBase::changeMoney.Subscribe([this] { RefreshShop(); }));
   moneyTokens_.push_back(PlayerDataBase::changeMoney.Subscribe([this] { RefreshAttribute(); }));
   moneyTokens_.push_back(PlayerDataBase::changeMoney.Subscribe([this] { RefreshTimeAttribute(); }));
   // 8.
   RefreshMoney();
-  // 10. The chosen skins dress the player's first body.
-  SelectPlayerSkin(shop.GetUnitGood(_2_PlayerData::PlayerSelectUnitName()), nullptr, true);
-  SelectPlayerWeaponSkin(shop.GetWeaponGood(_2_PlayerData::PlayerSelectWeaponName()), nullptr, true);
+  // 9.
+  RefreshShop(Shop::SkinType::WeaponSkin, true);
+  RefreshShop(Shop::SkinType::UnitSkin, true);
+  OpenShop(Shop::SkinType::UnitSkin, false);
+  // 10. The chosen skins dress the player's first body (the starting ones when the record's
+  // choice is no skin of this shop).
+  SelectPlayerSkin(ChosenUnitGoods(), nullptr, true);
+  SelectPlayerWeaponSkin(ChosenWeaponGoods(), nullptr, true);
   // 11, 12.
   ChangeGameState(GameState::Menu, "");
   RefreshAttribute();
@@ -230,6 +237,8 @@ void _2_GameManager::DeveloperKeys() {
       if (const ObjectData* w = WeaponDatas.GetObjectData(k + 1)) n->SetWeapon(*w, 1.0f, false);
     }
   }
+  // N: a skin to try, whatever the round and the video.
+  if (in.GetKeyDown(Key::N)) OfferTryOnceSkin();
   int64_t prices = int64_t{_2_PlayerData::AttributeTimeNeedPay()} + steper.GetSteper("UnitNextSkinPrice", 0) +
                    steper.GetSteper("WeaponNextSkinPrice", 0);
   if (in.GetKeyDown(Key::Equals)) {
@@ -324,6 +333,7 @@ void _2_GameManager::EnterGaming() {
   }
   if (Node* cam = sundries.Get("SceneObject", "Goods_Camera"))
     if (auto* c = cam->GetComponent<Camera>()) c->SetEnabled(false);
+  HideShopPreviews();
   SetPlayerControl(true);
   if (player) SetCameraStand(player->WeaponSize * 0.5f + 1.2f - 0.5f);
   if (isNewGame) {
@@ -377,8 +387,12 @@ void _2_GameManager::EnterMenu() {
   }
   ShowOnlyPanels({"MenuPanel", "PublicPanel", "BasePanel"});
   if (Node* panel = sundries.Get("SceneObject", "UiModelPanel")) panel->SetActive(true);
-  // 9, 10. The strip closed, the offers dressed, and the day's sign-in.
+  // 9, 10. The strip closed, every try-on ended, the shop's sheet closed and its tab rebuilt, the
+  // offers dressed, and the day's sign-in.
   CloseOptionStrip(true);
+  ShopWriteData(true);
+  HideShopCase();
+  RefreshShop(shop.shopType, true);
   RefreshAdsAttribute();
   RefreshRightEffect();
   OfferDailySignIn();
@@ -395,6 +409,9 @@ void _2_GameManager::EnterMenu() {
       if (Node* h = d == 0 ? hand0 : hand1) h->SetActive(true);
     }
   }
+  // 12. Every third round, while a video is ready, a skin to try for one round.
+  if (RewardedReady() && steper.FindSteper("Round") && steper.GetSteper("Round", 0) % 3 == 0)
+    OfferTryOnceSkin();
   // The map and its mode.
   if (MapData* m = Map.GetActiveMap()) {
     MapData chosen = *m;

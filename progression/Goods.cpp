@@ -1,6 +1,18 @@
 #include "progression/Goods.h"
 
+#include <cmath>
+#include <cstdint>
+
 namespace morvane {
+
+int64_t ShopSkinPrice(int power) {
+  // The power is taken in double and cut to single precision before the truncation, which is
+  // what gives the price table its exact values (2.3^4 = 27.98 costs 27000).
+  const float p = static_cast<float>(std::pow(static_cast<double>(2.3f), static_cast<double>(power)));
+  constexpr int64_t kLargest = INT64_MAX / 1000 * 1000;
+  if (!(p < static_cast<float>(INT64_MAX / 1000))) return kLargest;
+  return static_cast<int64_t>(p) * 1000;
+}
 
 void Goods::Reflect(Reflector& r) {
   r.Field("Name", Name);

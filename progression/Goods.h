@@ -31,7 +31,8 @@ struct Goods {
   int32_t ActiveIndex = 0;
   Rgba color;
   Ref<Button> button;  ///< its shop button, made at run time
-  int32_t PriceMoney = 0;
+  /// Coins; 64-bit because the price grows by 2.3 per skin and passes 2^31 in a long list.
+  int64_t PriceMoney = 0;
   NodeRef Model;  ///< its preview model, made at run time
 
   void Reflect(Reflector& r);
@@ -72,5 +73,10 @@ struct Shop {
   void Reflect(Reflector& r);
 };
 MORVANE_ENUM_NAMES(Shop::SkinType, "None", "UnitSkin", "WeaponSkin")
+
+/// The coin price of the skin of that rank among a list's coin-bought skins (the rank counted from
+/// -1 at the first): 2.3^power cut to whole coins, times 1000, so 0, 1000, 2000, 5000, 12000 ...;
+/// past what 64 bits hold, the largest price they do.
+int64_t ShopSkinPrice(int power);
 
 }  // namespace morvane

@@ -133,6 +133,15 @@ void _2_GameManager::RefreshSignInReward(int Index, NodeRef RewardCase, const Si
                                                   std::string(unit ? "UnitSkin" : "WeaponSkin")))
       list->StopMovement();
   Public::OpenOnlyChilds(slot, {"SkinCase_Image", "Daily_Text", "Black_Image"});
+  const size_t id = static_cast<size_t>(signInRewardData.GoodsID);
+  Goods* goods = nullptr;
+  if (unit && signInRewardData.GoodsID >= 0 && id < shop.unitGoodsGroup.size())
+    goods = &shop.unitGoodsGroup[id];
+  if (!unit && signInRewardData.GoodsID >= 0 && id < shop.weaponGoodsGroup.size())
+    goods = &shop.weaponGoodsGroup[id];
+  ShowSkinPreview(Public::GetChild<RawImage>(slot, "Model_Image"), goods,
+                  unit ? Shop::SkinType::UnitSkin : Shop::SkinType::WeaponSkin, Index,
+                  Goods::GoodsType::SignIn);
 }
 
 void _2_GameManager::SignIn() {

@@ -325,4 +325,16 @@ Component* Node::AttachComponent(std::unique_ptr<Component> c) {
   return raw;
 }
 
+std::unique_ptr<Component> Node::RemoveComponent(Component* c) {
+  if (!c || c->node_ != this || (scene_ && !isTemplate_)) return nullptr;
+  for (auto it = components_.begin(); it != components_.end(); ++it) {
+    if (it->get() != c) continue;
+    std::unique_ptr<Component> out = std::move(*it);
+    components_.erase(it);
+    out->node_ = nullptr;
+    return out;
+  }
+  return nullptr;
+}
+
 }  // namespace morvane

@@ -155,6 +155,10 @@ class Node final : public Object {
   }
   /// Adds an already built component (used by the loader and by cloning).
   Component* AttachComponent(std::unique_ptr<Component> c);
+  /// Takes a component off a node that runs no hooks (a template, or a tree not in a scene), at
+  /// once; null when it is not this node's, or when the node is live (live ones go through
+  /// Scene::Destroy, at the end of the frame).
+  std::unique_ptr<Component> RemoveComponent(Component* c);
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   /// Visits this node and every descendant, pre-order.
