@@ -9,6 +9,7 @@
 #include "core/GameSession.h"
 #include "core/_2_GameManager.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/host/ScriptedHost.h"
 #include "engine/io/PrefsStore.h"
 #include "engine/ui/Image.h"
