@@ -177,6 +177,8 @@ void _2_GameManager::SignIn() {
     }
   }
   ++record->SignInDays;
+  // A new skin shows at once as owned, on its own tab.
+  if (!payCoins) OpenShop(reward.rewardType == Kind::UnitSkin ? Shop::SkinType::UnitSkin : Shop::SkinType::WeaponSkin, true);
   if (payCoins) {
     GetMoney(reward.Money, slot, true);  // the payment saves the day count with the coins
   } else if (_2_PlayerData::Instance) {
