@@ -12,6 +12,7 @@
 #include "core/_2_DefaultMode.h"
 #include "core/_2_GameManager.h"
 #include "engine/core/Scene.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "progression/PlayerDataBase.h"
