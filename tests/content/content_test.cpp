@@ -314,12 +314,14 @@ TEST_F(ShippedContent, ScatteringAMapFillsItsBandsAndKeepsEveryThingInsideTheWal
         const float dist = std::hypot(p.x - d.CenterPos.x, p.z - d.CenterPos.z);
         EXPECT_GE(dist, d.minDistance - 1e-3f);
         EXPECT_LE(dist, d.maxDistance + 1e-3f);
-        // Scenery on the ground stays clear of the walls; space bodies float far outside.
+        // Scenery on the ground stays clear of the walls; space bodies hang far beyond the ground's
+        // edge and below it, where the camera looks past the world once it has risen.
         if (d.Level < 5) {
           EXPECT_TRUE(arena.Contains(p, Footprint(*n->GetComponent<MeshFilter>()->mesh, n->localScale())))
               << n->name() << " at " << p.x << ", " << p.z << " pokes through a wall";
         } else {
-          EXPECT_GT(p.y, 100.0f) << n->name();
+          EXPECT_LT(p.y, -1000.0f) << n->name();
+          EXPECT_GT(p.z, m.Height) << n->name();
         }
       }
     }

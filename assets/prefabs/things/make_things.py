@@ -4,7 +4,7 @@
 scene through make_scene.py.
 
 Every thing stands on its origin (y = 0 is the ground), faces -z, is one closed mesh drawn with the
-"Prop" material and coloured per part, carries a collider and a _2_UnitBase of kind Thing. Level 0
+"Prop" material (space bodies: "Space_Body", without the world's fog) and coloured per part, carries a collider and a _2_UnitBase of kind Thing. Level 0
 plants have a trigger a little bigger than they are (riders walk through them, bend them and catch
 them with the blade); the rest have solid box colliders fitted to the mesh, or mesh colliders.
 Space bodies are built at radius 1 and scaled up by their node, so the star explosion, whose pieces
@@ -659,19 +659,19 @@ GROUPS = [
     ("IceRock", 4, "Cut_Ice", [0.8, 1.0, 1.2], False, [
         ("Ice_Crag", ice_crag, 1.0, {"mesh": True}), ("Ice_Spire", ice_spire, 1.0, {"mesh": True})]),
 
-    ("Sun", 5, "Cut_Magma", [1.0], True, [("Sun", sun, 5.0, {"orbit": 0, "scale": 160, "glow": True})]),
-    ("Planet_Lava", 5, "Cut_Magma", [1.0], True, [("Planet_Lava", planet_lava, 3.0, {"orbit": 9, "scale": 34})]),
-    ("Planet_Ocean", 5, "Cut_Magma", [1.0], True, [("Planet_Ocean", planet_ocean, 3.0, {"orbit": 6, "scale": 50})]),
-    ("Planet_Ringed", 5, "Cut_Magma", [1.0], True, [("Planet_Ringed", planet_ringed, 3.5, {"orbit": 4, "scale": 66})]),
-    ("Planet_Ice", 5, "Cut_Ice", [1.0], True, [("Planet_Ice", planet_ice, 3.0, {"orbit": 7.5, "scale": 30})]),
-    ("Planet_Candy", 5, "Cut_Magma", [1.0], True, [("Planet_Candy", planet_candy, 4.0, {"orbit": 3, "scale": 90})]),
-    ("Moon", 5, "Cut_Stone", [1.0], True, [("Moon", moon, 2.0, {"orbit": 12, "scale": 22, "mesh": True})]),
+    ("Sun", 5, "Cut_Magma", [1.0], True, [("Sun", sun, 5.0, {"orbit": 0, "scale": 320, "glow": True})]),
+    ("Planet_Lava", 5, "Cut_Magma", [1.0], True, [("Planet_Lava", planet_lava, 3.0, {"orbit": 9, "scale": 90})]),
+    ("Planet_Ocean", 5, "Cut_Magma", [1.0], True, [("Planet_Ocean", planet_ocean, 3.0, {"orbit": 6, "scale": 120})]),
+    ("Planet_Ringed", 5, "Cut_Magma", [1.0], True, [("Planet_Ringed", planet_ringed, 3.5, {"orbit": 4, "scale": 130})]),
+    ("Planet_Ice", 5, "Cut_Ice", [1.0], True, [("Planet_Ice", planet_ice, 3.0, {"orbit": 7.5, "scale": 80})]),
+    ("Planet_Candy", 5, "Cut_Magma", [1.0], True, [("Planet_Candy", planet_candy, 4.0, {"orbit": 3, "scale": 150})]),
+    ("Moon", 5, "Cut_Stone", [1.0], True, [("Moon", moon, 2.0, {"orbit": 12, "scale": 60, "mesh": True})]),
     ("Asteroid_A", 5, "Cut_Stone", [1.0], True, [
-        ("Asteroid_A", lambda: asteroid(81, "#8a7a6a", "#6f6254"), 1.5, {"orbit": 10, "scale": 15, "mesh": True})]),
+        ("Asteroid_A", lambda: asteroid(81, "#8a7a6a", "#6f6254"), 1.5, {"orbit": 10, "scale": 45, "mesh": True})]),
     ("Asteroid_B", 5, "Cut_Stone", [1.0], True, [
-        ("Asteroid_B", lambda: asteroid(85, "#9a9ea6", "#7b7f88"), 1.5, {"orbit": 11, "scale": 12, "mesh": True})]),
+        ("Asteroid_B", lambda: asteroid(85, "#9a9ea6", "#7b7f88"), 1.5, {"orbit": 11, "scale": 40, "mesh": True})]),
     ("Asteroid_C", 5, "Cut_Stone", [1.0], True, [
-        ("Asteroid_C", lambda: asteroid(89, "#a8896a", "#836a52"), 1.5, {"orbit": 8.5, "scale": 17, "mesh": True})]),
+        ("Asteroid_C", lambda: asteroid(89, "#a8896a", "#836a52"), 1.5, {"orbit": 8.5, "scale": 50, "mesh": True})]),
 ]
 
 
@@ -692,8 +692,13 @@ def template(name, level, parts, cut, score, extra):
             "Team": "Destroy" if space else "Thing", "Score": score, "crossSectionMaterial": cut}
     if space:
         unit["Direction"] = [0, extra["orbit"], 0]
+    # Space bodies hang beyond the fog the world fades into, so their materials are drawn without it.
+    if space:
+        material = "Space_Glow" if extra.get("glow") else "Space_Body"
+    else:
+        material = "Prop_Glow" if extra.get("glow") else "Prop"
     comps = [{"type": "MeshFilter", "mesh": mesh},
-             {"type": "MeshRenderer", "materials": ["Prop_Glow" if extra.get("glow") else "Prop"]}]
+             {"type": "MeshRenderer", "materials": [material]}]
     if extra.get("mesh"):
         comps.append({"type": "MeshCollider", "mesh": mesh})
     elif level == 0:
