@@ -30,9 +30,11 @@ from propkit import ROOT, box, cyl, rock, write_mesh  # noqa: E402
 SCENE = os.path.join(ROOT, "assets", "scenes", "Main.json")
 
 # Camera distance factors (the camera's SizeMultiple = weapon size x 0.5 + 0.7) at which the sky level
-# moves on; level n hides the scenery of the levels below n. They fall at weapon sizes 4.6, 14.6, 48.6,
-# 158.6 and 598.6: a rider that keeps cutting passes the first three within a round.
-LEVEL_DISTANCE = [3, 8, 25, 80, 300]
+# moves on; level n hides the scenery of the levels below n, and the sky turns from day to space between
+# the first two. They fall at weapon sizes 4.6, 10.6, 48.6, 158.6, 598.6 and 2398.6: a new player who
+# wins a round mostly sees space, one with a longer round often goes a level or two further. The scene
+# keeps the tuned values; these are for a map added anew.
+LEVEL_DISTANCE = [3, 6, 25, 80, 300, 1200]
 ENEMY_COUNT = 16
 EFFECTS = ["DeadEffect_Particle", "StarExplosion_Group", "BeAttackedEffect_Particle", "AttackEffect_Sprite",
            "AttackEffect_Particle"]
