@@ -547,40 +547,44 @@ def sun():
     return parts
 
 
+# Space bodies stay within 300 vertices each (the small balls have no subdivision), so that the
+# renderer draws all of them that share a material in one go.
 def planet_lava():
-    return [ball("#5a2420", 1.0, sub=2), ball("#ff6a1f", 0.38, (0.72, 0.42, -0.3), (1, 0.5, 1)),
-            ball("#ff8a2b", 0.32, (-0.6, -0.5, -0.45), (1, 0.5, 1)), ball("#ffb13b", 0.3, (-0.2, 0.85, 0.3), (1, 0.4, 1)),
-            rock("#3b1a17", 0.45, (0.3, -0.75, 0.5), seed=61)]
+    return [ball("#5a2420", 1.0, sub=2), ball("#ff6a1f", 0.38, (0.72, 0.42, -0.3), (1, 0.5, 1), sub=0),
+            ball("#ff8a2b", 0.32, (-0.6, -0.5, -0.45), (1, 0.5, 1), sub=0),
+            ball("#ffb13b", 0.3, (-0.2, 0.85, 0.3), (1, 0.4, 1), sub=0),
+            rock("#3b1a17", 0.45, (0.3, -0.75, 0.5), seed=61, sub=0)]
 
 
 def planet_ocean():
-    return [ball("#2f7fd6", 1.0, sub=2), ball("#4fbf5a", 0.5, (0.6, 0.35, -0.4), (1, 0.7, 1)),
-            ball("#5fcf66", 0.45, (-0.55, -0.2, -0.6), (1, 0.7, 1)), ball("#46b052", 0.38, (0.1, -0.5, 0.8), (1, 0.6, 1)),
-            ball(WHITE, 0.42, (0, 0.86, 0), (1.3, 0.4, 1.3)), ball(WHITE, 0.36, (0, -0.88, 0), (1.2, 0.4, 1.2))]
+    return [ball("#2f7fd6", 1.0, sub=2), ball("#4fbf5a", 0.5, (0.6, 0.35, -0.4), (1, 0.7, 1), sub=0),
+            ball("#5fcf66", 0.45, (-0.55, -0.2, -0.6), (1, 0.7, 1), sub=0),
+            ball("#46b052", 0.38, (0.1, -0.5, 0.8), (1, 0.6, 1), sub=0),
+            ball(WHITE, 0.42, (0, 0.86, 0), (1.3, 0.4, 1.3), sub=0), ball(WHITE, 0.36, (0, -0.88, 0), (1.2, 0.4, 1.2), sub=0)]
 
 
 def planet_ringed():
-    return [ball("#e8c98a", 1.0, sub=2), cyl("#d9a86a", 1.01, 0.16, (0, 0.25, 0), seg=16),
-            cyl("#f2dcae", 2.2, 0.04, rot=(18, 0, 8), seg=24), cyl("#c99a66", 1.75, 0.05, rot=(18, 0, 8), seg=24)]
+    return [ball("#e8c98a", 1.0, sub=2), cyl("#f2dcae", 2.2, 0.04, rot=(18, 0, 8), seg=14),
+            cyl("#c99a66", 1.75, 0.05, rot=(18, 0, 8), seg=14)]
 
 
 def planet_ice():
-    return [ball("#cdeaf6", 1.0, sub=2), ball("#9fd7ef", 0.5, (0.5, 0.5, -0.45), (1, 0.6, 1)),
-            ball(WHITE, 0.46, (-0.5, -0.4, -0.5), (1, 0.6, 1)), rock("#e6f7fd", 0.4, (0.3, -0.7, 0.55), seed=63)]
+    return [ball("#cdeaf6", 1.0, sub=2), ball("#9fd7ef", 0.5, (0.5, 0.5, -0.45), (1, 0.6, 1), sub=0),
+            ball(WHITE, 0.46, (-0.5, -0.4, -0.5), (1, 0.6, 1), sub=0), rock("#e6f7fd", 0.4, (0.3, -0.7, 0.55), seed=63, sub=0)]
 
 
 def planet_candy():
-    parts = [ball("#ffd0e8", 1.0, sub=2)]
+    parts = [ball("#ffd0e8", 1.0, sub=1)]
     for y, c, h in [(-0.62, "#b58cff", 0.16), (-0.25, "#ff6fb5", 0.22), (0.12, "#9a6cf0", 0.14), (0.45, "#ff8ac6", 0.2),
                     (0.76, "#c9a6ff", 0.12)]:
-        parts.append(cyl(c, math.sqrt(1 - y * y) + 0.02, h, (0, y, 0), seg=20))
+        parts.append(cyl(c, math.sqrt(1 - y * y) + 0.02, h, (0, y, 0), seg=10))
     return parts
 
 
 def moon():
-    parts = [rock("#b8bcc4", 1.0, seed=71, sub=2, scale=(1, 1.35, 1))]
-    for i, (x, y, z) in enumerate([(0.5, 0.4, -0.7), (-0.6, 0.1, -0.65), (0.2, -0.45, -0.85)]):
-        parts.append(cyl("#8c9099", 0.22 - i * 0.04, 0.08, (x, y, z), seg=8, rot=(-60, 0, 0)))
+    parts = [rock("#b8bcc4", 1.0, seed=71, sub=1, scale=(1, 1.35, 1))]
+    for i, (x, y, z) in enumerate([(0.5, 0.4, -0.7), (-0.6, 0.1, -0.65)]):
+        parts.append(cyl("#8c9099", 0.22 - i * 0.04, 0.08, (x, y, z), seg=5, rot=(-60, 0, 0)))
     return parts
 
 

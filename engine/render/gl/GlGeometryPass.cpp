@@ -102,7 +102,7 @@ GlMeshProgram& GlGeometryPass::ProgramFor(const GlDrawCommand& c) {
   int key = st.texture ? kVariantTextured : 0;
   if (lighting_.shadows && c.receive && st.lit) key |= kVariantShadows;
   if (st.cutoff >= 0) key |= kVariantCutout;
-  if (lighting_.sky && lighting_.sky->fog && GlSkyLook::Fogs(st.material)) key |= kVariantFog;
+  if (lighting_.sky && lighting_.sky->fog && st.fog) key |= kVariantFog;
   return programs_.Mesh(key);
 }
 

@@ -42,8 +42,10 @@ GlSkyLook GlSkyLook::Of(const Material& m, const CameraView& v, float time) {
   const float end = MixFogDistance(FloatOr(m, "_FogEnd", 0), FloatOr(m, "_SpaceFogEnd", 0), blend);
   if (height > 0 && end > 0) {
     const float start = MixFogDistance(FloatOr(m, "_FogStart", 0), FloatOr(m, "_SpaceFogStart", 0), blend);
-    l.fogEnd = end * height;
-    l.fogStart = std::min(start, end) * height;
+    // Far beyond any far plane, and still a finite number for the shader.
+    constexpr float kFarthest = 1e20f;
+    l.fogEnd = std::min(end * height, kFarthest);
+    l.fogStart = std::min(std::min(start, end) * height, l.fogEnd);
   }
   l.edgeX = std::max(0.0f, FloatOr(m, "_EdgeX", 0));
   l.edgeZ = std::max(0.0f, FloatOr(m, "_EdgeZ", 0));
