@@ -8,12 +8,29 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/gl/GlSkyPass.h"
 
 namespace morvane {
 namespace {
+
+/// What a camera at that place, pitched down by that much, sees (60 degrees high, portrait).
+CameraView View(Vec3 position, float pitch, float far = 1000) {
+  Scene scene;
+  Node* n = scene.CreateNode("Camera");
+  n->SetPosition(position);
+  n->SetRotation(Quat::Euler(pitch, 0, 0));
+  auto* cam = n->AddComponent<Camera>();
+  cam->farClipPlane = far;
+  CameraView v;
+  scene.System<RenderSystem>().BuildView(*cam, 540, 960, v);
+  return v;
+}
 
 TEST(SkyLook, FogDistancesScaleWithTheCameraHeightAndMixByTheBlend) {
   struct Case {
@@ -75,19 +92,19 @@ TEST(SkyLook, FogDistancesScaleWithTheCameraHeightAndMixByTheBlend) {
        false,
        0,
        0},
-      {"huge distances",
-       {{"_Blend", 1}, {"_SpaceFogStart", 1e9f}, {"_SpaceFogEnd", 2e9f}},
+      {"large distances",
+       {{"_Blend", 1}, {"_SpaceFogStart", 1e3f}, {"_SpaceFogEnd", 2e3f}},
        10,
        true,
-       1e9f,
-       2e9f},
+       1e3f,
+       2e3f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Material sky("Sky");
     for (const auto& [name, value] : c.floats) sky.SetFloat(name, value);
-    CameraView v;
-    v.position = {3, c.height, -4};
+    // Looking at the horizon: the view reaches any fog.
+    const CameraView v = View({3, c.height, -4}, 0, 1e5f);
     const GlSkyLook look = GlSkyLook::Of(sky, v, 0);
     EXPECT_EQ(look.fog, c.fog);
     EXPECT_FLOAT_EQ(look.fogStart, c.start * (c.fog ? c.height : 0));
@@ -99,9 +116,7 @@ TEST(SkyLook, FogDistancesScaleWithTheCameraHeightAndMixByTheBlend) {
   sky.SetFloat("_Blend", 1);
   sky.SetFloat("_SpaceFogStart", 3e38f);
   sky.SetFloat("_SpaceFogEnd", 3e38f);
-  CameraView v;
-  v.position = {0, 1e6f, 0};
-  const GlSkyLook look = GlSkyLook::Of(sky, v, 0);
+  const GlSkyLook look = GlSkyLook::Of(sky, View({0, 1e6f, 0}, 0), 0);
   EXPECT_TRUE(std::isfinite(look.fogStart) && std::isfinite(look.fogEnd));
 }
 
@@ -124,13 +139,42 @@ TEST(SkyLook, TheWorldsEdgeNeedsBothExtentsAndItsFadeStaysWithinThem) {
     SCOPED_TRACE(c.what);
     Material sky("Sky");
     for (const auto& [name, value] : c.floats) sky.SetFloat(name, value);
-    const GlSkyLook look = GlSkyLook::Of(sky, CameraView{}, 0);
+    const GlSkyLook look = GlSkyLook::Of(sky, View({0, 10, 0}, 0, 1e6f), 0);
     EXPECT_FLOAT_EQ(look.edgeX, c.x);
     EXPECT_FLOAT_EQ(look.edgeZ, c.z);
     if (c.x > 0) {
       EXPECT_FLOAT_EQ(look.edgeFrom, c.from);
     }
     EXPECT_EQ(look.fog, c.x > 0);
+  }
+}
+
+// Fogged draws drop fragments, so a view that cannot reach the fog or the edge draws without it.
+TEST(SkyLook, AViewFogsOnlyWhenItReachesTheFogOrTheEdge) {
+  Material sky("Sky");
+  sky.SetFloat("_Blend", 1);
+  sky.SetFloat("_SpaceFogStart", 1);
+  sky.SetFloat("_SpaceFogEnd", 1.5f);
+  // Pitched 50 degrees down from 10 high, the top of the view meets the ground 27.5 ahead.
+  struct Case {
+    const char* what;
+    float pitch, start, edge;
+    bool fog;
+  };
+  const Case cases[] = {
+      {"the fog starts on screen", 50, 1, 0, true},
+      {"the fog starts beyond the view", 50, 3, 0, false},
+      {"a view up to the sky reaches it", 0, 3, 0, true},
+      {"the edge is beyond the view", 50, 100, 500, false},
+      {"the edge's fade is in view", 50, 100, 30, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sky.SetFloat("_SpaceFogStart", c.start);
+    sky.SetFloat("_SpaceFogEnd", c.start + 0.5f);
+    sky.SetFloat("_EdgeX", c.edge);
+    sky.SetFloat("_EdgeZ", c.edge);
+    EXPECT_EQ(GlSkyLook::Of(sky, View({0, 10, 0}, c.pitch), 0).fog, c.fog);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/render/gl/GlSkyPass.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/Material.h"
 #include "engine/render/RenderTypes.h"
@@ -21,6 +22,28 @@ float FloatOr(const Material& m, const char* name, float fallback) {
 float MixFogDistance(float day, float space, float blend) {
   const float inverse = (day > 0 ? 1 / day : 0) * (1 - blend) + (space > 0 ? 1 / space : 0) * blend;
   return inverse > 0 ? 1 / inverse : 0;
+}
+
+// The farthest the view sees along the ground, and the largest share of the world's half extents it
+// reaches: from the corners of its far plane, each taken where its ray meets the ground if it does
+// before. The ground the view covers is convex, so its corners bound both.
+struct Reach {
+  float along = 0, edge = 0;
+};
+
+Reach ReachOf(const CameraView& v, float edgeX, float edgeZ) {
+  Reach r;
+  const Mat4 inverse = v.viewProjection.Inverse();
+  const Vec3 eye = v.position;
+  for (float x : {-1.0f, 1.0f})
+    for (float y : {-1.0f, 1.0f}) {
+      Vec3 p = inverse.MultiplyPoint({x, y, 1});
+      const Vec3 ray = p - eye;
+      if (eye.y > 0 && ray.y < 0 && -eye.y / ray.y < 1) p = eye + ray * (-eye.y / ray.y);
+      r.along = std::max(r.along, std::hypot(p.x - eye.x, p.z - eye.z));
+      if (edgeX > 0) r.edge = std::max(r.edge, std::max(std::fabs(p.x) / edgeX, std::fabs(p.z) / edgeZ));
+    }
+  return r;
 }
 
 }  // namespace
@@ -51,7 +74,12 @@ GlSkyLook GlSkyLook::Of(const Material& m, const CameraView& v, float time) {
   l.edgeZ = std::max(0.0f, FloatOr(m, "_EdgeZ", 0));
   if (l.edgeX <= 0 || l.edgeZ <= 0) l.edgeX = l.edgeZ = 0;
   l.edgeFrom = 1 - std::clamp(FloatOr(m, "_EdgeFade", 0.25f), 0.0f, 1.0f);
-  l.fog = l.fogEnd > 0 || l.edgeX > 0;
+  // Fogged draws drop fragments, which costs them the early depth test: only a view that reaches
+  // the fog or the edge draws with it.
+  if (l.fogEnd > 0 || l.edgeX > 0) {
+    const Reach reach = ReachOf(v, l.edgeX, l.edgeZ);
+    l.fog = (l.fogEnd > 0 && reach.along >= l.fogStart) || (l.edgeX > 0 && reach.edge >= l.edgeFrom);
+  }
   return l;
 }
 

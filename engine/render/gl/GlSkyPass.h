@@ -27,7 +27,7 @@ struct RenderStats;
 struct GlSkyLook {
   Rgba top, horizon, ground, space;
   float blend = 0, time = 0;
-  /// Whether the view's geometry fades into the sky (by distance or toward the edge).
+  /// Whether the view's geometry fades into the sky: it reaches the fog or the world's edge.
   bool fog = false;
   Vec3 eye;
   /// Distances from the eye along the ground where fading starts and is complete; both 0 without.
