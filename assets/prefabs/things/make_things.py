@@ -4,9 +4,10 @@
 scene through make_scene.py.
 
 Every thing stands on its origin (y = 0 is the ground), faces -z, is one closed mesh drawn with the
-"Prop" material (space bodies: "Space_Body", without the world's fog) and coloured per part, carries a collider and a _2_UnitBase of kind Thing. Level 0
-plants have a trigger a little bigger than they are (riders walk through them, bend them and catch
-them with the blade); the rest have solid box colliders fitted to the mesh, or mesh colliders.
+"Prop" material (space bodies: "Space_Body", which the world's fog leaves out) and coloured per part,
+carries a collider and a _2_UnitBase of kind Thing. Level 0 plants have a trigger a little bigger
+than they are (riders walk through them, bend them and catch them with the blade); the rest have
+solid box colliders fitted to the mesh, or mesh colliders.
 Space bodies are built at radius 1 and scaled up by their node, so the star explosion, whose pieces
 take the body's scale, comes out as big as the body.
 

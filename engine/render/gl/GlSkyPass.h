@@ -6,9 +6,9 @@
 // camera along the ground, measured in heights of the camera above the ground plane y = 0 so that a
 // camera rising with the player sees the ground fade at the same place on screen: "_FogStart" and
 // "_FogEnd" at blend 0, "_SpaceFogStart" and "_SpaceFogEnd" at blend 1 (a pair left out means no
-// fog at that end). "_EdgeX" and "_EdgeZ": the
-// world's half extents on the ground plane, toward which geometry fades over the outer "_EdgeFade"
-// part (default a quarter). A material with "_Fog" 0 is drawn without fog (things out in space).
+// fog at that end). "_EdgeX" and "_EdgeZ": the world's half extents on the ground plane about the
+// origin, toward which geometry fades over the outer "_EdgeFade" part of them (default a quarter).
+// A material with "_Fog" 0 is drawn without fog (things out in space).
 #pragma once
 
 #include <epoxy/gl.h>
