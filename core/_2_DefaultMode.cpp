@@ -70,6 +70,9 @@ void _2_DefaultMode::InitGame() {
   if (!gm) return;
   if (ObjectGroup* universe = gm->sundries.GetObjectGroup("Universe")) universe->Clear();
   Level = 0;
+  // The menu shows the sky of level 0, not the space a last round may have left (the world fades
+  // into the sky as it turns to space, which would leave the menu's camera a patch of ground).
+  if (SkyBoxMaterial) SkyBoxMaterial->SetFloat("_Blend", 0);
   // Title art in the interface language.
   SystemLanguage lang = ZorevevBase::Instance ? ZorevevBase::Instance->_language() : SystemLanguage::English;
   bool chinese = lang == SystemLanguage::Chinese || lang == SystemLanguage::ChineseSimplified ||

@@ -74,6 +74,8 @@ void TextShadow::Sync() {
   st->SetText(text->text());
   st->SetFont(text->font());
   st->SetFontSize(text->fontSize());
+  st->SetResizeTextForBestFit(text->resizeTextForBestFit());
+  st->SetResizeTextMinSize(text->resizeTextMinSize());
   st->SetFontStyle(text->fontStyle());
   st->SetAlignment(text->alignment());
   st->SetRichText(false);  // tag colours would put the text's own colours back on the shadow

@@ -1,6 +1,7 @@
 // Applying a map: its ground, dressing and round mode.
 #include "core/_2_GameManager.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
 #include "framework/Public.h"
 #include "world/ModeBase.h"
 
@@ -27,6 +28,12 @@ void _2_GameManager::ChangeMap(const MapData& mapData) {
       r->SetSharedMaterial(Map.MainMap.material);
       if (auto m = r->sharedMaterial())
         m->SetTextureScale("_MainTex", {Map.WidthTiling(), Map.HeightTiling()});
+      // The world fades into the sky before the ground ends, so its edge is never seen.
+      if (Material* sky = scene().System<RenderSystem>().skyMaterial.get()) {
+        const Vec3 half = r->bounds().extents;
+        sky->SetFloat("_EdgeX", half.x);
+        sky->SetFloat("_EdgeZ", half.z);
+      }
     }
   }
   for (auto& n : Map.MainMap.ActiveThing)

@@ -1,5 +1,6 @@
 #include "engine/ui/Text.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -163,10 +164,20 @@ std::vector<TextRun> Text::ParseRichText(const std::string& s, Rgba color, float
 }
 
 std::vector<TextRun> Text::Runs() const {
+  return RunsAt(static_cast<float>(shownFontSize()));
+}
+
+std::vector<TextRun> Text::RunsAt(float size) const {
   Rgba c = drawColor();
-  auto size = static_cast<float>(fontSize_);
-  if (richText_) return ParseRichText(text_, c, size, fontStyle_);
   std::vector<TextRun> runs;
+  if (richText_) {
+    runs = ParseRichText(text_, c, size, fontStyle_);
+    // Tag sizes are written for the font size; a fitted text scales them with it.
+    if (size != static_cast<float>(fontSize_) && fontSize_ > 0)
+      for (TextRun& r : runs)
+        if (r.size != size) r.size *= size / static_cast<float>(fontSize_);
+    return runs;
+  }
   if (!text_.empty()) runs.push_back({text_, c, size, fontStyle_});
   return runs;
 }
@@ -176,6 +187,39 @@ std::vector<TextLine> Text::Lines() const {
   if (horizontalOverflow_ == HorizontalWrapMode::Wrap)
     if (RectTransform* rt = rectTransform()) width = rt->rect().width;
   return Lines(width);
+}
+
+int Text::shownFontSize() const {
+  RectTransform* rt = bestFit_ ? rectTransform() : nullptr;
+  if (!rt) return fontSize_;
+  const RectF r = rt->rect();
+  const bool wrap = horizontalOverflow_ == HorizontalWrapMode::Wrap;
+  FitMemo& m = fit_;
+  const FontMetrics* metrics = &FontMetrics::Current();
+  if (m.size > 0 && m.metrics == metrics && m.text == text_ && m.font == font_ && m.width == r.width &&
+      m.height == r.height && m.fontSize == fontSize_ && m.min == bestFitMin_ && m.style == fontStyle_ &&
+      m.richText == richText_ && m.wrap == wrap && m.lineSpacing == lineSpacing_)
+    return m.size;
+  const int hi = std::max(1, fontSize_);
+  const int lo = std::clamp(bestFitMin_, 1, hi);
+  // Half a unit of slack: a size that fits exactly must not be refused for rounding.
+  auto fits = [&](int size) {
+    float height = 0;
+    for (const TextLine& l : LinesAt(static_cast<float>(size), wrap ? r.width : 0)) {
+      if (l.width > r.width + 0.5f) return false;
+      height += l.height;
+    }
+    return height <= r.height + 0.5f;
+  };
+  int size = lo;
+  for (int s = hi; s > lo; --s)
+    if (fits(s)) {
+      size = s;
+      break;
+    }
+  m = {metrics,     text_,      font_,     r.width, r.height,     fontSize_,
+       bestFitMin_, fontStyle_, richText_, wrap,    lineSpacing_, size};
+  return size;
 }
 
 namespace {
@@ -193,8 +237,12 @@ bool IsSpace(uint32_t cp) {
 }  // namespace
 
 std::vector<TextLine> Text::Lines(float maxWidth) const {
+  return LinesAt(static_cast<float>(shownFontSize()), maxWidth);
+}
+
+std::vector<TextLine> Text::LinesAt(float size, float maxWidth) const {
   const FontMetrics& fm = FontMetrics::Current();
-  std::vector<TextRun> runs = Runs();
+  std::vector<TextRun> runs = RunsAt(size);
   // Glyphs of each hard line.
   std::vector<std::vector<Glyph>> hard(1);
   for (size_t r = 0; r < runs.size(); ++r)
@@ -253,7 +301,7 @@ std::vector<TextLine> Text::Lines(float maxWidth) const {
     }
   }
   for (TextLine& l : lines) {
-    if (l.maxSize == 0) l.maxSize = static_cast<float>(fontSize_);
+    if (l.maxSize == 0) l.maxSize = size;
     l.height = fm.LineHeight(l.maxSize, font_) * lineSpacing_;
   }
   return lines;
@@ -291,6 +339,8 @@ void Text::Reflect(Reflector& r) {
   r.Field("richText", richText_);
   r.Field("lineSpacing", lineSpacing_);
   r.Field("horizontalOverflow", horizontalOverflow_);
+  r.Field("resizeTextForBestFit", bestFit_);
+  r.Field("resizeTextMinSize", bestFitMin_);
 }
 
 }  // namespace morvane

@@ -8,7 +8,11 @@
 // "fontSize" (int), "fontStyle" (Normal | Bold | Italic | BoldAndItalic), "alignment"
 // (UpperLeft | UpperCenter | UpperRight | MiddleLeft | MiddleCenter | MiddleRight | LowerLeft |
 // LowerCenter | LowerRight), "richText" (bool, default true), "lineSpacing" (default 1),
-// "horizontalOverflow" (Wrap | Overflow, default Wrap).
+// "horizontalOverflow" (Wrap | Overflow, default Wrap), "resizeTextForBestFit" (bool, default
+// false), "resizeTextMinSize" (int, default 10). With best fit the text is laid out at the largest
+// whole size from its font size down to the minimum at which it fits its rectangle (no line wider
+// than it, the lines no taller), or at the minimum when none does; sizes set by tags shrink in
+// proportion.
 #pragma once
 
 #include <string>
@@ -75,6 +79,12 @@ class Text : public Graphic {
   void SetLineSpacing(float s) { lineSpacing_ = s; }
   HorizontalWrapMode horizontalOverflow() const { return horizontalOverflow_; }
   void SetHorizontalOverflow(HorizontalWrapMode m) { horizontalOverflow_ = m; }
+  bool resizeTextForBestFit() const { return bestFit_; }
+  void SetResizeTextForBestFit(bool on) { bestFit_ = on; }
+  int resizeTextMinSize() const { return bestFitMin_; }
+  void SetResizeTextMinSize(int s) { bestFitMin_ = s; }
+  /// The size the text is laid out at: the font size, or with best fit the size that fits.
+  int shownFontSize() const;
 
   /// The text's runs (one run when rich text is off), coloured with the drawn colour.
   std::vector<TextRun> Runs() const;
@@ -109,6 +119,23 @@ class Text : public Graphic {
   bool richText_ = true;
   float lineSpacing_ = 1;
   HorizontalWrapMode horizontalOverflow_ = HorizontalWrapMode::Wrap;
+  bool bestFit_ = false;
+  int bestFitMin_ = 10;
+
+  std::vector<TextRun> RunsAt(float size) const;
+  std::vector<TextLine> LinesAt(float size, float maxWidth) const;
+  /// The last fitted size and what it was fitted for: a text is laid out several times a frame.
+  struct FitMemo {
+    const FontMetrics* metrics = nullptr;
+    std::string text, font;
+    float width = -1, height = -1;
+    int fontSize = 0, min = 0;
+    FontStyle style = FontStyle::Normal;
+    bool richText = true, wrap = true;
+    float lineSpacing = 1;
+    int size = 0;
+  };
+  mutable FitMemo fit_;
 };
 
 }  // namespace morvane

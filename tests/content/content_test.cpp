@@ -16,14 +16,17 @@
 #include "engine/mesh/Mesh.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "framework/ZorevevBase.h"
 #include "units/_2_PlayerController.h"
 #include "units/_2_UnitBase.h"
 #include "units/_2_UnitController.h"
+#include "world/CameraControllerBase.h"
 #include "world/MapGroup.h"
 
 namespace morvane {
@@ -314,12 +317,14 @@ TEST_F(ShippedContent, ScatteringAMapFillsItsBandsAndKeepsEveryThingInsideTheWal
         const float dist = std::hypot(p.x - d.CenterPos.x, p.z - d.CenterPos.z);
         EXPECT_GE(dist, d.minDistance - 1e-3f);
         EXPECT_LE(dist, d.maxDistance + 1e-3f);
-        // Scenery on the ground stays clear of the walls; space bodies float far outside.
+        // Scenery on the ground stays clear of the walls; space bodies hang far beyond the ground's
+        // edge and below it, where the camera looks past the world once it has risen.
         if (d.Level < 5) {
           EXPECT_TRUE(arena.Contains(p, Footprint(*n->GetComponent<MeshFilter>()->mesh, n->localScale())))
               << n->name() << " at " << p.x << ", " << p.z << " pokes through a wall";
         } else {
-          EXPECT_GT(p.y, 100.0f) << n->name();
+          EXPECT_LT(p.y, -1000.0f) << n->name();
+          EXPECT_GT(p.z, m.Height) << n->name();
         }
       }
     }
@@ -487,6 +492,71 @@ TEST_F(ShippedContent, ARiderThatKeepsCuttingPassesTheFirstSkyLevelWithinARound)
   }
   EXPECT_GE(mode->Level, 1) << "weapon " << me->WeaponSize << " of " << goal << " after " << seconds << " s";
   EXPECT_LT(seconds, 45.0f);
+}
+
+// The chain from the round's sky level to what the main camera shows: the camera draws the sky the
+// round mode blends (not its flat background colour), and the world fades into it before the
+// ground of the map ends.
+TEST_F(ShippedContent, TheMainCameraDrawsTheSkyTheRoundModeBlendsAndTheWorldFadesBeforeItsEdge) {
+  RenderSystem& render = scene().System<RenderSystem>();
+  Camera* cam = render.MainCamera();
+  ASSERT_NE(cam, nullptr);
+  for (const MapData& m : Maps()) {
+    SCOPED_TRACE(m.Name);
+    gm().ChangeMap(m.Name);
+    auto* mode = dynamic_cast<_2_DefaultMode*>(gm().Map.mode());
+    ASSERT_NE(mode, nullptr);
+    CameraView v;
+    render.BuildView(*cam, 540, 960, v);
+    EXPECT_EQ(v.clearFlags, CameraClearFlags::Skybox);
+    ASSERT_NE(v.sky, nullptr) << "the camera clears to its background colour";
+    EXPECT_EQ(v.sky, mode->SkyBoxMaterial.get());
+    EXPECT_FLOAT_EQ(v.sky->GetFloat("_EdgeX"), m.Width / 2);
+    EXPECT_FLOAT_EQ(v.sky->GetFloat("_EdgeZ"), m.Height / 2);
+    EXPECT_GT(v.sky->GetFloat("_SpaceFogEnd"), v.sky->GetFloat("_SpaceFogStart"));
+  }
+}
+
+// Once the sky has turned to space the camera looks past the world at the space bodies: the Sun
+// stays on screen and inside the far plane wherever the player rides and however far the camera
+// has backed away, and the bodies turn about it.
+TEST_F(ShippedContent, TheSunIsInViewOfTheRisenCameraWhereverThePlayerRides) {
+  Tap(Ui("MenuPanel/Start_Button"));
+  ASSERT_EQ(gm()._gameState(), GameState::Gaming);
+  auto* mode = dynamic_cast<_2_DefaultMode*>(gm().Map.mode());
+  ASSERT_NE(mode, nullptr);
+  Node* sun = gm().sundries.Get("Universe", "Sun");
+  ASSERT_NE(sun, nullptr);
+  CameraControllerBase* controller = gm().MainCamera.Get();
+  Camera* cam = controller->_theCamera();
+  Node* player = _2_PlayerController::Instance->Unit->node();
+  const float space = mode->LevelDistance[1];
+  for (float s : {space, 2 * space, mode->LevelDistance[2], mode->LevelDistance[3], mode->LevelDistance[4]}) {
+    for (Vec3 at :
+         {Vec3{0, 0, 0}, Vec3{-150, 0, -150}, Vec3{150, 0, 150}, Vec3{-150, 0, 150}, Vec3{150, 0, -150}}) {
+      SCOPED_TRACE(std::to_string(s) + " at " + std::to_string(at.x) + ", " + std::to_string(at.z));
+      player->SetPosition(at);
+      gm().SetCameraStand(s);
+      controller->SetPos();
+      const Vec3 p = cam->WorldToScreenPoint(sun->position());
+      EXPECT_GT(p.x, 0);
+      EXPECT_LT(p.x, scene().screen().width);
+      EXPECT_GT(p.y, 0.5f * scene().screen().height) << "below the middle, where the ground is";
+      EXPECT_LT(p.y, scene().screen().height);
+      EXPECT_LT(Vec3::Distance(sun->position(), cam->node()->position()), cam->farClipPlane);
+    }
+  }
+  // Up there the bodies circle the Sun.
+  player->GetComponent<_2_UnitController>()->SetWeapon(WeaponSizeAt(2 * space));
+  ASSERT_GE(mode->Level, 2);
+  Node* moon = gm().sundries.Get("Universe", "Moon");
+  ASSERT_NE(moon, nullptr);
+  const Vec3 before = moon->position();
+  Seconds(2);
+  EXPECT_GT(Vec3::Distance(before, moon->position()), 100.0f);
+  EXPECT_NEAR(
+      Vec3::Distance({sun->position().x, 0, sun->position().z}, {moon->position().x, 0, moon->position().z}),
+      Vec3::Distance({sun->position().x, 0, sun->position().z}, {before.x, 0, before.z}), 1.0f);
 }
 
 }  // namespace

@@ -91,6 +91,15 @@ TEST_F(ModeClock, SkyBlendsBetweenTheFirstTwoDistances) {
   EXPECT_FLOAT_EQ(mode->SkyBoxMaterial->GetFloat("_Blend"), 0.0f);
 }
 
+TEST_F(ModeClock, TheMenuStartsOnTheSkyOfLevelZero) {
+  mode->SkyBoxMaterial = std::make_shared<Material>();
+  mode->SkyBoxMaterial->SetFloat("_Blend", 1);
+  mode->Level = 3;
+  mode->InitGame();
+  EXPECT_EQ(mode->Level, 0);
+  EXPECT_FLOAT_EQ(mode->SkyBoxMaterial->GetFloat("_Blend"), 0.0f);
+}
+
 TEST_F(ModeClock, SpaceBodiesOrbitTheSunOnceTheSkyIsUp) {
   auto body = [&](const char* name, Vec3 pos, float speed) {
     Node* n = scene.CreateNode(name);

@@ -127,6 +127,57 @@ TEST(TextMetrics, WrapsAtSpacesAndWideCharactersWithinTheWidth) {
   EXPECT_EQ(t->Lines().size(), 1u);
 }
 
+TEST(TextMetrics, BestFitTakesTheLargestSizeUpToTheFontSizeThatFitsTheRectangle) {
+  Scene scene;
+  Node* n = scene.CreateNode("Text");
+  auto* rt = n->AddComponent<RectTransform>();
+  auto* t = n->AddComponent<Text>();
+  t->SetResizeTextForBestFit(true);
+  // Latin characters advance 0.55 x size, lines are 1.15 x size apart.
+  struct Case {
+    const char* text;
+    Vec2 box;
+    int fontSize, min;
+    HorizontalWrapMode wrap;
+    int size;
+  };
+  const Case cases[] = {
+      {"102.36M", {76, 30}, 18, 10, HorizontalWrapMode::Wrap, 18},    // fits at the font size
+      {"14000.00M", {76, 30}, 18, 10, HorizontalWrapMode::Wrap, 15},  // narrower, not wrapped
+      {"14000.00M", {76, 30}, 18, 10, HorizontalWrapMode::Overflow, 15},
+      {"abc", {200, 20}, 40, 10, HorizontalWrapMode::Wrap, 17},       // the height decides
+      {"aaaa bbbb", {60, 60}, 30, 10, HorizontalWrapMode::Wrap, 26},  // two lines fit better
+      {"123456789012345678901234567890", {76, 30}, 18, 10, HorizontalWrapMode::Wrap, 10},  // too long
+      {"", {76, 30}, 18, 10, HorizontalWrapMode::Wrap, 18},
+      {"ab", {76, 30}, 12, 20, HorizontalWrapMode::Wrap, 12},  // minimum above the font size
+      {"ab", {76, 30}, 0, -4, HorizontalWrapMode::Wrap, 1},    // nonsense sizes
+      {"ab", {0, 0}, 18, 10, HorizontalWrapMode::Wrap, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    t->SetText(c.text);
+    rt->SetSizeDelta(c.box);
+    t->SetFontSize(c.fontSize);
+    t->SetResizeTextMinSize(c.min);
+    t->SetHorizontalOverflow(c.wrap);
+    EXPECT_EQ(t->shownFontSize(), c.size);
+    for (const TextLine& l : t->Lines())
+      for (const TextRun& r : l.runs) EXPECT_EQ(r.size, static_cast<float>(c.size));
+  }
+  // Sizes set by tags shrink with the text; without best fit the font size stands, fitting or not.
+  t->SetResizeTextMinSize(4);
+  t->SetFontSize(20);
+  t->SetText("a<size=40>b</size>");
+  rt->SetSizeDelta({100, 23});
+  ASSERT_EQ(t->shownFontSize(), 10);
+  std::vector<TextRun> runs = t->Runs();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].size, 10);
+  EXPECT_EQ(runs[1].size, 20);
+  t->SetResizeTextForBestFit(false);
+  EXPECT_EQ(t->shownFontSize(), 20);
+}
+
 TEST(ImageFill, AmountIsClampedFromCodeAndFromSceneData) {
   Scene scene;
   Node* n = scene.CreateNode("Bar");

@@ -2,6 +2,7 @@
 // numbers and the weapon gauge.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -12,11 +13,13 @@
 #include "framework/Public.h"
 #include "legacy/_1_ViceUiController.h"
 #include "progression/PlayerDataBase.h"
+#include "progression/_2_PlayerData.h"
 #include "ui/_2_UnitUiData.h"
 #include "units/_2_PlayerController.h"
 #include "units/_2_UnitController.h"
 #include "units/_2_WeaponController.h"
 #include "world/CameraControllerBase.h"
+#include "world/ModeBase.h"
 
 namespace morvane {
 namespace {
@@ -58,6 +61,20 @@ class Hud : public GameFixture {
     return out;
   }
   Node* Gauge(const char* part) { return Public::GetChild(_1_ViceUiController::Instance->node(), part); }
+
+  /// The text lies on one line inside its rectangle.
+  static void ExpectFits(Text* t, const std::string& what) {
+    ASSERT_NE(t, nullptr) << what;
+    const RectF r = t->rectTransform()->rect();
+    const std::vector<TextLine> lines = t->Lines();
+    EXPECT_EQ(lines.size(), 1u) << what << " \"" << t->text() << "\" breaks";
+    float height = 0;
+    for (const TextLine& l : lines) {
+      EXPECT_LE(l.width, r.width + 0.5f) << what << " \"" << t->text() << "\" at " << t->shownFontSize();
+      height += l.height;
+    }
+    EXPECT_LE(height, r.height + 0.5f) << what << " \"" << t->text() << "\"";
+  }
 };
 
 TEST_F(Hud, TheBoardSortsByScoreWithTheExchangeSort) {
@@ -256,6 +273,53 @@ TEST_F(Hud, TheGaugeRunsAlongTheWeaponAndShowsItsLength) {
   auto* label = Gauge("WeaponSize_Text")->GetComponent<RectTransform>();
   EXPECT_NEAR(label->anchoredPosition().x, bar->anchoredPosition().x + 0.5f * d.x, 0.01f);
   EXPECT_NEAR(label->anchoredPosition().y, bar->anchoredPosition().y + 0.5f * d.y, 0.01f);
+}
+
+TEST_F(Hud, EveryNumberFitsItsBoxOnOneLineAtTheLargestValuesTheGameReaches) {
+  StartGame();
+  Tap(Ui("MenuPanel/Start_Button"));
+  ASSERT_EQ(gm()._gameState(), GameState::Gaming);
+  _2_UnitController* p = Player();
+  // The longest name the name field takes, in wide characters, and the longest of the name lists.
+  p->node()->GetComponent<_2_UnitUiData>()->UserName = "风一样的鱼风一样的鱼风一";
+  _2_UnitUiData* other = Rider("other", 1);
+  other->UserName = "PancakePaladin";
+  p->SetWeapon(14000);  // the largest weapon a rider grows
+  Frames(2);
+  ASSERT_EQ(gm().Ranks.front().Get(), p->node()->GetComponent<_2_UnitUiData>());
+  for (auto& entry : gm().Ranks) {
+    Node* strip = entry->Ui.Get("Information", "RankStrip_Case");
+    Text* name = Public::GetChild<Text>(strip, "UserName_Text");
+    name->SetText(entry->UserName);
+    Text* score = Public::GetChild<Text>(strip, "Score_Text");
+    ExpectFits(score, "rank strip score");
+    ExpectFits(name, "rank strip name");
+    // The shadow behind a fitted text is fitted alike, or it would show beside the text.
+    Text* shadow = Public::GetChild<Text>(strip, "Score_Text_Shadow");
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(shadow->shownFontSize(), score->shownFontSize());
+  }
+  EXPECT_EQ(ScoreText(gm().Ranks.front().Get()), "14000.00M");
+  ExpectFits(Gauge("WeaponSize_Text")->GetComponent<Text>(), "gauge label");
+
+  // The most coins a wallet holds, and the largest payout: every price counter at its limit.
+  PlayerDataBase::Money(std::numeric_limits<int64_t>::max());
+  gm().RefreshMoney();
+  ExpectFits(Ui("PublicPanel/MoneyData_Case/Text")->GetComponent<Text>(), "coin display");
+  gm().steper.AddSteper("UnitNextSkinPrice", std::numeric_limits<int32_t>::max(), false);
+  gm().steper.AddSteper("WeaponNextSkinPrice", std::numeric_limits<int32_t>::max(), false);
+  gm().Map.mode()->SettlementGame("");
+  Node* rows = Ui("EndPanel/Default_Settlement_Case/Rank_Case");
+  Text* gain = Public::GetChild<Text>(rows->GetChild(0), "GainMoney_Text");
+  ASSERT_GE(gain->text().size(), 9u) << gain->text();
+  for (int i = 0; i < 2; ++i) {
+    Node* row = rows->GetChild(i);
+    for (const char* part : {"Number_Text", "Name_Text", "Explain_Text", "GainMoney_Text"}) {
+      Text* t = Public::GetChild<Text>(row, part);
+      if (t && !t->text().empty()) ExpectFits(t, std::string("settlement row ") + part);
+    }
+  }
+  EXPECT_EQ(Public::GetChild<Text>(rows->GetChild(0), "Explain_Text")->text(), "14000.000M");
 }
 
 }  // namespace

@@ -295,6 +295,74 @@ TEST_F(WindowTest, WindowSkyBlendsFromDayToSpace) {
   EXPECT_GT(stars, 0);
 }
 
+// Geometry fades into the sky behind it: near ground keeps its colour, far ground turns into the
+// very sky (fog in heights of the camera above the ground), things drawn without fog show beyond it
+// even when they would share a draw with fogged ones, and the ground fades out toward its edge.
+TEST_F(WindowTest, WindowGroundFadesIntoTheSkyAndThingsOutInSpaceShowThroughIt) {
+  Camera* cam = AddCamera(kRed);
+  cam->clearFlags = CameraClearFlags::Skybox;
+  cam->farClipPlane = 500;
+  cam->node()->SetPosition({0, 10, 0});
+  cam->node()->SetRotation(Quat::Euler(50, 0, 0));
+  auto sky = std::make_shared<Material>("Sky");
+  sky->SetColor({0.3f, 0.6f, 0.95f, 1});
+  sky->SetColor("_SpaceColor", {0.02f, 0.02f, 0.1f, 1});
+  sky->SetFloat("_Blend", 1);
+  sky->SetFloat("_SpaceFogStart", 1.0f);
+  sky->SetFloat("_SpaceFogEnd", 1.55f);
+  scene.System<RenderSystem>().skyMaterial = sky;
+  Node* ground = AddMesh(Primitives::Quad(), Flat(kGreen), {0, 0, 0});
+  ground->SetRotation(Quat::Euler(90, 0, 0));
+  ground->SetLocalScale({400, 400, 1});
+  // Two small white props of one look: a near one, and a far one on the ground beyond the fog.
+  MaterialRef white = Flat({1, 1, 1, 1}, "Unlit");
+  Node* near = AddMesh(Primitives::Cube(1.0f), white, {2, 0.5f, 6});
+  Node* far = AddMesh(Primitives::Cube(2.0f), white, {-5, 1, 22});
+  // The same look without fog, out in space under the ground and beyond it.
+  MaterialRef space = Flat({1, 1, 1, 1}, "Unlit");
+  space->SetFloat("_Fog", 0);
+  Node* body = AddMesh(Primitives::Cube(40.0f), space, {30, -150, 300});
+
+  auto screenOf = [&](Node* n) {
+    const Vec3 p = cam->WorldToScreenPoint(n->position());
+    return std::pair{static_cast<int>(p.x), static_cast<int>(p.y)};
+  };
+  auto white_ = [](Rgba c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; };
+  TextureRef shot = Shot();
+  ASSERT_TRUE(shot);
+  EXPECT_TRUE(Near(shot->GetPixel(kW / 4, kH / 4), kGreen, 0.25f)) << "the near ground is fogged";
+  const auto [nx, ny] = screenOf(near);
+  EXPECT_TRUE(white_(shot->GetPixel(nx, ny))) << "the near prop is fogged";
+  const auto [bx, by] = screenOf(body);
+  ASSERT_GT(by, kH * 3 / 4);
+  ASSERT_LT(by, kH);
+  EXPECT_TRUE(white_(shot->GetPixel(bx, by))) << "the body out in space is hidden";
+  const auto [fx, fy] = screenOf(far);
+  ASSERT_GT(fy, kH * 3 / 4);
+  ASSERT_GT(fx, 0);
+  EXPECT_FALSE(white_(shot->GetPixel(fx, fy))) << "the far prop shows through the fog";
+
+  // Where the ground is gone its pixels are the sky's own.
+  ground->SetActive(false);
+  near->SetActive(false);
+  far->SetActive(false);
+  body->SetActive(false);
+  TextureRef skyOnly = Shot();
+  ground->SetActive(true);
+  TextureRef fogged = Shot();
+  ASSERT_TRUE(skyOnly && fogged);
+  EXPECT_TRUE(Near(fogged->GetPixel(kW * 3 / 4, kH - 4), skyOnly->GetPixel(kW * 3 / 4, kH - 4), 0.04f));
+
+  // The ground fades out before its edge: with a world 12 across, the middle of the view (8 ahead)
+  // lies beyond it.
+  sky->SetFloat("_EdgeX", 6);
+  sky->SetFloat("_EdgeZ", 6);
+  TextureRef edged = Shot();
+  ASSERT_TRUE(edged);
+  EXPECT_TRUE(Near(edged->GetPixel(kW / 2, kH / 2), skyOnly->GetPixel(kW / 2, kH / 2), 0.04f));
+  EXPECT_TRUE(Near(edged->GetPixel(kW / 2, 2), kGreen, 0.25f)) << "the ground near the camera is gone";
+}
+
 TEST_F(WindowTest, WindowSunCastsShadowsOnTheGround) {
   Camera* cam = AddCamera(kBlue);
   cam->node()->SetPosition({0, 8, -8});

@@ -30,9 +30,11 @@ from propkit import ROOT, box, cyl, rock, write_mesh  # noqa: E402
 SCENE = os.path.join(ROOT, "assets", "scenes", "Main.json")
 
 # Camera distance factors (the camera's SizeMultiple = weapon size x 0.5 + 0.7) at which the sky level
-# moves on; level n hides the scenery of the levels below n. They fall at weapon sizes 4.6, 14.6, 48.6,
-# 158.6 and 598.6: a rider that keeps cutting passes the first three within a round.
-LEVEL_DISTANCE = [3, 8, 25, 80, 300]
+# moves on; level n hides the scenery of the levels below n, and the sky turns from day to space between
+# the first two. They fall at weapon sizes 4.6, 10.6, 48.6, 158.6, 598.6 and 2398.6: a new player who
+# wins a round mostly sees space, one with a longer round often goes a level or two further. The scene
+# keeps the tuned values; these are for a map added anew.
+LEVEL_DISTANCE = [3, 6, 25, 80, 300, 1200]
 ENEMY_COUNT = 16
 EFFECTS = ["DeadEffect_Particle", "StarExplosion_Group", "BeAttackedEffect_Particle", "AttackEffect_Sprite",
            "AttackEffect_Particle"]
@@ -51,13 +53,21 @@ def td(name, level, lo, hi, count, center=(0, 0, 0), size=None, spin=True):
     return d
 
 
-# Space: the Sun above the arena's centre, the other bodies in rings around it at their own heights.
-SPACE = [td("Sun", 5, 0, 0, 1, (0, 1200, 0), spin=False),
-         td("Planet_Lava", 5, 700, 900, 1, (0, 650, 0)), td("Moon", 5, 850, 1100, 1, (0, 900, 0)),
-         td("Planet_Ocean", 5, 1000, 1200, 1, (0, 800, 0)), td("Planet_Ice", 5, 1150, 1350, 1, (0, 1000, 0)),
-         td("Planet_Ringed", 5, 1400, 1600, 1, (0, 900, 0)), td("Planet_Candy", 5, 1700, 1900, 1, (0, 1100, 0)),
-         td("Asteroid_A", 5, 500, 1800, 1, (0, 500, 0)), td("Asteroid_B", 5, 500, 1800, 1, (0, 650, 0)),
-         td("Asteroid_C", 5, 500, 1800, 1, (0, 800, 0))]
+# Space: the solar system lies far ahead of the arena and below it, where a camera that has risen with
+# the player looks past the world into space (the world fades into the sky by then, so the bodies show
+# through): the Sun, and the other bodies in rings around its vertical axis at their own heights. The
+# camera's far plane (1500 at distance factor 1) takes them in from factor 5 on.
+SUN = (350, -3400, 6200)
+
+
+def orbit(name, radius, rise, spread=40):
+    return td(name, 5, radius - spread, radius + spread, 1, (SUN[0], SUN[1] + rise, SUN[2]))
+
+
+SPACE = [td("Sun", 5, 0, 0, 1, SUN, spin=False),
+         orbit("Planet_Lava", 800, 150), orbit("Moon", 1000, 300), orbit("Planet_Ocean", 1150, 0),
+         orbit("Planet_Ice", 1350, 350), orbit("Planet_Ringed", 1550, 150), orbit("Planet_Candy", 1750, 450),
+         orbit("Asteroid_A", 1250, -150, 150), orbit("Asteroid_B", 1450, 550, 150), orbit("Asteroid_C", 1650, -50, 150)]
 
 MAPS = [
     {"Name": "Meadow", "half": 200, "ground": 1000, "material": "Ground_Meadow", "creatDistance": 24,

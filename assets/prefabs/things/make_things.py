@@ -4,9 +4,10 @@
 scene through make_scene.py.
 
 Every thing stands on its origin (y = 0 is the ground), faces -z, is one closed mesh drawn with the
-"Prop" material and coloured per part, carries a collider and a _2_UnitBase of kind Thing. Level 0
-plants have a trigger a little bigger than they are (riders walk through them, bend them and catch
-them with the blade); the rest have solid box colliders fitted to the mesh, or mesh colliders.
+"Prop" material (space bodies: "Space_Body", which the world's fog leaves out) and coloured per part,
+carries a collider and a _2_UnitBase of kind Thing. Level 0 plants have a trigger a little bigger
+than they are (riders walk through them, bend them and catch them with the blade); the rest have
+solid box colliders fitted to the mesh, or mesh colliders.
 Space bodies are built at radius 1 and scaled up by their node, so the star explosion, whose pieces
 take the body's scale, comes out as big as the body.
 
@@ -547,40 +548,44 @@ def sun():
     return parts
 
 
+# Space bodies stay within 300 vertices each (the small balls have no subdivision), so that the
+# renderer draws all of them that share a material in one go.
 def planet_lava():
-    return [ball("#5a2420", 1.0, sub=2), ball("#ff6a1f", 0.38, (0.72, 0.42, -0.3), (1, 0.5, 1)),
-            ball("#ff8a2b", 0.32, (-0.6, -0.5, -0.45), (1, 0.5, 1)), ball("#ffb13b", 0.3, (-0.2, 0.85, 0.3), (1, 0.4, 1)),
-            rock("#3b1a17", 0.45, (0.3, -0.75, 0.5), seed=61)]
+    return [ball("#5a2420", 1.0, sub=2), ball("#ff6a1f", 0.38, (0.72, 0.42, -0.3), (1, 0.5, 1), sub=0),
+            ball("#ff8a2b", 0.32, (-0.6, -0.5, -0.45), (1, 0.5, 1), sub=0),
+            ball("#ffb13b", 0.3, (-0.2, 0.85, 0.3), (1, 0.4, 1), sub=0),
+            rock("#3b1a17", 0.45, (0.3, -0.75, 0.5), seed=61, sub=0)]
 
 
 def planet_ocean():
-    return [ball("#2f7fd6", 1.0, sub=2), ball("#4fbf5a", 0.5, (0.6, 0.35, -0.4), (1, 0.7, 1)),
-            ball("#5fcf66", 0.45, (-0.55, -0.2, -0.6), (1, 0.7, 1)), ball("#46b052", 0.38, (0.1, -0.5, 0.8), (1, 0.6, 1)),
-            ball(WHITE, 0.42, (0, 0.86, 0), (1.3, 0.4, 1.3)), ball(WHITE, 0.36, (0, -0.88, 0), (1.2, 0.4, 1.2))]
+    return [ball("#2f7fd6", 1.0, sub=2), ball("#4fbf5a", 0.5, (0.6, 0.35, -0.4), (1, 0.7, 1), sub=0),
+            ball("#5fcf66", 0.45, (-0.55, -0.2, -0.6), (1, 0.7, 1), sub=0),
+            ball("#46b052", 0.38, (0.1, -0.5, 0.8), (1, 0.6, 1), sub=0),
+            ball(WHITE, 0.42, (0, 0.86, 0), (1.3, 0.4, 1.3), sub=0), ball(WHITE, 0.36, (0, -0.88, 0), (1.2, 0.4, 1.2), sub=0)]
 
 
 def planet_ringed():
-    return [ball("#e8c98a", 1.0, sub=2), cyl("#d9a86a", 1.01, 0.16, (0, 0.25, 0), seg=16),
-            cyl("#f2dcae", 2.2, 0.04, rot=(18, 0, 8), seg=24), cyl("#c99a66", 1.75, 0.05, rot=(18, 0, 8), seg=24)]
+    return [ball("#e8c98a", 1.0, sub=2), cyl("#f2dcae", 2.2, 0.04, rot=(18, 0, 8), seg=14),
+            cyl("#c99a66", 1.75, 0.05, rot=(18, 0, 8), seg=14)]
 
 
 def planet_ice():
-    return [ball("#cdeaf6", 1.0, sub=2), ball("#9fd7ef", 0.5, (0.5, 0.5, -0.45), (1, 0.6, 1)),
-            ball(WHITE, 0.46, (-0.5, -0.4, -0.5), (1, 0.6, 1)), rock("#e6f7fd", 0.4, (0.3, -0.7, 0.55), seed=63)]
+    return [ball("#cdeaf6", 1.0, sub=2), ball("#9fd7ef", 0.5, (0.5, 0.5, -0.45), (1, 0.6, 1), sub=0),
+            ball(WHITE, 0.46, (-0.5, -0.4, -0.5), (1, 0.6, 1), sub=0), rock("#e6f7fd", 0.4, (0.3, -0.7, 0.55), seed=63, sub=0)]
 
 
 def planet_candy():
-    parts = [ball("#ffd0e8", 1.0, sub=2)]
+    parts = [ball("#ffd0e8", 1.0, sub=1)]
     for y, c, h in [(-0.62, "#b58cff", 0.16), (-0.25, "#ff6fb5", 0.22), (0.12, "#9a6cf0", 0.14), (0.45, "#ff8ac6", 0.2),
                     (0.76, "#c9a6ff", 0.12)]:
-        parts.append(cyl(c, math.sqrt(1 - y * y) + 0.02, h, (0, y, 0), seg=20))
+        parts.append(cyl(c, math.sqrt(1 - y * y) + 0.02, h, (0, y, 0), seg=10))
     return parts
 
 
 def moon():
-    parts = [rock("#b8bcc4", 1.0, seed=71, sub=2, scale=(1, 1.35, 1))]
-    for i, (x, y, z) in enumerate([(0.5, 0.4, -0.7), (-0.6, 0.1, -0.65), (0.2, -0.45, -0.85)]):
-        parts.append(cyl("#8c9099", 0.22 - i * 0.04, 0.08, (x, y, z), seg=8, rot=(-60, 0, 0)))
+    parts = [rock("#b8bcc4", 1.0, seed=71, sub=1, scale=(1, 1.35, 1))]
+    for i, (x, y, z) in enumerate([(0.5, 0.4, -0.7), (-0.6, 0.1, -0.65)]):
+        parts.append(cyl("#8c9099", 0.22 - i * 0.04, 0.08, (x, y, z), seg=5, rot=(-60, 0, 0)))
     return parts
 
 
@@ -659,19 +664,19 @@ GROUPS = [
     ("IceRock", 4, "Cut_Ice", [0.8, 1.0, 1.2], False, [
         ("Ice_Crag", ice_crag, 1.0, {"mesh": True}), ("Ice_Spire", ice_spire, 1.0, {"mesh": True})]),
 
-    ("Sun", 5, "Cut_Magma", [1.0], True, [("Sun", sun, 5.0, {"orbit": 0, "scale": 160, "glow": True})]),
-    ("Planet_Lava", 5, "Cut_Magma", [1.0], True, [("Planet_Lava", planet_lava, 3.0, {"orbit": 9, "scale": 34})]),
-    ("Planet_Ocean", 5, "Cut_Magma", [1.0], True, [("Planet_Ocean", planet_ocean, 3.0, {"orbit": 6, "scale": 50})]),
-    ("Planet_Ringed", 5, "Cut_Magma", [1.0], True, [("Planet_Ringed", planet_ringed, 3.5, {"orbit": 4, "scale": 66})]),
-    ("Planet_Ice", 5, "Cut_Ice", [1.0], True, [("Planet_Ice", planet_ice, 3.0, {"orbit": 7.5, "scale": 30})]),
-    ("Planet_Candy", 5, "Cut_Magma", [1.0], True, [("Planet_Candy", planet_candy, 4.0, {"orbit": 3, "scale": 90})]),
-    ("Moon", 5, "Cut_Stone", [1.0], True, [("Moon", moon, 2.0, {"orbit": 12, "scale": 22, "mesh": True})]),
+    ("Sun", 5, "Cut_Magma", [1.0], True, [("Sun", sun, 5.0, {"orbit": 0, "scale": 320, "glow": True})]),
+    ("Planet_Lava", 5, "Cut_Magma", [1.0], True, [("Planet_Lava", planet_lava, 3.0, {"orbit": 9, "scale": 90})]),
+    ("Planet_Ocean", 5, "Cut_Magma", [1.0], True, [("Planet_Ocean", planet_ocean, 3.0, {"orbit": 6, "scale": 120})]),
+    ("Planet_Ringed", 5, "Cut_Magma", [1.0], True, [("Planet_Ringed", planet_ringed, 3.5, {"orbit": 4, "scale": 130})]),
+    ("Planet_Ice", 5, "Cut_Ice", [1.0], True, [("Planet_Ice", planet_ice, 3.0, {"orbit": 7.5, "scale": 80})]),
+    ("Planet_Candy", 5, "Cut_Magma", [1.0], True, [("Planet_Candy", planet_candy, 4.0, {"orbit": 3, "scale": 150})]),
+    ("Moon", 5, "Cut_Stone", [1.0], True, [("Moon", moon, 2.0, {"orbit": 12, "scale": 60, "mesh": True})]),
     ("Asteroid_A", 5, "Cut_Stone", [1.0], True, [
-        ("Asteroid_A", lambda: asteroid(81, "#8a7a6a", "#6f6254"), 1.5, {"orbit": 10, "scale": 15, "mesh": True})]),
+        ("Asteroid_A", lambda: asteroid(81, "#8a7a6a", "#6f6254"), 1.5, {"orbit": 10, "scale": 45, "mesh": True})]),
     ("Asteroid_B", 5, "Cut_Stone", [1.0], True, [
-        ("Asteroid_B", lambda: asteroid(85, "#9a9ea6", "#7b7f88"), 1.5, {"orbit": 11, "scale": 12, "mesh": True})]),
+        ("Asteroid_B", lambda: asteroid(85, "#9a9ea6", "#7b7f88"), 1.5, {"orbit": 11, "scale": 40, "mesh": True})]),
     ("Asteroid_C", 5, "Cut_Stone", [1.0], True, [
-        ("Asteroid_C", lambda: asteroid(89, "#a8896a", "#836a52"), 1.5, {"orbit": 8.5, "scale": 17, "mesh": True})]),
+        ("Asteroid_C", lambda: asteroid(89, "#a8896a", "#836a52"), 1.5, {"orbit": 8.5, "scale": 50, "mesh": True})]),
 ]
 
 
@@ -692,8 +697,13 @@ def template(name, level, parts, cut, score, extra):
             "Team": "Destroy" if space else "Thing", "Score": score, "crossSectionMaterial": cut}
     if space:
         unit["Direction"] = [0, extra["orbit"], 0]
+    # Space bodies hang beyond the fog the world fades into, so their materials are drawn without it.
+    if space:
+        material = "Space_Glow" if extra.get("glow") else "Space_Body"
+    else:
+        material = "Prop_Glow" if extra.get("glow") else "Prop"
     comps = [{"type": "MeshFilter", "mesh": mesh},
-             {"type": "MeshRenderer", "materials": ["Prop_Glow" if extra.get("glow") else "Prop"]}]
+             {"type": "MeshRenderer", "materials": [material]}]
     if extra.get("mesh"):
         comps.append({"type": "MeshCollider", "mesh": mesh})
     elif level == 0:

@@ -7,6 +7,7 @@
 
 #include "engine/mesh/Mesh.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/render/gl/GlSkyPass.h"
 
 namespace morvane {
 
@@ -39,6 +40,7 @@ GlDrawState StateOf(const DrawItem& d) {
   st.cull = m.cull();
   st.zWrite = m.zWrite() && m.blend() == BlendMode::Opaque;
   st.lit = IsLitShader(m.shader());
+  st.fog = GlSkyLook::Fogs(&m);
   if (m.shader() == "Cutout") st.cutoff = m.HasFloat("_Cutoff") ? m.GetFloat("_Cutoff") : 0.5f;
   return st;
 }

@@ -27,10 +27,11 @@ struct GlDrawState {
   BlendMode blend = BlendMode::Opaque;
   CullMode cull = CullMode::Back;
   bool zWrite = true, lit = false;
+  bool fog = true;    ///< fades into the sky's fog (things out in space do not)
   float cutoff = -1;  ///< alpha below which fragments are discarded; negative: none
   bool operator==(const GlDrawState& o) const {
     return texture == o.texture && scale == o.scale && offset == o.offset && blend == o.blend &&
-           cull == o.cull && zWrite == o.zWrite && lit == o.lit && cutoff == o.cutoff;
+           cull == o.cull && zWrite == o.zWrite && lit == o.lit && fog == o.fog && cutoff == o.cutoff;
   }
 };
 

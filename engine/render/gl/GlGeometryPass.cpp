@@ -7,6 +7,7 @@
 #include "engine/render/gl/GlPrograms.h"
 #include "engine/render/gl/GlResources.h"
 #include "engine/render/gl/GlShaders.h"
+#include "engine/render/gl/GlSkyPass.h"
 #include "engine/render/gl/GlState.h"
 #include "engine/render/gl/GlVertexFormat.h"
 
@@ -101,6 +102,7 @@ GlMeshProgram& GlGeometryPass::ProgramFor(const GlDrawCommand& c) {
   int key = st.texture ? kVariantTextured : 0;
   if (lighting_.shadows && c.receive && st.lit) key |= kVariantShadows;
   if (st.cutoff >= 0) key |= kVariantCutout;
+  if (lighting_.sky && lighting_.sky->fog && st.fog) key |= kVariantFog;
   return programs_.Mesh(key);
 }
 
@@ -113,6 +115,7 @@ void GlGeometryPass::SetViewUniforms(GlMeshProgram& p) {
   glUniform3f(p.sunDir, l.sunDirection.x, l.sunDirection.y, l.sunDirection.z);
   glUniform3f(p.sunColor, l.sunColor.r, l.sunColor.g, l.sunColor.b);
   glUniform3f(p.ambient, l.ambient.r, l.ambient.g, l.ambient.b);
+  if (l.sky && p.sky.eye >= 0) SetSkyUniforms(p.sky, *l.sky);
   // Material colours are baked into instances and streamed vertices.
   glUniform4f(p.color, 1, 1, 1, 1);
 }
@@ -139,6 +142,7 @@ void GlGeometryPass::Draw(const GlDrawCommand* first, const GlDrawCommand* last)
       glUniform4f(p.mainST, st.scale.x, st.scale.y, st.offset.x, st.offset.y);
       glUniform1f(p.lit, st.lit ? 1.0f : 0.0f);
       glUniform1f(p.cutoff, st.cutoff);
+      glUniform1f(p.sky.fogOpaque, st.blend == BlendMode::Opaque ? 1.0f : 0.0f);
     }
     state_ = &st;
     glUniform1f(p.skinned, c.instanced && c.skinned ? 1.0f : 0.0f);

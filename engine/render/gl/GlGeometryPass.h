@@ -19,6 +19,7 @@ class GlResources;
 struct GlDrawCommand;
 struct GlDrawState;
 struct GlMeshProgram;
+struct GlSkyLook;
 struct RenderStats;
 
 /// What the mesh programs need to know of a view and its sun.
@@ -31,6 +32,8 @@ struct GlViewLighting {
   Rgba ambient;
   /// Whether the shadow map holds this view's casters.
   bool shadows = false;
+  /// The view's sky when its geometry fades into it (the fog variants read it); not owned.
+  const GlSkyLook* sky = nullptr;
 };
 
 class GlGeometryPass {

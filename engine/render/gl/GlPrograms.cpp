@@ -56,6 +56,20 @@ GLuint Link(glsl::Program program, bool es, std::string* error,
 
 }  // namespace
 
+void GlSkyUniforms::Find(GLuint program) {
+  auto U = [program](const char* n) { return glGetUniformLocation(program, n); };
+  top = U("uSkyTop");
+  horizon = U("uSkyHorizon");
+  ground = U("uSkyGround");
+  space = U("uSkySpace");
+  blend = U("uSkyBlend");
+  time = U("uSkyTime");
+  eye = U("uEye");
+  fog = U("uFog");
+  edge = U("uEdge");
+  fogOpaque = U("uFogOpaque");
+}
+
 bool GlPrograms::Init(bool es, std::string* error) {
   es_ = es;
   // The fullest variant proves the shader source; the others compile when first drawn with.
@@ -68,12 +82,7 @@ bool GlPrograms::Init(bool es, std::string* error) {
   shadow_.viewProj = U(shadow_.id, "uViewProj");
   shadow_.skinned = U(shadow_.id, "uSkinned");
   sky_.invViewProj = U(sky_.id, "uInvViewProj");
-  sky_.top = U(sky_.id, "uTop");
-  sky_.horizon = U(sky_.id, "uHorizon");
-  sky_.ground = U(sky_.id, "uGround");
-  sky_.space = U(sky_.id, "uSpace");
-  sky_.blend = U(sky_.id, "uBlend");
-  sky_.time = U(sky_.id, "uTime");
+  sky_.sky.Find(sky_.id);
   ui_.screen = U(ui_.id, "uScreen");
   glUseProgram(shadow_.id);
   glUniform1i(U(shadow_.id, "uBones"), kUnitBones);
@@ -112,6 +121,7 @@ bool GlPrograms::LinkMesh(int key, std::string* error) {
   if (key & kVariantTextured) defines.push_back("TEXTURED");
   if (key & kVariantShadows) defines.push_back("SHADOWS");
   if (key & kVariantCutout) defines.push_back("CUTOUT");
+  if (key & kVariantFog) defines.push_back("FOG");
   p.id = Link(glsl::Program::Mesh, es_, error, defines);
   if (!p.id) {
     p.failed = true;
@@ -128,6 +138,7 @@ bool GlPrograms::LinkMesh(int key, std::string* error) {
   p.sunColor = U("uSunColor");
   p.ambient = U("uAmbient");
   p.cutoff = U("uCutoff");
+  p.sky.Find(p.id);
   glUseProgram(p.id);
   glUniform1i(U("uMainTex"), kUnitMain);
   glUniform1i(U("uShadowMap"), kUnitShadow);

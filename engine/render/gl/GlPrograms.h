@@ -13,8 +13,22 @@ namespace morvane {
 /// Texture units the programs read: the main texture, the sun's shadow map, the bone palette.
 enum GlTextureUnit : GLint { kUnitMain = 0, kUnitShadow = 1, kUnitBones = 2 };
 
-/// The mesh program's variant bits (TEXTURED, SHADOWS and CUTOUT in the shader).
-enum : int { kVariantTextured = 1, kVariantShadows = 2, kVariantCutout = 4, kVariantCount = 8 };
+/// The mesh program's variant bits (TEXTURED, SHADOWS, CUTOUT and FOG in the shader).
+enum : int {
+  kVariantTextured = 1,
+  kVariantShadows = 2,
+  kVariantCutout = 4,
+  kVariantFog = 8,
+  kVariantCount = 16
+};
+
+/// Where a program reads the sky's look: the sky's own, and the fogged mesh variants' (the fog's
+/// colour is the sky's); -1 where a program has none.
+struct GlSkyUniforms {
+  GLint top = -1, horizon = -1, ground = -1, space = -1, blend = -1, time = -1;
+  GLint eye = -1, fog = -1, edge = -1, fogOpaque = -1;
+  void Find(GLuint program);
+};
 
 /// One variant of the mesh program.
 struct GlMeshProgram {
@@ -23,6 +37,7 @@ struct GlMeshProgram {
   uint64_t viewStamp = 0;  ///< the view whose uniforms it holds
   GLint viewProj = -1, shadowMatrix = -1, color = -1, mainST = -1, lit = -1, skinned = -1, sunDir = -1,
         sunColor = -1, ambient = -1, cutoff = -1;
+  GlSkyUniforms sky;
 };
 
 /// Depth from the sun.
@@ -34,7 +49,8 @@ struct GlShadowProgram {
 /// The sky's gradient and stars.
 struct GlSkyProgram {
   GLuint id = 0;
-  GLint invViewProj = -1, top = -1, horizon = -1, ground = -1, space = -1, blend = -1, time = -1;
+  GLint invViewProj = -1;
+  GlSkyUniforms sky;
 };
 
 /// Interface triangles.

@@ -149,6 +149,9 @@ void GlRenderBackend::Impl::DrawView(const FrameInfo& f, const CameraView& v, in
 
   const LightInfo* sun = SunOf(f);
   GlViewLighting lighting = LightingOf(f, v, sun);
+  const bool hasSky = v.clearFlags == CameraClearFlags::Skybox && v.sky;
+  const GlSkyLook look = hasSky ? GlSkyLook::Of(*v.sky, v, f.time) : GlSkyLook{};
+  if (hasSky) lighting.sky = &look;
   lighting.shadows = sun && sun->shadows && batcher.HasOpaqueCasters() && shadowMapSize > 0;
   if (lighting.shadows) {
     lighting.shadowMatrix = GlShadowPass::LightMatrix(v, sun->direction, shadowDistance, shadowMapSize);
@@ -165,8 +168,8 @@ void GlRenderBackend::Impl::DrawView(const FrameInfo& f, const CameraView& v, in
   geometry.Draw(first, transparent);
   // The sky goes after the opaque draws, at the far plane: the depth test drops every covered
   // pixel before the sky's shader runs, which is most of the screen during a round.
-  if (v.clearFlags == CameraClearFlags::Skybox && v.sky) {
-    sky.Draw(f, v, *v.sky);
+  if (hasSky) {
+    sky.Draw(v, look);
     geometry.ForgetState();
   }
   geometry.Draw(transparent, last);

@@ -39,7 +39,7 @@ mat4 ModelMatrix() {
 )";
 
 // Lighting is per vertex to keep fragments cheap on software rasterisers; only the shadow test
-// runs per fragment. Variants are compiled with TEXTURED, SHADOWS and CUTOUT defined as a draw
+// runs per fragment. Variants are compiled with TEXTURED, SHADOWS, CUTOUT and FOG defined as a draw
 // needs them, so a fragment pays only for what it uses and draws without a discard keep the early
 // depth test.
 const char* const kMeshVertex = R"(
@@ -59,6 +59,9 @@ out vec4 vBase;
 out vec3 vSun;
 #ifdef SHADOWS
 out vec3 vShadow;
+#endif
+#ifdef FOG
+out vec3 vWorld;
 #endif
 
 void main() {
@@ -81,9 +84,17 @@ void main() {
 #ifdef TEXTURED
   vUv = aUv * uMainST.xy + uMainST.zw;
 #endif
+#ifdef FOG
+  vWorld = world.xyz;
+#endif
 }
 )";
 
+// Fog fades geometry into the sky behind it: by distance from the eye along the ground, so that
+// whatever stands on a patch of ground fades with it, and toward the world's edge. Over the last
+// part of the fade opaque fragments are dropped in an ordered dither, and all of them at its end,
+// so that what lies beyond the fog (the sky, and things drawn without fog) shows through softly
+// instead of behind a hard line; a transparent fragment only loses its alpha.
 const char* const kMeshFragment = R"(
 #ifdef TEXTURED
 in vec2 vUv;
@@ -97,6 +108,14 @@ uniform sampler2DShadow uShadowMap;
 #endif
 #ifdef CUTOUT
 uniform float uCutoff;
+#endif
+#ifdef FOG
+in vec3 vWorld;
+uniform vec3 uEye;
+uniform vec2 uFog;
+uniform vec3 uEdge;
+uniform float uFogOpaque;
+const int kBayer[16] = int[16](0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5);
 #endif
 
 layout(location = 0) out vec4 fragColor;
@@ -113,6 +132,24 @@ void main() {
 #endif
 #ifdef CUTOUT
   if (c.a < uCutoff) discard;
+#endif
+#ifdef FOG
+  vec3 ray = vWorld - uEye;
+  float f = smoothstep(uFog.x, uFog.y, length(ray.xz));
+  if (uEdge.x > 0.0) {
+    vec2 q = abs(vWorld.xz) / uEdge.xy;
+    f = max(f, smoothstep(uEdge.z, 1.0, max(q.x, q.y)));
+  }
+  if (f > 0.0) {
+    if (uFogOpaque > 0.5) {
+      ivec2 cell = ivec2(gl_FragCoord.xy) & 3;
+      float threshold = (float(kBayer[cell.y * 4 + cell.x]) + 0.5) / 16.0;
+      if (f >= 0.999 || (f - 0.75) * 4.0 > threshold) discard;
+      c.rgb = mix(c.rgb, SkyColour(normalize(ray)), f);
+    } else {
+      c.a *= 1.0 - f;
+    }
+  }
 #endif
   fragColor = c;
 }
@@ -131,6 +168,43 @@ const char* const kShadowFragment = R"(
 void main() {}
 )";
 
+// The sky's colour in a direction, shared by the sky and the fog that fades geometry into it. Stars
+// are cells of a grid on the view direction: one in ~40 cells holds a point whose brightness
+// twinkles slowly. Only evaluated while the blend shows some space.
+const char* const kSkyColour = R"(
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uSkyGround;
+uniform vec3 uSkySpace;
+uniform float uSkyBlend;
+uniform float uSkyTime;
+
+float SkyHash(vec3 p) {
+  p = fract(p * vec3(0.1031, 0.1030, 0.0973));
+  p += dot(p, p.yxz + 33.33);
+  return fract((p.x + p.y) * p.z);
+}
+
+vec3 SkyColour(vec3 dir) {
+  float h = dir.y;
+  vec3 day = h >= 0.0 ? mix(uSkyHorizon, uSkyTop, smoothstep(0.0, 0.55, h))
+                      : mix(uSkyHorizon, uSkyGround, smoothstep(0.0, 0.25, -h));
+  if (uSkyBlend <= 0.001) return day;
+  vec3 p = dir * 90.0;
+  vec3 cell = floor(p);
+  float r = SkyHash(cell);
+  vec3 f = fract(p) - 0.5;
+  vec3 off = vec3(SkyHash(cell + 7.1), SkyHash(cell + 3.7), SkyHash(cell + 1.3)) * 0.5 - 0.25;
+  float star = step(0.975, r) * smoothstep(0.22, 0.0, length(f - off));
+  star *= 0.65 + 0.35 * sin(uSkyTime * (1.0 + r * 3.0) + r * 40.0);
+  // A faint band of glow across the sky keeps space from being one flat colour between stars.
+  float glow = smoothstep(0.5, 0.0, abs(dot(dir, vec3(0.38, 0.55, 0.74))));
+  vec3 space = mix(uSkySpace, uSkySpace * 1.8 + vec3(0.02, 0.0, 0.05), smoothstep(-0.6, 0.6, h)) +
+               vec3(0.05, 0.03, 0.09) * glow + vec3(star);
+  return mix(day, space, clamp(uSkyBlend, 0.0, 1.0));
+}
+)";
+
 // The far and near points of each pixel's ray are linear in screen position (w is 1 here), so
 // they are unprojected per vertex and only divided per fragment.
 const char* const kSkyVertex = R"(
@@ -146,42 +220,13 @@ void main() {
 }
 )";
 
-// Stars are cells of a grid on the view direction: one in ~60 cells holds a point whose
-// brightness twinkles slowly. Only evaluated while the blend shows some space.
 const char* const kSkyFragment = R"(
 in vec4 vFar;
 in vec4 vNear;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uGround;
-uniform vec3 uSpace;
-uniform float uBlend;
-uniform float uTime;
 layout(location = 0) out vec4 fragColor;
 
-float Hash(vec3 p) {
-  p = fract(p * vec3(0.1031, 0.1030, 0.0973));
-  p += dot(p, p.yxz + 33.33);
-  return fract((p.x + p.y) * p.z);
-}
-
 void main() {
-  vec3 dir = normalize(vFar.xyz / vFar.w - vNear.xyz / vNear.w);
-  float h = dir.y;
-  vec3 day = h >= 0.0 ? mix(uHorizon, uTop, smoothstep(0.0, 0.55, h)) : mix(uHorizon, uGround, smoothstep(0.0, 0.25, -h));
-  vec3 col = day;
-  if (uBlend > 0.001) {
-    vec3 p = dir * 90.0;
-    vec3 cell = floor(p);
-    float r = Hash(cell);
-    vec3 f = fract(p) - 0.5;
-    vec3 off = vec3(Hash(cell + 7.1), Hash(cell + 3.7), Hash(cell + 1.3)) * 0.5 - 0.25;
-    float star = step(0.984, r) * smoothstep(0.22, 0.0, length(f - off));
-    star *= 0.65 + 0.35 * sin(uTime * (1.0 + r * 3.0) + r * 40.0);
-    vec3 space = mix(uSpace, uSpace * 1.8 + vec3(0.02, 0.0, 0.05), smoothstep(-0.2, 0.6, h)) + vec3(star);
-    col = mix(day, space, clamp(uBlend, 0.0, 1.0));
-  }
-  fragColor = vec4(col, 1.0);
+  fragColor = vec4(SkyColour(normalize(vFar.xyz / vFar.w - vNear.xyz / vNear.w)), 1.0);
 }
 )";
 
@@ -225,11 +270,11 @@ std::string Source(Program program, Stage stage, bool es, const std::vector<cons
   const bool vertex = stage == Stage::Vertex;
   switch (program) {
     case Program::Mesh:
-      return vertex ? s + kMeshInputs + kMeshVertex : s + kMeshFragment;
+      return vertex ? s + kMeshInputs + kMeshVertex : s + kSkyColour + kMeshFragment;
     case Program::Shadow:
       return vertex ? s + kMeshInputs + kShadowVertex : s + kShadowFragment;
     case Program::Sky:
-      return s + (vertex ? kSkyVertex : kSkyFragment);
+      return vertex ? s + kSkyVertex : s + kSkyColour + kSkyFragment;
     case Program::Ui:
       return s + (vertex ? kUiVertex : kUiFragment);
   }

@@ -1,15 +1,47 @@
-// The sky: one full-screen triangle at the far plane, its colours from the sky material.
+// The sky: one full-screen triangle at the far plane, its colours from the sky material. The same
+// look gives the fog its colour, so geometry fades into the very sky behind it.
+//
+// Sky material: "_Color" (the top of the day sky), "_HorizonColor", "_GroundColor" (below the
+// horizon), "_SpaceColor", "_Blend" (0 day, 1 space with stars). Fog, by the distance from the
+// camera along the ground, measured in heights of the camera above the ground plane y = 0 so that a
+// camera rising with the player sees the ground fade at the same place on screen: "_FogStart" and
+// "_FogEnd" at blend 0, "_SpaceFogStart" and "_SpaceFogEnd" at blend 1 (a pair left out means no
+// fog at that end). "_EdgeX" and "_EdgeZ": the world's half extents on the ground plane about the
+// origin, toward which geometry fades over the outer "_EdgeFade" part of them (default a quarter).
+// A material with "_Fog" 0 is drawn without fog (things out in space).
 #pragma once
 
 #include "engine/render/gl/GlApi.h"
+
+#include "engine/core/Math.h"
 
 namespace morvane {
 
 class GlPrograms;
 class Material;
 struct CameraView;
-struct FrameInfo;
+struct GlSkyUniforms;
 struct RenderStats;
+
+/// A view's sky as the programs read it.
+struct GlSkyLook {
+  Rgba top, horizon, ground, space;
+  float blend = 0, time = 0;
+  /// Whether the view's geometry fades into the sky: it reaches the fog or the world's edge.
+  bool fog = false;
+  Vec3 eye;
+  /// Distances from the eye along the ground where fading starts and is complete; both 0 without.
+  float fogStart = 0, fogEnd = 0;
+  /// The world's half extents (0: no edge) and the fraction of them where the edge fade starts.
+  float edgeX = 0, edgeZ = 0, edgeFrom = 1;
+
+  static GlSkyLook Of(const Material& sky, const CameraView& view, float time);
+  /// Whether draws of that material fade into the fog.
+  static bool Fogs(const Material* material);
+};
+
+/// Sets the look on the bound program (locations it lacks are skipped by GL).
+void SetSkyUniforms(const GlSkyUniforms& u, const GlSkyLook& look);
 
 class GlSkyPass {
  public:
@@ -17,7 +49,7 @@ class GlSkyPass {
   void Init();
   void Shutdown();
   /// Draws the sky behind what the view has drawn so far (depth test on, depth writes off).
-  void Draw(const FrameInfo& frame, const CameraView& view, const Material& sky);
+  void Draw(const CameraView& view, const GlSkyLook& look);
 
  private:
   GlPrograms& programs_;
