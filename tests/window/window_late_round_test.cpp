@@ -29,7 +29,7 @@ class WindowLateRound : public ::testing::Test {
  protected:
   // At this window size this seed's bot grows past the space level some 40 s into its round.
   static constexpr int kW = 360, kH = 640;
-  static constexpr uint64_t kSeed = 14;
+  static constexpr uint64_t kSeed = 8;
 
   void SetUp() override {
     std::string why;
