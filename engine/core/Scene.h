@@ -16,6 +16,7 @@ class Host;
 class Input;
 class PrefsStore;
 class Random;
+class StageTimes;
 class Time;
 
 /// Facts of the screen and the device the game runs on.
@@ -28,7 +29,7 @@ struct ScreenInfo {
 enum class SystemLanguage { Unknown, English, Chinese, ChineseSimplified, ChineseTraditional, Other };
 
 struct AppInfo {
-  bool isEditor = false;    ///< running inside the engine's editor on macOS (never, for us)
+  bool isEditor = false;  ///< running inside the engine's editor on macOS (never, for us)
   SystemLanguage systemLanguage = SystemLanguage::English;
   bool internetReachable = true;
   std::string platformName = "desktop";
@@ -118,6 +119,8 @@ class Scene {
   /// One frame of realDelta seconds (clamped to 1/3 s): the rows of the frame table in order
   /// (FrameStages.cpp), from time and input to deferred destruction.
   void Frame(float realDelta);
+  /// Sums each stage's time into times from now on (null: no clock is read); for benchmarks.
+  void SetStageTimes(StageTimes* times) { stageTimes_ = times; }
   /// Tells every OnPauseChanged hook.
   void SetPaused(bool paused);
   /// Queues a host message for the nodes named nodeName; delivered at the start of the next frame.
@@ -167,6 +170,7 @@ class Scene {
   AppInfo app_;
   Host* host_ = nullptr;
   PrefsStore* prefs_ = nullptr;
+  StageTimes* stageTimes_ = nullptr;
   float fixedAccumulator_ = 0;
   float frameDelta_ = 0;  // the real time of the frame being run, for its Clock stage
   bool tearingDown_ = false;
