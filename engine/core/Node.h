@@ -3,8 +3,8 @@
 
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -28,6 +28,29 @@ class Layers {
   static uint32_t Mask(std::initializer_list<const char*> names);
   static constexpr uint32_t kDefaultQueryMask = ~(1u << 2);
 };
+
+namespace component_internal {
+// What each component type has been found to be, per queried type T: a failed dynamic_cast walks
+// the whole class chain and compares type names, and component lookups ask it of every component
+// on a node. Learnt once per (concrete type, T), then answered by comparing pointers.
+template <class T>
+struct KnownTypes {
+  static inline std::vector<std::pair<const std::type_info*, bool>> answers;
+};
+}  // namespace component_internal
+
+/// Whether the component is a T (or derives from it), as a dynamic_cast would say.
+template <class T>
+bool IsComponentA(const Component& c) {
+  const std::type_info* type = &typeid(c);
+  if (type == &typeid(T)) return true;
+  auto& answers = component_internal::KnownTypes<T>::answers;
+  for (const auto& [known, is] : answers)
+    if (known == type) return is;
+  const bool is = dynamic_cast<const T*>(&c) != nullptr;
+  answers.emplace_back(type, is);
+  return is;
+}
 
 /// A node of the scene tree.
 class Node final : public Object {
@@ -110,20 +133,14 @@ class Node final : public Object {
   // --- components ---
   template <class T>
   T* GetComponent() const {
-    // In list order, as a cast would; an exact type match skips the cast, which is the common case.
-    for (auto& c : components_) {
-      if (c->IsDestroyPending()) continue;
-      const Component& held = *c;
-      if (typeid(held) == typeid(T)) return static_cast<T*>(c.get());
-      if constexpr (!std::is_final_v<T>)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    }
+    for (auto& c : components_)  // in list order, as a cast would
+      if (!c->IsDestroyPending() && IsComponentA<T>(*c)) return static_cast<T*>(c.get());
     return nullptr;
   }
   template <class T>
   void GetComponents(std::vector<T*>& out) const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyPending()) out.push_back(t);
+      if (!c->IsDestroyPending() && IsComponentA<T>(*c)) out.push_back(static_cast<T*>(c.get()));
   }
   /// Depth-first (pre-order), this node first.
   template <class T>

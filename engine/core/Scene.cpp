@@ -216,11 +216,13 @@ void Scene::Destroy(Node* n) {
 void Scene::Destroy(Component* c) {
   if (!c || c->destroyPending_) return;
   c->destroyPending_ = true;
+  NoteTreeChange();  // component lookups skip it from now on
   if (c->node_) c->node_->NotifyComponentState(c);
   pendingDestroy_.push_back(c->handle());
 }
 
 void Scene::DestroyNow(Node* n) {
+  NoteTreeChange();
   // Hooks first (children before parents), then the tree goes at once.
   std::vector<Node*> order;
   n->VisitPreOrder([&](Node* x) { order.push_back(x); });
@@ -247,6 +249,7 @@ void Scene::FlushDestroyed() {
         DestroyNow(n);
       } else if (auto* c = dynamic_cast<Component*>(o)) {
         Retire(c);
+        NoteTreeChange();
         Node* owner = c->node_;
         auto& list = owner->components_;
         for (auto it = list.begin(); it != list.end(); ++it)

@@ -126,6 +126,11 @@ class Scene {
   /// Queues a host message for the nodes named nodeName; delivered at the start of the next frame.
   void PostHostMessage(const std::string& nodeName, const std::string& method, const std::string& msg);
 
+  /// Bumped whenever a node of the scene moves or changes parent, or a component is added or
+  /// goes: caches of what is derived from the tree (interface placement) hold while it stays.
+  uint64_t treeVersion() const { return treeVersion_; }
+  void NoteTreeChange() { ++treeVersion_; }
+
   // --- internal, used by Node and Component ---
   void OnComponentEnabled(Component* c);
   bool tearingDown() const { return tearingDown_; }
@@ -171,6 +176,7 @@ class Scene {
   Host* host_ = nullptr;
   PrefsStore* prefs_ = nullptr;
   StageTimes* stageTimes_ = nullptr;
+  uint64_t treeVersion_ = 1;
   float fixedAccumulator_ = 0;
   float frameDelta_ = 0;  // the real time of the frame being run, for its Clock stage
   bool tearingDown_ = false;

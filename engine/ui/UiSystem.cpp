@@ -1,7 +1,6 @@
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -38,17 +37,9 @@ std::vector<int> HierarchyKey(const Node* n) {
   return key;
 }
 
-// Whether a component is a T, learnt once per concrete class: a failed dynamic_cast walks the
-// whole class chain, and a raycast asks it of every component each frame a pointer is down.
 template <class T>
 bool IsA(const Component* c) {
-  static std::vector<std::pair<const std::type_info*, bool>> known;
-  const std::type_info* type = &typeid(*c);
-  for (auto& [t, is] : known)
-    if (t == type) return is;
-  bool is = dynamic_cast<const T*>(c) != nullptr;
-  known.emplace_back(type, is);
-  return is;
+  return IsComponentA<T>(*c);
 }
 
 bool IsClip(const Component* c) {
@@ -96,11 +87,11 @@ void CollectNode(Node* n, Canvas* canvas, bool clipped, RectF clip, std::vector<
     RectF box = WorldBox(rt);
     clip = clipped ? Intersect(clip, box) : box;
     clipped = true;
-    if (auto* m = dynamic_cast<const Mask*>(c.get()); m && !m->showMaskGraphic()) hideOwn = true;
+    if (IsA<Mask>(c.get()) && !static_cast<const Mask*>(c.get())->showMaskGraphic()) hideOwn = true;
   }
   if (!hideOwn)
     for (auto& c : n->components()) {
-      auto* g = dynamic_cast<Graphic*>(c.get());
+      auto* g = IsA<Graphic>(c.get()) ? static_cast<Graphic*>(c.get()) : nullptr;
       if (!g || !g->isActiveAndEnabled()) continue;
       UiDrawItem item;
       item.graphic = g;
