@@ -6,10 +6,15 @@
 // `morvane --headless`, the game builds no draw lists; --draw-lists builds them for the null
 // renderer as a windowed game would, to see what they cost.
 //
-//   build/bench_round_bench [--rounds N] [--seed S] [--draw-lists]
+//   build/bench_round_bench [--rounds N] [--seed S] [--draw-lists] [--alloc-sites]
+//
+// --alloc-sites also lists where the steady frames allocate (call stacks through addr2line); the
+// frame times of such a run are not to be compared.
 //
 // The lines starting "== " are the figures tools/bench-compare.sh reads.
 #include <LinearMath/btAlignedAllocator.h>
+#include <dlfcn.h>
+#include <execinfo.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <new>
 #include <string>
 #include <utility>
@@ -27,6 +33,7 @@
 #include "core/RoundDriver.h"
 #include "core/_2_GameManager.h"
 #include "engine/core/Log.h"
+#include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/core/StageTimes.h"
 
@@ -46,12 +53,38 @@ namespace {
 std::atomic<uint64_t> gAllocations{0};
 std::atomic<uint64_t> gAllocatedBytes{0};
 
+// --alloc-sites: the call stacks of the allocations of a frame, kept in a fixed buffer (recording
+// must not allocate), looked at once the frame turned out steady.
+constexpr int kSiteDepth = 10;
+constexpr size_t kSiteCapacity = 1 << 14;
+struct Site {
+  void* frames[kSiteDepth];
+  int depth;
+};
+bool gRecordSites = false;
+bool gInRecord = false;
+Site gSites[kSiteCapacity];
+size_t gSiteCount = 0;
+
+void RecordSite() {
+  if (!gRecordSites || gInRecord || gSiteCount >= kSiteCapacity) return;
+  gInRecord = true;
+  void* frames[kSiteDepth + 3];
+  const int n = backtrace(frames, kSiteDepth + 3);
+  Site& s = gSites[gSiteCount++];
+  s.depth = std::max(0, n - 3);  // without RecordSite, Counted and operator new
+  std::copy(frames + 3, frames + 3 + s.depth, s.frames);
+  gInRecord = false;
+}
+
 void* Counted(size_t n) {
+  RecordSite();
   gAllocations.fetch_add(1, std::memory_order_relaxed);
   gAllocatedBytes.fetch_add(n, std::memory_order_relaxed);
   return std::malloc(n ? n : 1);
 }
 void* CountedAligned(size_t n, size_t align) {
+  RecordSite();
   gAllocations.fetch_add(1, std::memory_order_relaxed);
   gAllocatedBytes.fetch_add(n, std::memory_order_relaxed);
   align = std::max(align, sizeof(void*));
@@ -204,6 +237,41 @@ void PrintShares(const morvane::StageTimes& times, size_t frames) {
   }
 }
 
+// The allocation sites of the steady frames, most frequent first, each a call stack named by
+// addr2line (run with the binary's path).
+void PrintSites(const std::map<std::vector<void*>, size_t>& sites, size_t frames, const char* binary) {
+  std::vector<std::pair<size_t, const std::vector<void*>*>> order;
+  for (const auto& [stack, count] : sites) order.emplace_back(count, &stack);
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::printf("allocation sites of the steady frames (per frame, top %zu):\n",
+              std::min<size_t>(order.size(), 30));
+  for (size_t i = 0; i < order.size() && i < 30; ++i) {
+    std::printf("  %.2f per frame:\n",
+                static_cast<double>(order[i].first) / static_cast<double>(frames ? frames : 1));
+    // Frames in the program are named by addr2line; frames in libraries by their exported symbol.
+    Dl_info self{};
+    dladdr(reinterpret_cast<void*>(&PrintSites), &self);
+    for (void* f : *order[i].second) {
+      Dl_info info{};
+      if (!dladdr(f, &info)) continue;
+      if (info.dli_fbase != self.dli_fbase) {
+        std::printf("      %s (%s)\n", info.dli_sname ? info.dli_sname : "?", info.dli_fname);
+        continue;
+      }
+      // Return addresses point past the call; one byte back names the calling line.
+      const uintptr_t a = reinterpret_cast<uintptr_t>(f) - reinterpret_cast<uintptr_t>(info.dli_fbase) - 1;
+      char cmd[1024];
+      std::snprintf(cmd, sizeof cmd, "addr2line -C -f -i -p -e %s 0x%lx", binary,
+                    static_cast<unsigned long>(a));
+      if (FILE* p = popen(cmd, "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, p)) std::printf("      %s", line);
+        pclose(p);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -214,6 +282,11 @@ int main(int argc, char** argv) {
   bool drawLists = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--draw-lists") == 0) drawLists = true;
+    if (std::strcmp(argv[i], "--alloc-sites") == 0) {
+      void* warm[2];
+      backtrace(warm, 2);  // loads what the unwinder needs now, not inside a frame
+      gRecordSites = true;
+    }
     if (i + 1 >= argc) continue;
     if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--seed") == 0) seed = std::strtoull(argv[i + 1], nullptr, 10);
@@ -232,7 +305,8 @@ int main(int argc, char** argv) {
   StageTimes frameTimes, gamingTimes;
   game.scene().SetStageTimes(&frameTimes);
   std::vector<double> wallMs, cpuMs;
-  std::vector<uint64_t> allocs;
+  std::vector<uint64_t> allocs, steadyAllocs;
+  std::map<std::vector<void*>, size_t> sites;
   uint64_t allocBytes = 0;
   double bootMs = -1;
   int maxField = 0;
@@ -250,6 +324,9 @@ int main(int argc, char** argv) {
     const bool gaming = isGaming();
     frameTimes.Reset();
     if (gaming) MORVANE_PROFILE_ON();
+    const int64_t made0 = MadeObjectCount();
+    const size_t live0 = LiveObjectCount();
+    gSiteCount = 0;
     const uint64_t a0 = gAllocations.load(std::memory_order_relaxed);
     const uint64_t b0 = gAllocatedBytes.load(std::memory_order_relaxed);
     const double c0 = ThreadCpuMs();
@@ -267,6 +344,15 @@ int main(int argc, char** argv) {
       wallMs.push_back(wall);
       cpuMs.push_back(cpu);
       allocs.push_back(a1 - a0);
+      // A steady frame makes and destroys no node or component: nothing spawned, cut or removed.
+      if (MadeObjectCount() == made0 && LiveObjectCount() == live0) {
+        steadyAllocs.push_back(a1 - a0);
+        const bool recording = gRecordSites;
+        gRecordSites = false;  // the tally allocates
+        for (size_t i = 0; i < gSiteCount; ++i)
+          ++sites[std::vector<void*>(gSites[i].frames, gSites[i].frames + gSites[i].depth)];
+        gRecordSites = recording;
+      }
       allocBytes += b1 - b0;
       gamingTimes.Add(frameTimes);
     }
@@ -297,6 +383,19 @@ int main(int argc, char** argv) {
       Percentile(allocs, 0.5), Percentile(allocs, 0.99), Mean(allocs),
       frames ? static_cast<double>(allocBytes) / static_cast<double>(frames) : 0.0,
       frames ? 100.0 * static_cast<double>(zeroAlloc) / static_cast<double>(frames) : 0.0);
+  size_t steadyZero = 0;
+  for (uint64_t a : steadyAllocs) steadyZero += a == 0 ? 1 : 0;
+  const double steadyZeroPct = steadyAllocs.empty() ? 0.0
+                                                    : 100.0 * static_cast<double>(steadyZero) /
+                                                          static_cast<double>(steadyAllocs.size());
+  std::printf(
+      "  in the %zu steady frames (no node or component made or destroyed): median %.0f, p99 %.0f, "
+      "worst %.0f; %.1f %% allocate nothing\n",
+      steadyAllocs.size(), Percentile(steadyAllocs, 0.5), Percentile(steadyAllocs, 0.99),
+      steadyAllocs.empty() ? 0.0
+                           : static_cast<double>(*std::max_element(steadyAllocs.begin(), steadyAllocs.end())),
+      steadyZeroPct);
+  if (gRecordSites) PrintSites(sites, steadyAllocs.size(), argv[0]);
   std::printf("boot to the first Menu frame: %.1f ms (from static initialisation)\n", bootMs);
   std::printf("peak resident memory: %.1f MB\n", PeakRssKb() / 1024.0);
   Figure("frame.median.ms", Percentile(wallMs, 0.5));
@@ -311,6 +410,8 @@ int main(int argc, char** argv) {
   Figure("allocs.mean", Mean(allocs));
   Figure("allocs.zero.pct",
          frames ? 100.0 * static_cast<double>(zeroAlloc) / static_cast<double>(frames) : 0.0);
+  Figure("allocs.steady.median", Percentile(steadyAllocs, 0.5));
+  Figure("allocs.steady.zero.pct", steadyZeroPct);
   Figure("boot.ms", bootMs);
   Figure("rss.peak.mb", PeakRssKb() / 1024.0);
   for (const auto& [name, value] : gFigures) std::printf("== %s %.4f\n", name.c_str(), value);

@@ -1,10 +1,11 @@
 // Scene nodes: a named transform in a tree, carrying components.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <typeinfo>
-#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -32,24 +33,40 @@ class Layers {
 namespace component_internal {
 // What each component type has been found to be, per queried type T: a failed dynamic_cast walks
 // the whole class chain and compares type names, and component lookups ask it of every component
-// on a node. Learnt once per (concrete type, T), then answered by comparing pointers.
+// on a node. Learnt once per (concrete type, T) into a small open-addressed table keyed by the
+// type's address.
+struct TypeAnswer {
+  const std::type_info* type = nullptr;
+  bool is = false;
+};
+inline constexpr size_t kTypeSlots = 256;  // a power of two, well above the component types there are
+inline size_t TypeSlot(const std::type_info* t) {
+  return static_cast<size_t>((reinterpret_cast<uintptr_t>(t) >> 3) * 0x9E3779B97F4A7C15ull >> 56) &
+         (kTypeSlots - 1);
+}
 template <class T>
 struct KnownTypes {
-  static inline std::vector<std::pair<const std::type_info*, bool>> answers;
+  static inline TypeAnswer answers[kTypeSlots];
 };
 }  // namespace component_internal
 
 /// Whether the component is a T (or derives from it), as a dynamic_cast would say.
 template <class T>
 bool IsComponentA(const Component& c) {
+  using namespace component_internal;
   const std::type_info* type = &typeid(c);
   if (type == &typeid(T)) return true;
-  auto& answers = component_internal::KnownTypes<T>::answers;
-  for (const auto& [known, is] : answers)
-    if (known == type) return is;
-  const bool is = dynamic_cast<const T*>(&c) != nullptr;
-  answers.emplace_back(type, is);
-  return is;
+  TypeAnswer* answers = KnownTypes<T>::answers;
+  for (size_t i = TypeSlot(type), probes = 0; probes < kTypeSlots; i = (i + 1) & (kTypeSlots - 1), ++probes) {
+    TypeAnswer& a = answers[i];
+    if (a.type == type) return a.is;
+    if (!a.type) {
+      a.type = type;
+      a.is = dynamic_cast<const T*>(&c) != nullptr;
+      return a.is;
+    }
+  }
+  return dynamic_cast<const T*>(&c) != nullptr;  // a full table (never, in practice)
 }
 
 /// A node of the scene tree.
