@@ -27,6 +27,7 @@
 #include "engine/core/Asset.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "engine/core/StageTimes.h"
 #include "engine/mesh/Primitives.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ImageEncode.h"
@@ -400,6 +401,8 @@ int main(int argc, char** argv) {
   }
   std::vector<double> ms;
   double draws = 0, tris = 0, ui = 0;
+  StageTimes stages;
+  scene->SetStageTimes(&stages);
   const double cpu0 = ProcessCpuMs();
   for (int i = 0; i < frames; ++i) {
     if (!game) Animate(busy, (60 + i) / 60.0f);
@@ -414,6 +417,7 @@ int main(int argc, char** argv) {
     ui += s.uiBatches;
   }
   const double cpuPerFrame = (ProcessCpuMs() - cpu0) / frames;
+  scene->SetStageTimes(nullptr);
   double median = Percentile(ms, 0.5), p95 = Percentile(ms, 0.95);
   std::printf("render_bench: %s scene, %dx%d, %s\n", game ? "game" : "synthetic busy", window.drawableWidth(),
               window.drawableHeight(), window.glDescription().c_str());
@@ -427,6 +431,25 @@ int main(int argc, char** argv) {
               window.renderer().textureCount());
   std::printf("  resident memory   %ld MiB (peak %ld MiB; %ld MiB before the timed frames)\n",
               ResidentKb("VmRSS:") / 1024, ResidentKb("VmHWM:") / 1024, rssBefore / 1024);
+  // The frame's own stages against the whole frame: what is left is the window's (events, the
+  // swap, which waits for the rasteriser).
+  double frameMs = 0;
+  for (double m : ms) frameMs += m;
+  frameMs /= frames;
+  const double perFrame = 1e-6 / frames;
+  const double drawMs = static_cast<double>(stages[FrameStage::Render].nanoseconds) * perFrame;
+  const double sceneMs = static_cast<double>(stages.TotalNanoseconds()) * perFrame;
+  std::printf(
+      "  mean frame        %.2f ms: drawing (Render stage) %.2f, the rest of the frame %.2f, "
+      "present (swap) %.2f\n",
+      frameMs, drawMs, sceneMs - drawMs, frameMs - sceneMs);
+  std::printf("== render.median.ms %.4f\n== render.p95.ms %.4f\n== render.fps %.2f\n", median, p95,
+              median > 0 ? 1000.0 / median : 0.0);
+  std::printf("== render.cpu.ms %.4f\n== render.draws %.2f\n== render.ui.batches %.2f\n", cpuPerFrame,
+              draws / frames, ui / frames);
+  std::printf("== render.stage.ms %.4f\n== render.present.ms %.4f\n", drawMs, frameMs - sceneMs);
+  std::printf("== render.rss.mb %.2f\n== render.rss.peak.mb %.2f\n", ResidentKb("VmRSS:") / 1024.0,
+              ResidentKb("VmHWM:") / 1024.0);
   if (!shot.empty()) {
     std::string e;
     TextureRef t = window.lastCapture();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/RoundRules.h"
 #include "engine/core/Node.h"
@@ -41,7 +42,7 @@ inline Node* UiPanel(const std::string& name) {
 
 /// An entry of the interface registry's "SceneObject" group, or null.
 template <class K>
-K* UiSceneObject(const std::string& name) {
+K* UiSceneObject(std::string_view name) {
   return _2_UiController::Instance ? _2_UiController::Instance->sundries.Get<K>("SceneObject", name)
                                    : nullptr;
 }

@@ -18,13 +18,13 @@ ObjectPack& ObjectGroup::Add(const std::string& name, Node* node, std::function<
   return objectPacks.back();
 }
 
-ObjectPack* ObjectGroup::Get(const std::string& name) {
+ObjectPack* ObjectGroup::Get(std::string_view name) {
   for (auto& p : objectPacks)
     if (p.Name == name) return &p;
   return nullptr;
 }
 
-bool ObjectGroup::Find(const std::string& name) const {
+bool ObjectGroup::Find(std::string_view name) const {
   for (auto& p : objectPacks)
     if (p.Name == name) return true;
   return false;

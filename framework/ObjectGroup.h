@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Node.h"
@@ -34,16 +35,16 @@ struct ObjectGroup {
   /// Updates the first entry of that name in place, or appends a new one; returns the entry.
   ObjectPack& Add(const std::string& Name, Node* gameObject, std::function<void()> action = {});
   /// The first entry of that name, or null.
-  ObjectPack* Get(const std::string& Name);
+  ObjectPack* Get(std::string_view Name);
   /// The component K on the node of the first entry of that name, or null.
   template <class K>
-  K* Get(const std::string& Name) {
+  K* Get(std::string_view Name) {
     ObjectPack* p = Get(Name);
     Node* n = p ? p->gameObject.Get() : nullptr;
     return n ? n->GetComponent<K>() : nullptr;
   }
   /// Whether an entry of that name exists.
-  bool Find(const std::string& Name) const;
+  bool Find(std::string_view Name) const;
   /// Deactivates the node of the first entry of that name and removes the entry.
   void Remove(const std::string& Name);
   /// From the last entry to the first: deactivates its node and removes it.

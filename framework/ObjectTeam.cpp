@@ -8,13 +8,13 @@ ObjectGroup& Add(std::vector<ObjectGroup>& groups, const std::string& className)
   return groups.back();
 }
 
-ObjectGroup* Get(std::vector<ObjectGroup>& groups, const std::string& className) {
+ObjectGroup* Get(std::vector<ObjectGroup>& groups, std::string_view className) {
   for (auto& g : groups)
     if (g.Name == className) return &g;
   return nullptr;
 }
 
-ObjectPack* Lookup(std::vector<ObjectGroup>& groups, const std::string& className, const std::string& name) {
+ObjectPack* Lookup(std::vector<ObjectGroup>& groups, std::string_view className, std::string_view name) {
   for (auto& g : groups) {
     if (g.Name != className) continue;
     if (ObjectPack* p = g.Get(name)) return p;

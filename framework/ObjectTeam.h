@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/ObjectGroup.h"
@@ -14,10 +15,10 @@ namespace object_groups {
 /// The first group of that name, or a new empty one appended.
 ObjectGroup& Add(std::vector<ObjectGroup>& groups, const std::string& ClassName);
 /// The first group of that name, or null.
-ObjectGroup* Get(std::vector<ObjectGroup>& groups, const std::string& ClassName);
+ObjectGroup* Get(std::vector<ObjectGroup>& groups, std::string_view ClassName);
 /// The first entry named Name in the groups named ClassName: a group of that name lacking the
 /// entry does not end the search, the next group of the same name is tried.
-ObjectPack* Lookup(std::vector<ObjectGroup>& groups, const std::string& ClassName, const std::string& Name);
+ObjectPack* Lookup(std::vector<ObjectGroup>& groups, std::string_view ClassName, std::string_view Name);
 /// Adds every node under its own name to the group ClassName (created when missing).
 void Write(std::vector<ObjectGroup>& groups, const std::string& ClassName,
            const std::vector<Node*>& gameObjects);
@@ -35,7 +36,7 @@ struct ObjectTeam {
     return object_groups::Add(objectGroups, ClassName);
   }
   /// The first group of that name, or null.
-  ObjectGroup* GetObjectGroup(const std::string& ClassName) {
+  ObjectGroup* GetObjectGroup(std::string_view ClassName) {
     return object_groups::Get(objectGroups, ClassName);
   }
   /// Adds each node under its own name, in array order, to the group (created when missing).
@@ -43,13 +44,13 @@ struct ObjectTeam {
     object_groups::Write(objectGroups, ClassName, gameObjects);
   }
   /// The node of the first matching entry across groups of that name, or null.
-  Node* Get(const std::string& ClassName, const std::string& Name) {
+  Node* Get(std::string_view ClassName, std::string_view Name) {
     ObjectPack* p = object_groups::Lookup(objectGroups, ClassName, Name);
     return p ? p->gameObject.Get() : nullptr;
   }
   /// The component K on the node of the first matching entry, or null.
   template <class K>
-  K* Get(const std::string& ClassName, const std::string& Name) {
+  K* Get(std::string_view ClassName, std::string_view Name) {
     Node* n = Get(ClassName, Name);
     return n ? n->GetComponent<K>() : nullptr;
   }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio/Audio.h"
@@ -108,12 +109,12 @@ class Public : public Component {
   // --- node helpers (names compared exactly) ---
   /// Pre-order over GranFatherTransform and its descendants, inactive ones included: the first node
   /// named ChildName whose parent is named FatherName (parent not checked without one).
-  static Node* GetChild(Node* GranFatherTransform, const std::string& ChildName,
-                        const std::optional<std::string>& FatherName = std::nullopt);
+  static Node* GetChild(Node* GranFatherTransform, std::string_view ChildName,
+                        std::optional<std::string_view> FatherName = std::nullopt);
   /// The component K on the node GetChild finds, or null.
   template <class K>
-  static K* GetChild(Node* GranFatherTransform, const std::string& ChildName,
-                     const std::optional<std::string>& FatherName = std::nullopt) {
+  static K* GetChild(Node* GranFatherTransform, std::string_view ChildName,
+                     std::optional<std::string_view> FatherName = std::nullopt) {
     Node* n = GetChild(GranFatherTransform, ChildName, FatherName);
     return n ? n->GetComponent<K>() : nullptr;
   }

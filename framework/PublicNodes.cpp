@@ -3,16 +3,15 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
-#include "framework/Public.h"
-
 #include "engine/ui/Text.h"
 #include "engine/ui/Utf8.h"
+#include "framework/Public.h"
 
 namespace morvane {
 
 namespace {
 
-Node* FindPreOrder(Node* n, const std::string& childName, const std::optional<std::string>& fatherName) {
+Node* FindPreOrder(Node* n, std::string_view childName, std::optional<std::string_view> fatherName) {
   if (n->name() == childName) {
     if (!fatherName) return n;
     if (Node* p = n->parent(); p && p->name() == *fatherName) return n;
@@ -24,8 +23,7 @@ Node* FindPreOrder(Node* n, const std::string& childName, const std::optional<st
 
 }  // namespace
 
-Node* Public::GetChild(Node* root, const std::string& childName,
-                       const std::optional<std::string>& fatherName) {
+Node* Public::GetChild(Node* root, std::string_view childName, std::optional<std::string_view> fatherName) {
   return root ? FindPreOrder(root, childName, fatherName) : nullptr;
 }
 
@@ -113,7 +111,8 @@ int Public::GetTextWidth(const Text* tex) {
   // The rich-text tags are not drawn, so they take no width; sizes inside tags still count at the
   // element's own size, as the engine the game comes from measures it.
   for (const TextRun& run : tex->Runs())
-    for (uint32_t cp : DecodeUtf8(run.text)) width += metrics.Advance(cp, static_cast<float>(tex->fontSize()), FontStyle::Normal, tex->font());
+    for (uint32_t cp : DecodeUtf8(run.text))
+      width += metrics.Advance(cp, static_cast<float>(tex->fontSize()), FontStyle::Normal, tex->font());
   return static_cast<int>(width);
 }
 

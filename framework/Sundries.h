@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/ColorGroup.h"
@@ -28,7 +29,7 @@ struct Sundries {
     return object_groups::Add(objectGroups, ClassName);
   }
   /// The first group of that name, or null.
-  ObjectGroup* GetObjectGroup(const std::string& ClassName) {
+  ObjectGroup* GetObjectGroup(std::string_view ClassName) {
     return object_groups::Get(objectGroups, ClassName);
   }
   /// Adds each node under its own name, in array order, to the group (created when missing).
@@ -36,13 +37,13 @@ struct Sundries {
     object_groups::Write(objectGroups, ClassName, gameObjects);
   }
   /// The node of the first entry named Name across the groups named ClassName, or null.
-  Node* Get(const std::string& ClassName, const std::string& Name) {
+  Node* Get(std::string_view ClassName, std::string_view Name) {
     ObjectPack* p = object_groups::Lookup(objectGroups, ClassName, Name);
     return p ? p->gameObject.Get() : nullptr;
   }
   /// The component K on that node, or null (also when the found node lacks it).
   template <class K>
-  K* Get(const std::string& ClassName, const std::string& Name) {
+  K* Get(std::string_view ClassName, std::string_view Name) {
     Node* n = Get(ClassName, Name);
     return n ? n->GetComponent<K>() : nullptr;
   }

@@ -29,9 +29,9 @@ void EdgeMarkerView::Sync() {
   const float k = FullAlpha > 0 ? Clamp01(c.a / FullAlpha) : (c.a > 0 ? 1.0f : 0.0f);
   Node* pointer = Public::GetChild(self, "Pointer");
   if (pointer) {
-    std::vector<Graphic*> tips;
-    pointer->GetComponentsInChildren<Graphic>(tips, true);
-    for (Graphic* g : tips) g->SetColor(c.WithAlpha(k));
+    tips_.clear();
+    pointer->GetComponentsInChildren<Graphic>(tips_, true);
+    for (Graphic* g : tips_) g->SetColor(c.WithAlpha(k));
     // The marker's place is measured from the screen's middle: away from it is toward the rival.
     if (auto* rt = self->GetComponent<RectTransform>()) {
       const Vec2 d = rt->anchoredPosition();

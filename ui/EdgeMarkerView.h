@@ -2,6 +2,8 @@
 // and a tip that points from the screen's middle toward the rival, both shown only while the disc is.
 #pragma once
 
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
@@ -26,6 +28,9 @@ class EdgeMarkerView : public Component {
   void OnFirstFrame() override;
   void OnAfterFrame() override;
   void Reflect(Reflector& r) override;
+
+ private:
+  std::vector<Graphic*> tips_;  // reused by every Sync, so that a frame's allocates nothing
 };
 
 }  // namespace morvane

@@ -71,8 +71,9 @@ void TextShadow::Sync() {
   const int its = sn->GetSiblingIndex();
   if (its != mine - 1) sn->SetSiblingIndex(its < mine ? mine - 1 : mine);
 
-  st->SetText(text->text());
-  st->SetFont(text->font());
+  // Compared first: copying the strings every frame would allocate for any text past a few letters.
+  if (st->text() != text->text()) st->SetText(text->text());
+  if (st->font() != text->font()) st->SetFont(text->font());
   st->SetFontSize(text->fontSize());
   st->SetResizeTextForBestFit(text->resizeTextForBestFit());
   st->SetResizeTextMinSize(text->resizeTextMinSize());

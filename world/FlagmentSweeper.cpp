@@ -64,6 +64,11 @@ void FlagmentSweeper::Discard(Node* fragment) {
 
 float FlagmentSweeper::Top(Node* node) {
   std::vector<MeshFilter*> filters;
+  return Top(node, filters);
+}
+
+float FlagmentSweeper::Top(Node* node, std::vector<MeshFilter*>& filters) {
+  filters.clear();
   node->GetComponentsInChildren<MeshFilter>(filters, false);
   float top = node->position().y;
   bool any = false;
@@ -86,19 +91,20 @@ float FlagmentSweeper::Top(Node* node) {
 void FlagmentSweeper::OnFrame() {
   Prune();
   const float floor = kFloorHeight - kFallOutDepth;
-  for (const NodeRef& r : std::vector<NodeRef>(fragments_))
-    if (Node* n = r.Get(); n && n->activeSelf() && Top(n) < floor) {
+  visit_.assign(fragments_.begin(), fragments_.end());
+  for (const NodeRef& r : visit_)
+    if (Node* n = r.Get(); n && n->activeSelf() && Top(n, filters_) < floor) {
       fragments_.erase(std::find(fragments_.begin(), fragments_.end(), r));
       Discard(n);
     }
   // Things knocked away whole are pooled: they go back to their pool.
   for (Node* parent : {node(), things_.Get()}) {
     if (!parent) continue;
-    std::vector<NodeRef> children;
-    for (const auto& c : parent->children()) children.push_back(c.get());
-    for (const NodeRef& r : children)
-      if (Node* n = r.Get();
-          n && !n->IsDestroyPending() && n->activeSelf() && n->GetComponent<Rigidbody>() && Top(n) < floor)
+    visit_.clear();
+    for (const auto& c : parent->children()) visit_.push_back(c.get());
+    for (const NodeRef& r : visit_)
+      if (Node* n = r.Get(); n && !n->IsDestroyPending() && n->activeSelf() && n->GetComponent<Rigidbody>() &&
+                             Top(n, filters_) < floor)
         n->SetActive(false);
   }
 }

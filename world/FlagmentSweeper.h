@@ -9,6 +9,8 @@
 
 namespace morvane {
 
+class MeshFilter;
+
 class FlagmentSweeper : public Component {
   MORVANE_COMPONENT(FlagmentSweeper)
  public:
@@ -37,9 +39,14 @@ class FlagmentSweeper : public Component {
  private:
   void Discard(Node* fragment);
   void Prune();
+  /// Top, gathering the meshes into the given list.
+  static float Top(Node* node, std::vector<MeshFilter*>& filters);
 
   NodeRef things_;
   std::vector<NodeRef> fragments_;
+  // Kept between frames so that a frame's sweep allocates nothing.
+  std::vector<NodeRef> visit_;
+  std::vector<MeshFilter*> filters_;
 };
 
 }  // namespace morvane

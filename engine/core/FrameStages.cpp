@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "engine/core/StageTimes.h"
+
 namespace morvane {
 
 // The systems the frame calls. Only their names are needed here; DelayedActionSystem is the hub's
@@ -63,6 +65,50 @@ std::span<const FrameRow> FrameRows() {
 
 std::span<const FrameRow> FixedStepRows() {
   return kFixedStep;
+}
+
+const char* FrameStageName(FrameStage s) {
+  switch (s) {
+    case FrameStage::Clock:
+      return "Clock";
+    case FrameStage::Input:
+      return "Input";
+    case FrameStage::HostMessages:
+      return "HostMessages";
+    case FrameStage::FirstFrames:
+      return "FirstFrames";
+    case FrameStage::FixedSteps:
+      return "FixedSteps";
+    case FrameStage::PhysicsStepHooks:
+      return "PhysicsStepHooks";
+    case FrameStage::PushTransforms:
+      return "PushTransforms";
+    case FrameStage::PhysicsStep:
+      return "PhysicsStep";
+    case FrameStage::PullTransforms:
+      return "PullTransforms";
+    case FrameStage::ContactEvents:
+      return "ContactEvents";
+    case FrameStage::PointerRouting:
+      return "PointerRouting";
+    case FrameStage::FrameHooks:
+      return "FrameHooks";
+    case FrameStage::DelayedActions:
+      return "DelayedActions";
+    case FrameStage::Animators:
+      return "Animators";
+    case FrameStage::Effects:
+      return "Effects";
+    case FrameStage::AfterFrameHooks:
+      return "AfterFrameHooks";
+    case FrameStage::FinalLayout:
+      return "FinalLayout";
+    case FrameStage::Render:
+      return "Render";
+    case FrameStage::Destruction:
+      return "Destruction";
+  }
+  return "?";
 }
 
 }  // namespace morvane

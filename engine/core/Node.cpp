@@ -239,6 +239,7 @@ std::string Node::Path() const {
 // ---------------------------------------------------------------- transform
 
 void Node::MarkTransformDirty() {
+  if (scene_) scene_->NoteTreeChange();
   // Reading any cached value of a descendant computes that value here first, so a node with all
   // of them stale has descendants with all of them stale.
   if (dirty_ == kAllDirty) return;
@@ -321,6 +322,7 @@ Component* Node::AttachComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->node_ = this;
   components_.push_back(std::move(c));
+  if (scene_) scene_->NoteTreeChange();
   NotifyComponentState(raw);
   return raw;
 }

@@ -1,9 +1,10 @@
 // Scene nodes: a named transform in a tree, carrying components.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -28,6 +29,45 @@ class Layers {
   static uint32_t Mask(std::initializer_list<const char*> names);
   static constexpr uint32_t kDefaultQueryMask = ~(1u << 2);
 };
+
+namespace component_internal {
+// What each component type has been found to be, per queried type T: a failed dynamic_cast walks
+// the whole class chain and compares type names, and component lookups ask it of every component
+// on a node. Learnt once per (concrete type, T) into a small open-addressed table keyed by the
+// type's address.
+struct TypeAnswer {
+  const std::type_info* type = nullptr;
+  bool is = false;
+};
+inline constexpr size_t kTypeSlots = 256;  // a power of two, well above the component types there are
+inline size_t TypeSlot(const std::type_info* t) {
+  return static_cast<size_t>((reinterpret_cast<uintptr_t>(t) >> 3) * 0x9E3779B97F4A7C15ull >> 56) &
+         (kTypeSlots - 1);
+}
+template <class T>
+struct KnownTypes {
+  static inline TypeAnswer answers[kTypeSlots];
+};
+}  // namespace component_internal
+
+/// Whether the component is a T (or derives from it), as a dynamic_cast would say.
+template <class T>
+bool IsComponentA(const Component& c) {
+  using namespace component_internal;
+  const std::type_info* type = &typeid(c);
+  if (type == &typeid(T)) return true;
+  TypeAnswer* answers = KnownTypes<T>::answers;
+  for (size_t i = TypeSlot(type), probes = 0; probes < kTypeSlots; i = (i + 1) & (kTypeSlots - 1), ++probes) {
+    TypeAnswer& a = answers[i];
+    if (a.type == type) return a.is;
+    if (!a.type) {
+      a.type = type;
+      a.is = dynamic_cast<const T*>(&c) != nullptr;
+      return a.is;
+    }
+  }
+  return dynamic_cast<const T*>(&c) != nullptr;  // a full table (never, in practice)
+}
 
 /// A node of the scene tree.
 class Node final : public Object {
@@ -110,20 +150,14 @@ class Node final : public Object {
   // --- components ---
   template <class T>
   T* GetComponent() const {
-    // In list order, as a cast would; an exact type match skips the cast, which is the common case.
-    for (auto& c : components_) {
-      if (c->IsDestroyPending()) continue;
-      const Component& held = *c;
-      if (typeid(held) == typeid(T)) return static_cast<T*>(c.get());
-      if constexpr (!std::is_final_v<T>)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    }
+    for (auto& c : components_)  // in list order, as a cast would
+      if (!c->IsDestroyPending() && IsComponentA<T>(*c)) return static_cast<T*>(c.get());
     return nullptr;
   }
   template <class T>
   void GetComponents(std::vector<T*>& out) const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyPending()) out.push_back(t);
+      if (!c->IsDestroyPending() && IsComponentA<T>(*c)) out.push_back(static_cast<T*>(c.get()));
   }
   /// Depth-first (pre-order), this node first.
   template <class T>

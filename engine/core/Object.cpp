@@ -75,4 +75,8 @@ size_t LiveObjectCount() {
   return Table().live;
 }
 
+int64_t MadeObjectCount() {
+  return Table().nextId - 1;
+}
+
 }  // namespace morvane

@@ -70,6 +70,8 @@ class Object {
 
 /// Live object count (for tests and leak checks).
 size_t LiveObjectCount();
+/// Objects made since the program started, destroyed ones included (for benchmarks).
+int64_t MadeObjectCount();
 
 /// A typed weak reference. Reads as null once the target is destroyed.
 template <class T>

@@ -1,10 +1,13 @@
 #include "engine/core/Scene.h"
 
+#include <chrono>
+
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/StageTimes.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
-#include "engine/core/Reflect.h"
 
 namespace morvane {
 
@@ -58,7 +61,9 @@ void Scene::Retire(Component* c) {
 }
 
 Scene::Scene()
-    : time_(std::make_unique<Time>()), random_(std::make_unique<Random>()), input_(std::make_unique<Input>()) {
+    : time_(std::make_unique<Time>()),
+      random_(std::make_unique<Random>()),
+      input_(std::make_unique<Input>()) {
   previous_ = gCurrent;
   gCurrent = this;
 }
@@ -85,7 +90,9 @@ Scene::~Scene() {
   if (gCurrent == this) gCurrent = previous_;
 }
 
-Scene* Scene::Current() { return gCurrent; }
+Scene* Scene::Current() {
+  return gCurrent;
+}
 
 Node* Scene::CreateNode(const std::string& name, Node* parent) {
   auto n = std::make_unique<Node>(name);
@@ -209,11 +216,13 @@ void Scene::Destroy(Node* n) {
 void Scene::Destroy(Component* c) {
   if (!c || c->destroyPending_) return;
   c->destroyPending_ = true;
+  NoteTreeChange();  // component lookups skip it from now on
   if (c->node_) c->node_->NotifyComponentState(c);
   pendingDestroy_.push_back(c->handle());
 }
 
 void Scene::DestroyNow(Node* n) {
+  NoteTreeChange();
   // Hooks first (children before parents), then the tree goes at once.
   std::vector<Node*> order;
   n->VisitPreOrder([&](Node* x) { order.push_back(x); });
@@ -240,6 +249,7 @@ void Scene::FlushDestroyed() {
         DestroyNow(n);
       } else if (auto* c = dynamic_cast<Component*>(o)) {
         Retire(c);
+        NoteTreeChange();
         Node* owner = c->node_;
         auto& list = owner->components_;
         for (auto it = list.begin(); it != list.end(); ++it)
@@ -305,10 +315,17 @@ void Scene::RunHook(uint32_t bit) {
     }
     if (!c->firstFrameDone_) continue;  // waits for its first frame
     switch (bit) {
-      case kHookFrame: c->OnFrame(); break;
-      case kHookAfterFrame: c->OnAfterFrame(); break;
-      case kHookPhysicsStep: c->OnPhysicsStep(); break;
-      default: break;
+      case kHookFrame:
+        c->OnFrame();
+        break;
+      case kHookAfterFrame:
+        c->OnAfterFrame();
+        break;
+      case kHookPhysicsStep:
+        c->OnPhysicsStep();
+        break;
+      default:
+        break;
     }
   }
   if (!stale) return;
@@ -361,7 +378,11 @@ void Scene::Frame(float realDelta) {
 }
 
 void Scene::RunRows(std::span<const FrameRow> rows, bool fixedStep) {
+  using Clock = std::chrono::steady_clock;
   for (const FrameRow& row : rows) {
+    // The fixed-step row is not timed itself: its rows are.
+    StageTimes* times = row.stage == FrameStage::FixedSteps ? nullptr : stageTimes_;
+    const Clock::time_point start = times ? Clock::now() : Clock::time_point{};
     // Read at each row: the frame's time is only known once its Clock row has run.
     const float dt = fixedStep ? Time::kFixedDeltaTime : time_->deltaTime();
     if (row.system)
@@ -371,6 +392,9 @@ void Scene::RunRows(std::span<const FrameRow> rows, bool fixedStep) {
     // By index: a stage's work may join more systems.
     for (size_t i = 0; i < joined_.size(); ++i)
       if (joined_[i].stage == row.stage) RunSystemStage(joined_[i].system, row.stage, dt);
+    if (times)
+      times->Add(row.stage,
+                 std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
   }
 }
 

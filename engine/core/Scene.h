@@ -16,6 +16,7 @@ class Host;
 class Input;
 class PrefsStore;
 class Random;
+class StageTimes;
 class Time;
 
 /// Facts of the screen and the device the game runs on.
@@ -28,7 +29,7 @@ struct ScreenInfo {
 enum class SystemLanguage { Unknown, English, Chinese, ChineseSimplified, ChineseTraditional, Other };
 
 struct AppInfo {
-  bool isEditor = false;    ///< running inside the engine's editor on macOS (never, for us)
+  bool isEditor = false;  ///< running inside the engine's editor on macOS (never, for us)
   SystemLanguage systemLanguage = SystemLanguage::English;
   bool internetReachable = true;
   std::string platformName = "desktop";
@@ -118,10 +119,17 @@ class Scene {
   /// One frame of realDelta seconds (clamped to 1/3 s): the rows of the frame table in order
   /// (FrameStages.cpp), from time and input to deferred destruction.
   void Frame(float realDelta);
+  /// Sums each stage's time into times from now on (null: no clock is read); for benchmarks.
+  void SetStageTimes(StageTimes* times) { stageTimes_ = times; }
   /// Tells every OnPauseChanged hook.
   void SetPaused(bool paused);
   /// Queues a host message for the nodes named nodeName; delivered at the start of the next frame.
   void PostHostMessage(const std::string& nodeName, const std::string& method, const std::string& msg);
+
+  /// Bumped whenever a node of the scene moves or changes parent, or a component is added or
+  /// goes: caches of what is derived from the tree (interface placement) hold while it stays.
+  uint64_t treeVersion() const { return treeVersion_; }
+  void NoteTreeChange() { ++treeVersion_; }
 
   // --- internal, used by Node and Component ---
   void OnComponentEnabled(Component* c);
@@ -167,6 +175,8 @@ class Scene {
   AppInfo app_;
   Host* host_ = nullptr;
   PrefsStore* prefs_ = nullptr;
+  StageTimes* stageTimes_ = nullptr;
+  uint64_t treeVersion_ = 1;
   float fixedAccumulator_ = 0;
   float frameDelta_ = 0;  // the real time of the frame being run, for its Clock stage
   bool tearingDown_ = false;

@@ -7,6 +7,7 @@ std::shared_ptr<FontMetrics>& Installed() {
   static std::shared_ptr<FontMetrics> m;
   return m;
 }
+uint32_t gGeneration = 1;
 }  // namespace
 
 const FontMetrics& FontMetrics::Current() {
@@ -17,6 +18,11 @@ const FontMetrics& FontMetrics::Current() {
 
 void FontMetrics::Set(std::shared_ptr<FontMetrics> m) {
   Installed() = std::move(m);
+  ++gGeneration;
+}
+
+uint32_t FontMetrics::Generation() {
+  return gGeneration;
 }
 
 bool ApproximateFontMetrics::IsWide(uint32_t cp) {

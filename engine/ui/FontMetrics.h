@@ -29,6 +29,8 @@ class FontMetrics {
   static const FontMetrics& Current();
   /// Installs metrics; null restores the approximation.
   static void Set(std::shared_ptr<FontMetrics> m);
+  /// Changes with every Set, so that measurements kept from before can tell.
+  static uint32_t Generation();
 };
 
 /// Latin and other narrow characters advance 0.55 x size, wide (CJK, full-width) ones 1.0 x size,

@@ -2,6 +2,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Scene.h"
 #include "engine/scene_data/ComponentRegistry.h"
 
 namespace morvane {
@@ -18,9 +19,50 @@ Vec2 RectTransform::ReferencePoint(RectF p, Vec2 aMin, Vec2 aMax, Vec2 pivot) {
           p.y + p.height * (aMin.y + (aMax.y - aMin.y) * pivot.y)};
 }
 
+RectF RectTransform::CurrentRect() const {
+  if (!rectValid_) return {-pivot_.x * sizeDelta_.x, -pivot_.y * sizeDelta_.y, sizeDelta_.x, sizeDelta_.y};
+  return rect_;
+}
+
+namespace {
+// Placements derive from one another down the tree, so whatever a rectangle's placement depends on
+// bumps the scene's tree version when it changes; an answer of UpToDate holds while it stays.
+void NoteChange(const Node* n) {
+  if (Scene* s = n ? n->scene() : nullptr) s->NoteTreeChange();
+}
+}  // namespace
+
+void RectTransform::Changed() {
+  stale_ = true;
+  NoteChange(node());
+}
+
+bool RectTransform::UpToDate() const {
+  if (syncing_) return true;  // its Sync is under way; a nested one would return at once too
+  const Node* n = node();
+  if (!synced_ || stale_ || !n) return false;
+  const Scene* scene = n->scene();
+  if (scene && checkedAt_ == scene->treeVersion()) return true;
+  if (!Check()) return false;
+  if (scene) checkedAt_ = scene->treeVersion();
+  return true;
+}
+
+bool RectTransform::Check() const {
+  const Node* n = node();
+  const Vec3 local = n->localPosition();
+  if (local.x != syncedLocal_.x || local.y != syncedLocal_.y) return false;
+  const Node* p = n->parent();
+  if (!((p ? p->handle() : Handle{}) == syncedParent_)) return false;
+  const RectTransform* prt = p ? p->GetComponent<RectTransform>() : nullptr;
+  if (!((prt ? prt->handle() : Handle{}) == syncedParentRect_)) return false;
+  if (!prt) return syncedParentArea_ == RectF{};
+  return prt->UpToDate() && prt->CurrentRect() == syncedParentArea_;
+}
+
 void RectTransform::Sync() const {
   Node* n = node();
-  if (!n || syncing_) return;
+  if (!n || syncing_ || UpToDate()) return;
   syncing_ = true;
   RectTransform* prt = parentRect();
   RectF parent = prt ? prt->rect() : RectF{};
@@ -51,7 +93,12 @@ void RectTransform::Apply(RectF parent) const {
   if (cur.x != local.x || cur.y != local.y) n->SetLocalPosition({local.x, local.y, cur.z});
   syncedLocal_ = local;
   syncedParent_ = n->parent() ? n->parent()->handle() : Handle{};
+  const RectTransform* prt = parentRect();
+  syncedParentRect_ = prt ? prt->handle() : Handle{};
+  syncedParentArea_ = parent;
   synced_ = true;
+  stale_ = false;
+  NoteChange(n);  // what the children's placement derives from may have changed
   bool changed = !rectValid_ || !(r == rect_);
   rect_ = r;
   rectValid_ = true;
@@ -81,33 +128,43 @@ Vec2 RectTransform::anchoredPosition() const {
 
 RectF RectTransform::rect() const {
   Sync();
-  if (!rectValid_) return {-pivot_.x * sizeDelta_.x, -pivot_.y * sizeDelta_.y, sizeDelta_.x, sizeDelta_.y};
-  return rect_;
+  return CurrentRect();
 }
 
+// Setting a field to the value it has changes nothing, so it costs no second Sync.
 void RectTransform::SetAnchorMin(Vec2 v) {
   Sync();
+  if (v == anchorMin_) return;
   anchorMin_ = v;
+  Changed();
   Sync();
 }
 void RectTransform::SetAnchorMax(Vec2 v) {
   Sync();
+  if (v == anchorMax_) return;
   anchorMax_ = v;
+  Changed();
   Sync();
 }
 void RectTransform::SetPivot(Vec2 v) {
   Sync();
+  if (v == pivot_) return;
   pivot_ = v;
+  Changed();
   Sync();
 }
 void RectTransform::SetSizeDelta(Vec2 v) {
   Sync();
+  if (v == sizeDelta_) return;
   sizeDelta_ = v;
+  Changed();
   Sync();
 }
 void RectTransform::SetAnchoredPosition(Vec2 v) {
   Sync();
+  if (v == anchored_ && UpToDate()) return;
   anchored_ = v;
+  Changed();
   if (node()) {
     RectTransform* prt = parentRect();
     Apply(prt ? prt->rect() : RectF{});
@@ -127,6 +184,7 @@ void RectTransform::SetOffsetMin(Vec2 v) {
   Sync();
   sizeDelta_ = sizeDelta_ - offset;
   anchored_ = anchored_ + Vec2{offset.x * (1 - pivot_.x), offset.y * (1 - pivot_.y)};
+  Changed();
   Sync();
 }
 void RectTransform::SetOffsetMax(Vec2 v) {
@@ -134,6 +192,7 @@ void RectTransform::SetOffsetMax(Vec2 v) {
   Sync();
   sizeDelta_ = sizeDelta_ + offset;
   anchored_ = anchored_ + Vec2{offset.x * pivot_.x, offset.y * pivot_.y};
+  Changed();
   Sync();
 }
 
@@ -143,6 +202,7 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
   Vec2 parentSize = prt ? Vec2{prt->rect().width, prt->rect().height} : Vec2{};
   Sync();
   sizeDelta_.Axis(a) = size - parentSize.Axis(a) * (anchorMax_.Axis(a) - anchorMin_.Axis(a));
+  Changed();
   Sync();
 }
 
@@ -156,6 +216,7 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
   sizeDelta_.Axis(a) = size;
   float piv = pivot_.Axis(a);
   anchored_.Axis(a) = end ? -inset - size * (1 - piv) : inset + size * piv;
+  Changed();
   if (node()) {
     RectTransform* prt = parentRect();
     Apply(prt ? prt->rect() : RectF{});
@@ -215,7 +276,10 @@ void RectTransform::Reflect(Reflector& r) {
   r.Field("sizeDelta", sizeDelta_);
   Vec2 after[5] = {anchorMin_, anchorMax_, pivot_, anchored_, sizeDelta_};
   for (int i = 0; i < 5; ++i)
-    if (!(before[i] == after[i])) synced_ = false;  // data was read: it places the node
+    if (!(before[i] == after[i])) {
+      synced_ = false;  // data was read: it places the node
+      NoteChange(node());
+    }
   if (!synced_ && node()) Sync();
 }
 

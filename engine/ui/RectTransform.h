@@ -10,6 +10,8 @@
 // the origin at the bottom-left.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
@@ -71,7 +73,15 @@ class RectTransform : public Component {
 
  private:
   void Sync() const;
+  /// Whether a Sync would change nothing: the node, its parent and their rectangles are as last
+  /// applied, up the chain. Much cheaper than the Sync it saves, which every getter asks for.
+  bool UpToDate() const;
+  bool Check() const;
   void Apply(RectF parentRect) const;
+  /// The rectangle as last applied (from the size delta before the first).
+  RectF CurrentRect() const;
+  /// A field changed: the next Sync applies it.
+  void Changed();
   static Vec2 ReferencePoint(RectF parent, Vec2 aMin, Vec2 aMax, Vec2 pivot);
 
   Vec2 anchorMin_{0.5f, 0.5f};
@@ -83,8 +93,12 @@ class RectTransform : public Component {
   // Placement as last applied: the node's local x, y, its parent, the anchors' reference point.
   mutable bool synced_ = false;
   mutable bool syncing_ = false;
+  mutable bool stale_ = false;      // a field changed since the last Apply
+  mutable uint64_t checkedAt_ = 0;  // the scene's tree version when UpToDate last said yes
   mutable Vec2 syncedLocal_;
   mutable Handle syncedParent_;
+  mutable Handle syncedParentRect_;  // the parent's rectangle transform
+  mutable RectF syncedParentArea_;   // the parent's rectangle it was applied in
   mutable Vec2 refPoint_;
   mutable RectF rect_;
   mutable bool rectValid_ = false;

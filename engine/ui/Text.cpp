@@ -307,16 +307,33 @@ std::vector<TextLine> Text::LinesAt(float size, float maxWidth) const {
   return lines;
 }
 
+const Text::Measured& Text::Measure() const {
+  Measured& m = measured_;
+  const uint32_t metrics = FontMetrics::Generation();
+  if (m.metrics == metrics && m.text == text_ && m.font == font_ && m.fontSize == fontSize_ &&
+      m.fontStyle == fontStyle_ && m.richText == richText_ && m.lineSpacing == lineSpacing_)
+    return m;
+  m.width = m.height = 0;
+  for (const TextLine& l : Lines(0)) {
+    m.width = std::max(m.width, l.width);
+    m.height += l.height;
+  }
+  m.text = text_;
+  m.font = font_;
+  m.fontSize = fontSize_;
+  m.fontStyle = fontStyle_;
+  m.richText = richText_;
+  m.lineSpacing = lineSpacing_;
+  m.metrics = metrics;
+  return m;
+}
+
 float Text::preferredWidth() const {
-  float w = 0;
-  for (const TextLine& l : Lines(0)) w = std::max(w, l.width);
-  return w;
+  return Measure().width;
 }
 
 float Text::preferredHeight() const {
-  float h = 0;
-  for (const TextLine& l : Lines(0)) h += l.height;
-  return h;
+  return Measure().height;
 }
 
 Vec2 Text::LineOrigin(float lineWidth, float lineTop, float blockHeight) const {

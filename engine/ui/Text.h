@@ -111,6 +111,20 @@ class Text : public Graphic {
   void Reflect(Reflector& r) override;
 
  private:
+  // The unwrapped size of the text, kept with what it was measured from: game code asks for it
+  // every frame, and measuring lays the whole text out.
+  struct Measured {
+    std::string text, font;
+    int fontSize = 0;
+    FontStyle fontStyle = FontStyle::Normal;
+    bool richText = false;
+    float lineSpacing = 0;
+    uint32_t metrics = 0;  // FontMetrics::Generation(); 0: nothing measured yet
+    float width = 0, height = 0;
+  };
+  const Measured& Measure() const;
+
+  mutable Measured measured_;
   std::string text_;
   std::string font_;
   int fontSize_ = 14;

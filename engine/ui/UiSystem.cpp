@@ -1,7 +1,6 @@
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -31,24 +30,15 @@ void RemoveAndPrune(std::vector<Ref<T>>& v, T* p) {
 }
 
 // Sibling indices from the root down: compares as hierarchy (drawing) order.
-std::vector<int> HierarchyKey(const Node* n) {
-  std::vector<int> key;
+void HierarchyKey(const Node* n, std::vector<int>& key) {
+  key.clear();
   for (; n; n = n->parent()) key.push_back(n->GetSiblingIndex());
   std::reverse(key.begin(), key.end());
-  return key;
 }
 
-// Whether a component is a T, learnt once per concrete class: a failed dynamic_cast walks the
-// whole class chain, and a raycast asks it of every component each frame a pointer is down.
 template <class T>
 bool IsA(const Component* c) {
-  static std::vector<std::pair<const std::type_info*, bool>> known;
-  const std::type_info* type = &typeid(*c);
-  for (auto& [t, is] : known)
-    if (t == type) return is;
-  bool is = dynamic_cast<const T*>(c) != nullptr;
-  known.emplace_back(type, is);
-  return is;
+  return IsComponentA<T>(*c);
 }
 
 bool IsClip(const Component* c) {
@@ -96,11 +86,11 @@ void CollectNode(Node* n, Canvas* canvas, bool clipped, RectF clip, std::vector<
     RectF box = WorldBox(rt);
     clip = clipped ? Intersect(clip, box) : box;
     clipped = true;
-    if (auto* m = dynamic_cast<const Mask*>(c.get()); m && !m->showMaskGraphic()) hideOwn = true;
+    if (IsA<Mask>(c.get()) && !static_cast<const Mask*>(c.get())->showMaskGraphic()) hideOwn = true;
   }
   if (!hideOwn)
     for (auto& c : n->components()) {
-      auto* g = dynamic_cast<Graphic*>(c.get());
+      auto* g = IsA<Graphic>(c.get()) ? static_cast<Graphic*>(c.get()) : nullptr;
       if (!g || !g->isActiveAndEnabled()) continue;
       UiDrawItem item;
       item.graphic = g;
@@ -129,12 +119,21 @@ void UiSystem::RemoveLayout(GridLayoutGroup* g) {
 }
 
 void UiSystem::UpdateLayout() {
-  std::vector<Ref<Canvas>> canvases = canvases_;
+  // Over copies: fitting a canvas or laying out may enable or disable others. The pass reuses its
+  // lists, unless a layout runs a pass of its own inside this one.
+  std::vector<Ref<Canvas>> ownCanvases;
+  std::vector<Ref<GridLayoutGroup>> ownLayouts;
+  const bool nested = updating_;
+  std::vector<Ref<Canvas>>& canvases = nested ? ownCanvases : canvasPass_;
+  std::vector<Ref<GridLayoutGroup>>& layouts = nested ? ownLayouts : layoutPass_;
+  updating_ = true;
+  canvases.assign(canvases_.begin(), canvases_.end());
   for (auto& r : canvases)
     if (Canvas* c = r.Get(); c && c->isActiveAndEnabled()) c->Refresh();
-  std::vector<Ref<GridLayoutGroup>> layouts = layouts_;
+  layouts.assign(layouts_.begin(), layouts_.end());
   for (auto& r : layouts)
     if (GridLayoutGroup* g = r.Get(); g && g->isActiveAndEnabled()) g->SetLayoutIfDirty();
+  updating_ = nested;
 }
 
 void UiSystem::RunStage(FrameStage stage, float) {
@@ -149,26 +148,29 @@ void UiSystem::RoutePointer() {
 }
 
 std::vector<Canvas*> UiSystem::SortedCanvases() const {
-  struct Entry {
-    Canvas* canvas;
-    std::vector<int> key;
-  };
-  std::vector<Entry> list;
-  for (auto& r : canvases_)
-    if (Canvas* c = r.Get(); c && c->isActiveAndEnabled() && c->isRootCanvas())
-      list.push_back({c, HierarchyKey(c->node())});
-  std::stable_sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) {
-    if (a.canvas->sortingOrder() != b.canvas->sortingOrder())
-      return a.canvas->sortingOrder() < b.canvas->sortingOrder();
-    return a.key < b.key;
-  });
   std::vector<Canvas*> out;
-  for (auto& e : list) out.push_back(e.canvas);
+  SortedCanvases(out);
   return out;
 }
 
+void UiSystem::SortedCanvases(std::vector<Canvas*>& out) const {
+  out.clear();
+  for (auto& r : canvases_)
+    if (Canvas* c = r.Get(); c && c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+  auto before = [this](const Canvas* a, const Canvas* b) {
+    if (a->sortingOrder() != b->sortingOrder()) return a->sortingOrder() < b->sortingOrder();
+    HierarchyKey(a->node(), keyA_);
+    HierarchyKey(b->node(), keyB_);
+    return keyA_ < keyB_;
+  };
+  // An insertion sort: stable, allocates nothing, and there are only a few root canvases.
+  for (size_t i = 1; i < out.size(); ++i)
+    for (size_t j = i; j > 0 && before(out[j], out[j - 1]); --j) std::swap(out[j], out[j - 1]);
+}
+
 Graphic* UiSystem::Raycast(Vec2 screen) const {
-  std::vector<Canvas*> canvases = SortedCanvases();
+  std::vector<Canvas*>& canvases = sorted_;
+  SortedCanvases(canvases);
   for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
     if (!(*it)->isScreenSpace()) continue;
     Graphic* best = nullptr;
@@ -180,7 +182,8 @@ Graphic* UiSystem::Raycast(Vec2 screen) const {
 
 void UiSystem::CollectDrawList(std::vector<UiDrawItem>& out) const {
   out.clear();
-  for (Canvas* c : SortedCanvases()) CollectNode(c->node(), c, false, {}, out);
+  SortedCanvases(sorted_);
+  for (Canvas* c : sorted_) CollectNode(c->node(), c, false, {}, out);
 }
 
 }  // namespace morvane

@@ -44,6 +44,8 @@ class UiSystem : public SceneSystem {
   void RoutePointer();
   /// Active, enabled root canvases, bottom first (sortingOrder, then hierarchy order).
   std::vector<Canvas*> SortedCanvases() const;
+  /// The same into out, which keeps its storage (no allocation once it has grown).
+  void SortedCanvases(std::vector<Canvas*>& out) const;
   /// The topmost raycast-target graphic of the screen-space canvases under a screen point.
   Graphic* Raycast(Vec2 screen) const;
   /// Every visible graphic, bottom first.
@@ -53,6 +55,12 @@ class UiSystem : public SceneSystem {
   Scene& scene_;
   std::vector<Ref<Canvas>> canvases_;
   std::vector<Ref<GridLayoutGroup>> layouts_;
+  // Storage the frame's passes reuse, so that a steady frame allocates nothing.
+  mutable std::vector<Canvas*> sorted_;
+  mutable std::vector<int> keyA_, keyB_;
+  std::vector<Ref<Canvas>> canvasPass_;
+  std::vector<Ref<GridLayoutGroup>> layoutPass_;
+  bool updating_ = false;
 };
 
 }  // namespace morvane

@@ -37,6 +37,47 @@ class Probe : public Component {
 };
 MORVANE_REGISTER_COMPONENT(Probe);
 
+// A small family of components for lookups by base type.
+class Shape : public Component {
+  MORVANE_ABSTRACT_COMPONENT(Shape)
+};
+class Round final : public Shape {
+  MORVANE_COMPONENT(Round)
+};
+class Square : public Shape {
+  MORVANE_COMPONENT(Square)
+};
+class Plain : public Component {
+  MORVANE_COMPONENT(Plain)
+};
+
+TEST(Components, LookupsByTypeAnswerAsACastWouldInListOrder) {
+  // Lookups learn per concrete type what it is; each answer must stay with the type asked for.
+  Scene scene;
+  Node* a = scene.CreateNode("A");
+  auto* plain = a->AddComponent<Plain>();
+  auto* square = a->AddComponent<Square>();
+  auto* round = a->AddComponent<Round>();
+  Node* b = scene.CreateNode("B");
+  auto* round2 = b->AddComponent<Round>();
+  for (int pass = 0; pass < 2; ++pass) {  // the second pass answers from what the first learnt
+    SCOPED_TRACE(pass);
+    EXPECT_EQ(a->GetComponent<Shape>(), square);
+    EXPECT_EQ(a->GetComponent<Plain>(), plain);
+    EXPECT_EQ(a->GetComponent<Round>(), round);
+    EXPECT_EQ(a->GetComponent<Square>(), square);
+    EXPECT_EQ(b->GetComponent<Shape>(), round2);
+    EXPECT_EQ(b->GetComponent<Square>(), nullptr);
+    EXPECT_EQ(b->GetComponent<Plain>(), nullptr);
+    std::vector<Shape*> shapes;
+    a->GetComponents<Shape>(shapes);
+    EXPECT_EQ(shapes, (std::vector<Shape*>{square, round}));
+  }
+  scene.Destroy(square);  // skipped from now on, before it goes
+  EXPECT_EQ(a->GetComponent<Shape>(), round);
+  EXPECT_EQ(a->GetComponent<Square>(), nullptr);
+}
+
 TEST(Handles, ReadNullOnceTheTargetIsDestroyedAtTheEndOfTheFrame) {
   Scene scene;
   Node* a = scene.CreateNode("A");

@@ -1,11 +1,13 @@
 // The frame table: systems run where the table (or a join) puts them, whenever they were made.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "engine/core/FrameStages.h"
 #include "engine/core/Scene.h"
+#include "engine/core/StageTimes.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 #include "engine/ui/UiSystem.h"
@@ -81,6 +83,43 @@ TEST(FrameStages, AJoinedSystemTheSceneHasNotMadeIsSkippedUntilItIsMade) {
   scene.System<Recorder<'A'>>().log = &log;
   scene.Frame(0.02f);
   EXPECT_EQ(log, (Log{At('A', FrameStage::Render, 0.02f)}));
+}
+
+// Busy for a given time at the stages it joins.
+struct Spinner : SceneSystem {
+  explicit Spinner(Scene&) {}
+  std::chrono::microseconds busy{0};
+  void RunStage(FrameStage, float) override {
+    const auto end = std::chrono::steady_clock::now() + busy;
+    while (std::chrono::steady_clock::now() < end) {
+    }
+  }
+};
+
+TEST(FrameStages, AttachedStageTimesSumEachStagesTimeAndRuns) {
+  Scene scene;
+  scene.JoinStage<Spinner>(FrameStage::PhysicsStep);
+  scene.JoinStage<Spinner>(FrameStage::Animators);
+  scene.System<Spinner>().busy = std::chrono::microseconds(300);
+  scene.Frame(0.02f);  // not timed: nothing is attached yet
+  StageTimes times;
+  scene.SetStageTimes(&times);
+  scene.Frame(0.05f);  // two fixed steps
+  scene.Frame(0.02f);  // one more
+  scene.SetStageTimes(nullptr);
+  scene.Frame(0.02f);
+
+  EXPECT_EQ(times[FrameStage::PhysicsStep].runs, 3);
+  EXPECT_EQ(times[FrameStage::PushTransforms].runs, 3);
+  EXPECT_EQ(times[FrameStage::Animators].runs, 2);
+  EXPECT_EQ(times[FrameStage::Render].runs, 2);
+  EXPECT_EQ(times[FrameStage::FixedSteps].runs, 0);  // its rows are timed, not the row itself
+  EXPECT_GE(times[FrameStage::PhysicsStep].nanoseconds, 3 * 300'000);
+  EXPECT_GE(times[FrameStage::Animators].nanoseconds, 2 * 300'000);
+  EXPECT_LT(times[FrameStage::Render].nanoseconds, times[FrameStage::Animators].nanoseconds);
+  EXPECT_GE(times.TotalNanoseconds(), 5 * 300'000);
+  EXPECT_STREQ(FrameStageName(FrameStage::PhysicsStep), "PhysicsStep");
+  EXPECT_STREQ(FrameStageName(FrameStage::Destruction), "Destruction");
 }
 
 }  // namespace

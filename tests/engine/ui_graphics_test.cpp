@@ -79,6 +79,13 @@ TEST(TextMetrics, PreferredWidthMeasuresTheWidestLineWithoutTags) {
   EXPECT_EQ(t->preferredWidth(), 40);
   FontMetrics::Set(nullptr);
   EXPECT_NEAR(t->preferredWidth(), 44, 1e-3f);
+  // Measurements are kept between calls: every setting they depend on is heard.
+  t->SetFontSize(40);
+  EXPECT_NEAR(t->preferredWidth(), 88, 1e-3f);
+  t->SetLineSpacing(2);
+  EXPECT_NEAR(t->preferredHeight(), 2 * 2 * 1.15f * 40, 1e-3f);
+  t->SetText("ab");
+  EXPECT_NEAR(t->preferredWidth(), 44, 1e-3f);
 }
 
 std::vector<std::string> LineTexts(const std::vector<TextLine>& lines) {

@@ -93,6 +93,38 @@ TEST_F(LayoutTest, MovingTheNodeMovesTheAnchoredPosition) {
   ExpectVec(coin->position(), {270, 490});
 }
 
+TEST_F(LayoutTest, PlacementsFollowChangesAboveThemThatNoSetterOfTheirOwnReports) {
+  // A stretched chain: the label's width derives from every rectangle above it, and reads of it
+  // must see changes made anywhere up the chain.
+  Node* wide = Box("Wide", nullptr, {0, 0}, {400, 100});
+  Node* narrow = Box("Narrow", nullptr, {0, 0}, {200, 100});
+  Node* row = Ui("Row", wide, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, 0});
+  Node* holder = scene.CreateNode("Holder", row);  // no rectangle yet
+  Node* label = Ui("Label", holder, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-10, 0});
+  EXPECT_EQ(Rt(label)->rect().width, -10);  // nothing to stretch over: the size delta alone
+
+  auto* holderRt = holder->AddComponent<RectTransform>();
+  holderRt->SetAnchorMin({0, 0});
+  holderRt->SetAnchorMax({1, 1});
+  holderRt->SetSizeDelta({0, 0});
+  EXPECT_EQ(Rt(label)->rect().width, 380 - 10);
+
+  row->SetParent(narrow, false);  // two levels up: nothing below is told
+  EXPECT_EQ(Rt(label)->rect().width, 180 - 10);
+  ExpectVec(label->position(), {270, 480});
+
+  row->SetLocalPosition({30, 0, 0});  // the row moves: the label's rectangle does not change
+  EXPECT_EQ(Rt(label)->rect().width, 180 - 10);
+  ExpectVec(Rt(row)->anchoredPosition(), {30, 0});
+  ExpectVec(label->position(), {300, 480});
+
+  EXPECT_EQ(Rt(label)->rect().width, 180 - 10);
+  scene.Destroy(holderRt);  // lookups skip it at once
+  EXPECT_EQ(Rt(label)->rect().width, -10);
+  scene.Frame(kDt);
+  EXPECT_EQ(Rt(label)->rect().width, -10);
+}
+
 TEST_F(LayoutTest, ScreenPointsAreAnchoredPositionsOfAnUnscaledBottomLeftLayer) {
   scaler->SetUiScaleMode(ScaleMode::ScaleWithScreenSize);
   scaler->SetReferenceResolution({720, 1280});
