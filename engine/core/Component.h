@@ -109,5 +109,5 @@ constexpr uint32_t ComputeHookMask() {
 /// Put in the body of an abstract component base class.
 #define MORVANE_ABSTRACT_COMPONENT(T) \
  public:                              \
-  static constexpr const char* kTypeName = #T;
+  [[maybe_unused]] static constexpr const char* kTypeName = #T;
 
