@@ -19,6 +19,7 @@
 #include "core/_2_GameManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/core/Time.h"
 #include "engine/io/Json.h"
 #include "engine/io/PrefsStore.h"
 #include "engine/render/Camera.h"
