@@ -14,6 +14,7 @@
 #include "app/WebSettings.h"
 #include "core/BuildVersion.h"
 #include "core/GameSession.h"
+#include "core/PlayerBot.h"
 #include "core/RecordedRun.h"
 #include "core/RoundDriver.h"
 #include "core/_2_GameManager.h"
@@ -94,8 +95,7 @@ std::string Vec(Vec3 v) {
 }
 
 // A control's box in CSS pixels from the canvas's top-left, as a finger would aim at it.
-std::string ControlBox(Scene& scene, const char* path, const WebPlatform& platform) {
-  Node* n = scene.FindPath(path);
+std::string ControlBox(Node* n, const WebPlatform& platform) {
   // Controls that are revealed grow to their full size first; until then a tap would miss.
   const bool shown = n && n->activeInHierarchy() && n->localScale().x > 0.99f && n->localScale().y > 0.99f;
   auto* rt = shown ? n->GetComponent<RectTransform>() : nullptr;
@@ -147,9 +147,13 @@ EMSCRIPTEN_KEEPALIVE const char* morvane_state() {
                    {"continue", "UiRoot/EndPanel/Relife_Case/Continue_Button"},
                    {"return", "UiRoot/EndPanel/Default_Settlement_Case/Buttons_Case/Return_Button"}};
   for (const auto& c : kControls) {
-    const std::string box = ControlBox(p.game->scene(), c.path, *p.platform);
+    const std::string box = ControlBox(p.game->scene().FindPath(c.path), *p.platform);
     if (!box.empty()) controls += (controls.empty() ? "\"" : ",\"") + std::string(c.name) + "\":" + box;
   }
+  // The control that gets a player past the dialog on screen (the day's claim, or a close that
+  // costs nothing): the one the bot presses.
+  const std::string dialog = ControlBox(PlayerBot::DialogControl(), *p.platform);
+  if (!dialog.empty()) controls += (controls.empty() ? "\"" : ",\"") + std::string("dialog\":") + dialog;
   s += ",\"controls\":{" + controls + "}";
   PrefsStore& prefs = p.game->prefs();
   s += std::string(",\"saved\":") + (prefs.saved() ? "true" : "false");

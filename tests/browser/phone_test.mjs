@@ -79,6 +79,16 @@ async function tapControl(page, s, name) {
   const at = await canvasBox(page);
   await page.touchscreen.tap(at.x + c.x + c.w / 2, at.y + c.y + c.h / 2);
 }
+// Presses past the dialogs the menu opens with (the day's reward first), as a player would.
+async function passDialogs(page) {
+  for (let i = 0; i < 5; i++) {
+    const s = await waitFor(page, 'the menu', s => s.state === 'Menu' && s.controls.start, 30000);
+    if (!s.controls.dialog) return s;
+    await tapControl(page, s, 'dialog');
+    await sleep(600);  // the dialog closes and the next one, if any, grows in
+  }
+  return state(page);
+}
 async function open(context, q = query) {
   const page = await context.newPage();
   const log = [];
@@ -146,6 +156,7 @@ await run('a round on a phone', async () => {
   check('the page loads and shows the menu on a canvas the size of the page', menu.canvas.w === 390 && menu.canvas.h === 844,
         `first frame ${Math.round(menu.firstFrameMs)} ms after navigation, canvas ${menu.canvas.w}x${menu.canvas.h}`);
   await sleep(500);
+  await passDialogs(page);
   const menuShot = await page.screenshot({ path: path.join(outDir, 'menu.png') });
   const coins0 = menu.coins;
   // A phone's browser holds the sound back until the first touch (here the tap on the name
@@ -295,7 +306,7 @@ for (const [label, script, expect] of [
     const page = await open(context);
     const s = await waitFor(page, 'the menu', s => s.state === 'Menu' && s.frame > 5 && s.controls.start, 30000);
     check(`storage ${label}: the game plays and says progress cannot be kept`, !s.saved && s.saveNotice && expect.test(s.saveError), s.saveError);
-    await tapControl(page, s, 'start');
+    await tapControl(page, await passDialogs(page), 'start');
     await waitFor(page, 'a round', s => s.state === 'Gaming', 10000);
     await context.close();
   });
