@@ -237,6 +237,46 @@ void PrintShares(const morvane::StageTimes& times, size_t frames) {
   }
 }
 
+// The slowest frames, with where their time went.
+struct WorstFrame {
+  double cpuMs;
+  size_t index;  // among the Gaming frames
+  morvane::StageTimes stages;
+  uint64_t allocations;
+};
+constexpr size_t kWorstKept = 8;
+
+void KeepIfWorst(std::vector<WorstFrame>& worst, const WorstFrame& f) {
+  if (worst.size() < kWorstKept) {
+    worst.push_back(f);
+  } else {
+    auto least = std::min_element(worst.begin(), worst.end(),
+                                  [](const WorstFrame& a, const WorstFrame& b) { return a.cpuMs < b.cpuMs; });
+    if (least->cpuMs >= f.cpuMs) return;
+    *least = f;
+  }
+}
+
+void PrintWorst(std::vector<WorstFrame> worst) {
+  using namespace morvane;
+  std::sort(worst.begin(), worst.end(),
+            [](const WorstFrame& a, const WorstFrame& b) { return a.cpuMs > b.cpuMs; });
+  std::printf("slowest frames (thread CPU time; the stages that took most):\n");
+  for (const WorstFrame& w : worst) {
+    std::printf("  frame %5zu: %6.3f ms, %5llu allocations:", w.index, w.cpuMs,
+                static_cast<unsigned long long>(w.allocations));
+    std::vector<std::pair<int64_t, FrameStage>> order;
+    for (size_t i = 0; i < StageTimes::kStages; ++i) {
+      const auto st = static_cast<FrameStage>(i);
+      order.emplace_back(w.stages[st].nanoseconds, st);
+    }
+    std::sort(order.rbegin(), order.rend());
+    for (size_t i = 0; i < 3; ++i)
+      std::printf(" %s %.3f", FrameStageName(order[i].second), order[i].first * 1e-6);
+    std::printf("\n");
+  }
+}
+
 // The allocation sites of the steady frames, most frequent first, each a call stack named by
 // addr2line (run with the binary's path).
 void PrintSites(const std::map<std::vector<void*>, size_t>& sites, size_t frames, const char* binary) {
@@ -307,6 +347,7 @@ int main(int argc, char** argv) {
   std::vector<double> wallMs, cpuMs;
   std::vector<uint64_t> allocs, steadyAllocs;
   std::map<std::vector<void*>, size_t> sites;
+  std::vector<WorstFrame> worst;
   uint64_t allocBytes = 0;
   double bootMs = -1;
   int maxField = 0;
@@ -355,6 +396,7 @@ int main(int argc, char** argv) {
       }
       allocBytes += b1 - b0;
       gamingTimes.Add(frameTimes);
+      KeepIfWorst(worst, {cpu, wallMs.size() - 1, frameTimes, a1 - a0});
     }
   }
   game.scene().SetStageTimes(nullptr);
@@ -395,6 +437,7 @@ int main(int argc, char** argv) {
       steadyAllocs.empty() ? 0.0
                            : static_cast<double>(*std::max_element(steadyAllocs.begin(), steadyAllocs.end())),
       steadyZeroPct);
+  PrintWorst(worst);
   if (gRecordSites) PrintSites(sites, steadyAllocs.size(), argv[0]);
   std::printf("boot to the first Menu frame: %.1f ms (from static initialisation)\n", bootMs);
   std::printf("peak resident memory: %.1f MB\n", PeakRssKb() / 1024.0);

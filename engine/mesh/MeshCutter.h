@@ -184,6 +184,9 @@ class Cutter {
   bool Linear(const std::vector<uint32_t>& members, D3 normal) const;
 
   // ---- the cut ----
+  // Whether no source point lies strictly on each side of the plane, so that Classify would
+  // refuse the cut whatever the reading of the source made of it.
+  bool MissesSource() const;
   // Signed distances, snapped to 0 near the plane: a cut point is then never closer to either
   // end of its edge than the snap distance, so it never welds to them. They and the cut points
   // are reckoned in float, like the positions, so that an ordinary cut puts its points to the bit
