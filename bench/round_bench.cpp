@@ -6,7 +6,7 @@
 // `morvane --headless`, the game builds no draw lists; --draw-lists builds them for the null
 // renderer as a windowed game would, to see what they cost.
 //
-//   build/bench_round_bench [--rounds N] [--seed S] [--draw-lists] [--alloc-sites]
+//   build/bench_round_bench [--rounds N] [--seed S] [--draw-lists] [--alloc-sites] [--profile-frame N]
 //
 // --alloc-sites also lists where the steady frames allocate (call stacks through addr2line); the
 // frame times of such a run are not to be compared.
@@ -37,7 +37,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/StageTimes.h"
 
-// Under callgrind (--collect-atstart=no) only the frames of Gaming are collected; elsewhere a no-op.
+// Under callgrind (--collect-atstart=no) only the frames of Gaming are collected (only the Gaming
+// frame of --profile-frame N, counted from 0 as the slowest-frames list counts); elsewhere a no-op.
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #define MORVANE_PROFILE_ON() CALLGRIND_TOGGLE_COLLECT
@@ -320,6 +321,7 @@ int main(int argc, char** argv) {
   int rounds = 3;
   unsigned long long seed = 1;
   bool drawLists = false;
+  long profileFrame = -1;  // the Gaming frame callgrind collects, or -1 for all of them
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--draw-lists") == 0) drawLists = true;
     if (std::strcmp(argv[i], "--alloc-sites") == 0) {
@@ -329,6 +331,7 @@ int main(int argc, char** argv) {
     }
     if (i + 1 >= argc) continue;
     if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--profile-frame") == 0) profileFrame = std::atol(argv[i + 1]);
     if (std::strcmp(argv[i], "--seed") == 0) seed = std::strtoull(argv[i + 1], nullptr, 10);
   }
   Log::SetMinLevel(LogLevel::Warning);
@@ -364,7 +367,8 @@ int main(int argc, char** argv) {
     driver.BeforeFrame();
     const bool gaming = isGaming();
     frameTimes.Reset();
-    if (gaming) MORVANE_PROFILE_ON();
+    const bool profiled = gaming && (profileFrame < 0 || profileFrame == static_cast<long>(wallMs.size()));
+    if (profiled) MORVANE_PROFILE_ON();
     const int64_t made0 = MadeObjectCount();
     const size_t live0 = LiveObjectCount();
     gSiteCount = 0;
@@ -377,7 +381,7 @@ int main(int argc, char** argv) {
     const double cpu = ThreadCpuMs() - c0;
     const uint64_t a1 = gAllocations.load(std::memory_order_relaxed);
     const uint64_t b1 = gAllocatedBytes.load(std::memory_order_relaxed);
-    if (gaming) MORVANE_PROFILE_OFF();
+    if (profiled) MORVANE_PROFILE_OFF();
     if (bootMs < 0 && _2_GameManager::Instance && _2_GameManager::Instance->_gameState() == GameState::Menu)
       bootMs = MsSince(gStart);
     driver.AfterFrame();

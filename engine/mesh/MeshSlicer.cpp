@@ -55,8 +55,9 @@ std::optional<SlicedMesh> Cutter::Run() {
   if (MissesSource()) return std::nullopt;
   if (!Gather()) return std::nullopt;
   RepairTJunctions();
-  FindParts();
-  FindPatches();
+  const EdgeUseMap uses = EdgeUses();  // the source's topology, read by both
+  FindParts(uses);
+  FindPatches(uses);
   if (!Classify()) return std::nullopt;
   for (const Tri& t : tris_) Clip(t);
   if (upper_.empty() || lower_.empty()) return std::nullopt;
