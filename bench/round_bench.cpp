@@ -6,7 +6,7 @@
 // `morvane --headless`, the game builds no draw lists; --draw-lists builds them for the null
 // renderer as a windowed game would, to see what they cost.
 //
-//   build/bench_round_bench [--rounds N] [--seed S] [--draw-lists] [--alloc-sites]
+//   build/bench_round_bench [--rounds N] [--seed S] [--draw-lists] [--alloc-sites] [--profile-frame N]
 //
 // --alloc-sites also lists where the steady frames allocate (call stacks through addr2line); the
 // frame times of such a run are not to be compared.
@@ -37,7 +37,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/StageTimes.h"
 
-// Under callgrind (--collect-atstart=no) only the frames of Gaming are collected; elsewhere a no-op.
+// Under callgrind (--collect-atstart=no) only the frames of Gaming are collected (only the Gaming
+// frame of --profile-frame N, counted from 0 as the slowest-frames list counts); elsewhere a no-op.
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #define MORVANE_PROFILE_ON() CALLGRIND_TOGGLE_COLLECT
@@ -237,6 +238,46 @@ void PrintShares(const morvane::StageTimes& times, size_t frames) {
   }
 }
 
+// The slowest frames, with where their time went.
+struct WorstFrame {
+  double cpuMs;
+  size_t index;  // among the Gaming frames
+  morvane::StageTimes stages;
+  uint64_t allocations;
+};
+constexpr size_t kWorstKept = 8;
+
+void KeepIfWorst(std::vector<WorstFrame>& worst, const WorstFrame& f) {
+  if (worst.size() < kWorstKept) {
+    worst.push_back(f);
+  } else {
+    auto least = std::min_element(worst.begin(), worst.end(),
+                                  [](const WorstFrame& a, const WorstFrame& b) { return a.cpuMs < b.cpuMs; });
+    if (least->cpuMs >= f.cpuMs) return;
+    *least = f;
+  }
+}
+
+void PrintWorst(std::vector<WorstFrame> worst) {
+  using namespace morvane;
+  std::sort(worst.begin(), worst.end(),
+            [](const WorstFrame& a, const WorstFrame& b) { return a.cpuMs > b.cpuMs; });
+  std::printf("slowest frames (thread CPU time; the stages that took most):\n");
+  for (const WorstFrame& w : worst) {
+    std::printf("  frame %5zu: %6.3f ms, %5llu allocations:", w.index, w.cpuMs,
+                static_cast<unsigned long long>(w.allocations));
+    std::vector<std::pair<int64_t, FrameStage>> order;
+    for (size_t i = 0; i < StageTimes::kStages; ++i) {
+      const auto st = static_cast<FrameStage>(i);
+      order.emplace_back(w.stages[st].nanoseconds, st);
+    }
+    std::sort(order.rbegin(), order.rend());
+    for (size_t i = 0; i < 3; ++i)
+      std::printf(" %s %.3f", FrameStageName(order[i].second), order[i].first * 1e-6);
+    std::printf("\n");
+  }
+}
+
 // The allocation sites of the steady frames, most frequent first, each a call stack named by
 // addr2line (run with the binary's path).
 void PrintSites(const std::map<std::vector<void*>, size_t>& sites, size_t frames, const char* binary) {
@@ -280,6 +321,7 @@ int main(int argc, char** argv) {
   int rounds = 3;
   unsigned long long seed = 1;
   bool drawLists = false;
+  long profileFrame = -1;  // the Gaming frame callgrind collects, or -1 for all of them
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--draw-lists") == 0) drawLists = true;
     if (std::strcmp(argv[i], "--alloc-sites") == 0) {
@@ -289,6 +331,7 @@ int main(int argc, char** argv) {
     }
     if (i + 1 >= argc) continue;
     if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--profile-frame") == 0) profileFrame = std::atol(argv[i + 1]);
     if (std::strcmp(argv[i], "--seed") == 0) seed = std::strtoull(argv[i + 1], nullptr, 10);
   }
   Log::SetMinLevel(LogLevel::Warning);
@@ -307,6 +350,7 @@ int main(int argc, char** argv) {
   std::vector<double> wallMs, cpuMs;
   std::vector<uint64_t> allocs, steadyAllocs;
   std::map<std::vector<void*>, size_t> sites;
+  std::vector<WorstFrame> worst;
   uint64_t allocBytes = 0;
   double bootMs = -1;
   int maxField = 0;
@@ -323,7 +367,8 @@ int main(int argc, char** argv) {
     driver.BeforeFrame();
     const bool gaming = isGaming();
     frameTimes.Reset();
-    if (gaming) MORVANE_PROFILE_ON();
+    const bool profiled = gaming && (profileFrame < 0 || profileFrame == static_cast<long>(wallMs.size()));
+    if (profiled) MORVANE_PROFILE_ON();
     const int64_t made0 = MadeObjectCount();
     const size_t live0 = LiveObjectCount();
     gSiteCount = 0;
@@ -336,7 +381,7 @@ int main(int argc, char** argv) {
     const double cpu = ThreadCpuMs() - c0;
     const uint64_t a1 = gAllocations.load(std::memory_order_relaxed);
     const uint64_t b1 = gAllocatedBytes.load(std::memory_order_relaxed);
-    if (gaming) MORVANE_PROFILE_OFF();
+    if (profiled) MORVANE_PROFILE_OFF();
     if (bootMs < 0 && _2_GameManager::Instance && _2_GameManager::Instance->_gameState() == GameState::Menu)
       bootMs = MsSince(gStart);
     driver.AfterFrame();
@@ -355,6 +400,7 @@ int main(int argc, char** argv) {
       }
       allocBytes += b1 - b0;
       gamingTimes.Add(frameTimes);
+      KeepIfWorst(worst, {cpu, wallMs.size() - 1, frameTimes, a1 - a0});
     }
   }
   game.scene().SetStageTimes(nullptr);
@@ -395,6 +441,7 @@ int main(int argc, char** argv) {
       steadyAllocs.empty() ? 0.0
                            : static_cast<double>(*std::max_element(steadyAllocs.begin(), steadyAllocs.end())),
       steadyZeroPct);
+  PrintWorst(worst);
   if (gRecordSites) PrintSites(sites, steadyAllocs.size(), argv[0]);
   std::printf("boot to the first Menu frame: %.1f ms (from static initialisation)\n", bootMs);
   std::printf("peak resident memory: %.1f MB\n", PeakRssKb() / 1024.0);

@@ -2,18 +2,20 @@
 // middle of the field, with the opponents gathered in front of it.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 
 #include "core/GameSession.h"
 #include "core/_2_GameManager.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/StageTimes.h"
 #include "engine/core/Time.h"
 #include "framework/Public.h"
 #include "framework/Timer.h"
 #include "units/_2_PlayerController.h"
 #include "units/_2_UnitController.h"
 #include "units/_2_WeaponController.h"
-#include <cstdio>
 
 namespace morvane {
 namespace {
@@ -57,15 +59,17 @@ struct Field {
 void BM_StrikeFrame(benchmark::State& state) {
   Log::SetMinLevel(LogLevel::Warning);
   Field field;
-  int k = 0, kills = 0, struck = 0;
+  int k = 0, kills = 0, struck = 0, timed = 0;
+  StageTimes stages;  // of the timed frames
   HandlerToken token = 0;
   for (auto _ : state) {
     state.PauseTiming();
     if (k % 8 == 0) {
       field.Build(static_cast<uint64_t>(k / 8 + 1));
-      token = Public::Instance->event_UnitAndUnit.Subscribe([&](const std::string& n, UnitBase*, UnitBase* s, BoxedValue) {
-        if (n == "Kill" && s == field.player) ++kills;
-      });
+      token = Public::Instance->event_UnitAndUnit.Subscribe(
+          [&](const std::string& n, UnitBase*, UnitBase* s, BoxedValue) {
+            if (n == "Kill" && s == field.player) ++kills;
+          });
       (void)token;
     }
     field.Gather(k);
@@ -78,15 +82,28 @@ void BM_StrikeFrame(benchmark::State& state) {
       field.player->Move({f.x, f.z, 0}, 0.001f, false);  // a walking swing sweeps forward and down
       bool last = Timer::Instance->GetTimer(std::to_string(field.player->ID()) + "Attacking", 0) <=
                   field.game->scene().time().deltaTime() + 1e-4f;
-      if (last) state.ResumeTiming();
+      if (last) {
+        field.game->scene().SetStageTimes(&stages);
+        ++timed;
+        state.ResumeTiming();
+      }
       field.game->Frame();
-      if (last) state.PauseTiming();
+      if (last) {
+        state.PauseTiming();
+        field.game->scene().SetStageTimes(nullptr);
+      }
     }
     struck += kills - before;
     ++k;
     state.ResumeTiming();
   }
   state.counters["units_struck_per_swing"] = static_cast<double>(struck) / static_cast<double>(k ? k : 1);
+  // Where the strike frame's time goes, by stage (ms per timed frame).
+  for (size_t i = 0; i < StageTimes::kStages; ++i) {
+    const auto s = static_cast<FrameStage>(i);
+    const double ms = static_cast<double>(stages[s].nanoseconds) * 1e-6 / (timed ? timed : 1);
+    if (ms >= 0.005) state.counters[FrameStageName(s)] = ms;
+  }
 }
 BENCHMARK(BM_StrikeFrame)->Unit(benchmark::kMillisecond)->Iterations(40);
 

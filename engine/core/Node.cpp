@@ -68,6 +68,7 @@ Node::Node(std::string name) : name_(std::move(name)) {}
 Node::~Node() {
   // Components go before children so that a component's destructor still sees its subtree.
   components_.clear();
+  componentTypes_.clear();
   children_.clear();
 }
 
@@ -173,9 +174,11 @@ Node* Node::AddChild(std::unique_ptr<Node> child) {
 void Node::TakeContentsOf(std::unique_ptr<Node> other) {
   for (auto& c : other->components_) {
     c->node_ = this;
+    componentTypes_.push_back(&typeid(*c));
     components_.push_back(std::move(c));
   }
   other->components_.clear();
+  other->componentTypes_.clear();
   for (auto& ch : other->children_) {
     ch->parent_ = this;
     ch->SetSceneRecursive(scene_, isTemplate_);
@@ -321,6 +324,7 @@ void Node::SetUp(Vec3 u) {
 Component* Node::AttachComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->node_ = this;
+  componentTypes_.push_back(&typeid(*raw));
   components_.push_back(std::move(c));
   if (scene_) scene_->NoteTreeChange();
   NotifyComponentState(raw);
@@ -329,13 +333,19 @@ Component* Node::AttachComponent(std::unique_ptr<Component> c) {
 
 std::unique_ptr<Component> Node::RemoveComponent(Component* c) {
   if (!c || c->node_ != this || (scene_ && !isTemplate_)) return nullptr;
-  for (auto it = components_.begin(); it != components_.end(); ++it) {
-    if (it->get() != c) continue;
-    std::unique_ptr<Component> out = std::move(*it);
-    components_.erase(it);
-    out->node_ = nullptr;
-    return out;
-  }
+  std::unique_ptr<Component> out = TakeComponent(c);
+  if (out) out->node_ = nullptr;
+  return out;
+}
+
+std::unique_ptr<Component> Node::TakeComponent(const Component* c) {
+  for (size_t i = 0; i < components_.size(); ++i)
+    if (components_[i].get() == c) {
+      std::unique_ptr<Component> out = std::move(components_[i]);
+      components_.erase(components_.begin() + static_cast<std::ptrdiff_t>(i));
+      componentTypes_.erase(componentTypes_.begin() + static_cast<std::ptrdiff_t>(i));
+      return out;
+    }
   return nullptr;
 }
 

@@ -50,11 +50,10 @@ struct KnownTypes {
 };
 }  // namespace component_internal
 
-/// Whether the component is a T (or derives from it), as a dynamic_cast would say.
+/// Whether a component of concrete type `type` (c is one) is a T, as a dynamic_cast would say.
 template <class T>
-bool IsComponentA(const Component& c) {
+bool IsComponentA(const std::type_info* type, const Component& c) {
   using namespace component_internal;
-  const std::type_info* type = &typeid(c);
   if (type == &typeid(T)) return true;
   TypeAnswer* answers = KnownTypes<T>::answers;
   for (size_t i = TypeSlot(type), probes = 0; probes < kTypeSlots; i = (i + 1) & (kTypeSlots - 1), ++probes) {
@@ -67,6 +66,12 @@ bool IsComponentA(const Component& c) {
     }
   }
   return dynamic_cast<const T*>(&c) != nullptr;  // a full table (never, in practice)
+}
+
+/// Whether the component is a T (or derives from it), as a dynamic_cast would say.
+template <class T>
+bool IsComponentA(const Component& c) {
+  return IsComponentA<T>(&typeid(c), c);
 }
 
 /// A node of the scene tree.
@@ -150,14 +155,22 @@ class Node final : public Object {
   // --- components ---
   template <class T>
   T* GetComponent() const {
-    for (auto& c : components_)  // in list order, as a cast would
-      if (!c->IsDestroyPending() && IsComponentA<T>(*c)) return static_cast<T*>(c.get());
+    // In list order, as a cast would. The types sit side by side, so that the components a lookup
+    // passes over are not read at all.
+    for (size_t i = 0; i < componentTypes_.size(); ++i) {
+      const Component& c = *components_[i];
+      if (IsComponentA<T>(componentTypes_[i], c) && !c.IsDestroyPending())
+        return static_cast<T*>(components_[i].get());
+    }
     return nullptr;
   }
   template <class T>
   void GetComponents(std::vector<T*>& out) const {
-    for (auto& c : components_)
-      if (!c->IsDestroyPending() && IsComponentA<T>(*c)) out.push_back(static_cast<T*>(c.get()));
+    for (size_t i = 0; i < componentTypes_.size(); ++i) {
+      const Component& c = *components_[i];
+      if (IsComponentA<T>(componentTypes_[i], c) && !c.IsDestroyPending())
+        out.push_back(static_cast<T*>(components_[i].get()));
+    }
   }
   /// Depth-first (pre-order), this node first.
   template <class T>
@@ -211,6 +224,8 @@ class Node final : public Object {
   void SetSceneRecursive(Scene* s, bool isTemplate);
   void NotifyComponentState(Component* c);
   std::unique_ptr<Node> DetachFromParent();
+  /// Takes the component out of the list (null when it is not on this node).
+  std::unique_ptr<Component> TakeComponent(const Component* c);
 
   std::string name_;
   std::string tag_ = "Untagged";
@@ -222,6 +237,7 @@ class Node final : public Object {
   Scene* scene_ = nullptr;
   std::vector<std::unique_ptr<Node>> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  std::vector<const std::type_info*> componentTypes_;  // the concrete type of each, in the same order
 
   Vec3 localPosition_;
   Quat localRotation_;

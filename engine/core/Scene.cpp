@@ -250,14 +250,7 @@ void Scene::FlushDestroyed() {
       } else if (auto* c = dynamic_cast<Component*>(o)) {
         Retire(c);
         NoteTreeChange();
-        Node* owner = c->node_;
-        auto& list = owner->components_;
-        for (auto it = list.begin(); it != list.end(); ++it)
-          if (it->get() == c) {
-            std::unique_ptr<Component> dead = std::move(*it);
-            list.erase(it);
-            break;
-          }
+        std::unique_ptr<Component> dead = c->node_->TakeComponent(c);
       }
     }
   }

@@ -166,24 +166,33 @@ class Cutter {
   void SplitAt(const Tri& t,
                const std::unordered_map<uint64_t, std::vector<std::pair<double, uint32_t>>>& inserts,
                std::vector<Tri>& out) const;
-  // Per undirected edge, the triangles walking it (index * 2 + 1 when walked from its lower id).
-  std::unordered_map<uint64_t, std::vector<uint32_t>> EdgeUses() const;
+  // Per undirected edge, how many triangles walk it and the first two of them (index * 2 + 1
+  // when walked from its lower id): what parts and patches ask of an edge.
+  struct EdgeUse {
+    uint32_t count = 0;
+    uint32_t first[2] = {0, 0};
+  };
+  using EdgeUseMap = std::unordered_map<uint64_t, EdgeUse>;
+  EdgeUseMap EdgeUses() const;
   // Parts: triangles joined across edges that exactly two triangles walk, once each way. The
   // parts of a combined mesh overlap and, cut down far enough, come to share corners and even
   // whole faces; tracing each part's cross-section on its own keeps their caps apart.
-  void FindParts();
+  void FindParts(const EdgeUseMap& uses);
   D3 FaceNormal(const Tri& t) const;
   // Flat patches: joined triangles of one submesh in one plane whose corners agree where they
   // meet and whose attributes vary linearly over the plane, such as a cap or a box's face. A cut
   // across a patch adds points along its cut only; they are dropped again (Simplify) so that a
   // piece cut many times does not pile up points along every old cut.
-  void FindPatches();
+  void FindPatches(const EdgeUseMap& uses);
   bool SameCorners(const Tri& t, const Corner& a, const Corner& b) const;
   // Whether the attributes over a patch follow one linear map, so that dropping points and
   // filling the patch anew leaves its look unchanged.
   bool Linear(const std::vector<uint32_t>& members, D3 normal) const;
 
   // ---- the cut ----
+  // Whether no source point lies strictly on each side of the plane, so that Classify would
+  // refuse the cut whatever the reading of the source made of it.
+  bool MissesSource() const;
   // Signed distances, snapped to 0 near the plane: a cut point is then never closer to either
   // end of its edge than the snap distance, so it never welds to them. They and the cut points
   // are reckoned in float, like the positions, so that an ordinary cut puts its points to the bit

@@ -177,30 +177,52 @@ void Cutter::RemoveFins(std::vector<Tri>& sides, std::vector<IdTri>& cap) {
 }
 
 bool Cutter::Folded(const std::vector<Tri>& sides, const std::vector<IdTri>& cap) {
-  std::unordered_map<uint64_t, std::vector<uint32_t>> parts;  // the parts of the sides on an edge
-  std::unordered_map<uint64_t, int> count;
+  // Every edge with the part of the side that walks it (none for the cap's), grouped by edge.
+  constexpr uint32_t kCap = UINT32_MAX;
+  std::vector<std::pair<uint64_t, uint32_t>> walks;
+  walks.reserve((sides.size() + cap.size()) * 3);
   for (const Tri& t : sides)
-    for (int k = 0; k < 3; ++k) {
-      const uint64_t key = EdgeKey(t.c[k].id, t.c[(k + 1) % 3].id);
-      ++count[key];
-      parts[key].push_back(t.part);
-    }
+    for (int k = 0; k < 3; ++k) walks.emplace_back(EdgeKey(t.c[k].id, t.c[(k + 1) % 3].id), t.part);
   for (const IdTri& t : cap)
-    for (int k = 0; k < 3; ++k) ++count[EdgeKey(t[k], t[(k + 1) % 3])];
-  for (const auto& [key, n] : count) {
-    if (n <= 2) continue;
-    const auto& p = parts[key];
-    if (std::all_of(p.begin(), p.end(), [&](uint32_t x) { return x == p[0]; })) return true;
+    for (int k = 0; k < 3; ++k) walks.emplace_back(EdgeKey(t[k], t[(k + 1) % 3]), kCap);
+  std::sort(walks.begin(), walks.end());
+  // An edge walked more than twice folds when the sides' walks of it are all of one part.
+  for (size_t i = 0; i < walks.size();) {
+    size_t j = i;
+    bool onePart = true;
+    uint32_t part = kCap;
+    for (; j < walks.size() && walks[j].first == walks[i].first; ++j) {
+      if (walks[j].second == kCap) continue;
+      if (part == kCap) part = walks[j].second;
+      onePart &= walks[j].second == part;
+    }
+    if (j - i > 2 && onePart) return true;
+    i = j;
   }
   return false;
 }
 
 bool Cutter::Closes(const std::vector<Tri>& hull, const std::vector<IdTri>& cap) const {
-  EdgeNet net;
-  for (const Tri& t : hull) AddEdges(net, t);
-  for (const IdTri& t : cap) AddEdges(net, t[0], t[1], t[2]);
-  for (const auto& [key, k] : net)
-    if (k != 0 && OnPlane(key)) return false;
+  // The net count of every edge, +1 per walk from its lower id: an open edge on the plane fails.
+  std::vector<std::pair<uint64_t, int>> walks;
+  walks.reserve((hull.size() + cap.size()) * 3);
+  auto add = [&](uint32_t a, uint32_t b, uint32_t c) {
+    const uint32_t v[3] = {a, b, c};
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t from = v[k], to = v[(k + 1) % 3];
+      walks.emplace_back(EdgeKey(from, to), from < to ? 1 : -1);
+    }
+  };
+  for (const Tri& t : hull) add(t.c[0].id, t.c[1].id, t.c[2].id);
+  for (const IdTri& t : cap) add(t[0], t[1], t[2]);
+  std::sort(walks.begin(), walks.end());
+  for (size_t i = 0; i < walks.size();) {
+    int net = 0;
+    size_t j = i;
+    for (; j < walks.size() && walks[j].first == walks[i].first; ++j) net += walks[j].second;
+    if (net != 0 && OnPlane(walks[i].first)) return false;
+    i = j;
+  }
   return true;
 }
 
@@ -209,15 +231,21 @@ MeshRef Cutter::Build(const std::vector<Tri>& hull, const std::vector<IdTri>& ca
   m->name = src_.name;
   m->bindposes = src_.bindposes;  // the hulls bend with the same bones
   m->submeshes.resize(std::max(src_.submeshes.size(), static_cast<size_t>(cap_) + 1));
-  // Corners at one point share a vertex when they carry the same attributes.
-  std::unordered_map<uint32_t, std::vector<std::pair<Corner, uint32_t>>> made;
+  // Corners at one point share a vertex when they carry the same attributes. The vertices made
+  // at each point are listed from the last made back, threaded through madeNext.
+  constexpr uint32_t kNone = UINT32_MAX;
+  std::vector<uint32_t> madeLast(welder_.size(), kNone);
+  std::vector<uint32_t> madeNext;
+  std::vector<Corner> madeCorner;
   std::vector<uint32_t> ids;  // per vertex
   auto vertex = [&](const Corner& c) {
     const Vec3 at = c.pos;
     const Attr& a = c.attr;
-    auto& list = made[c.id];
-    for (const auto& [other, index] : list)
-      if (other.pos == at && other.attr == a) return index;
+    // The first made matches first, as a search in the order they were made would.
+    uint32_t match = kNone;
+    for (uint32_t i = madeLast[c.id]; i != kNone; i = madeNext[i])
+      if (madeCorner[i].pos == at && madeCorner[i].attr == a) match = i;
+    if (match != kNone) return match;
     const uint32_t index = static_cast<uint32_t>(m->vertices.size());
     m->vertices.push_back(at);
     ids.push_back(c.id);
@@ -225,33 +253,32 @@ MeshRef Cutter::Build(const std::vector<Tri>& hull, const std::vector<IdTri>& ca
     if (hasUv_) m->uv.push_back(a.uv);
     if (hasColors_) m->colors.push_back(a.color);
     if (hasBones_) m->boneIndices.push_back(a.bone);
-    list.emplace_back(Corner{c.id, at, a}, index);
+    madeCorner.push_back(Corner{c.id, at, a});
+    madeNext.push_back(madeLast[c.id]);
+    madeLast[c.id] = index;
     return index;
   };
-  std::unordered_map<uint32_t, uint16_t> bones;
+  // The bone of each point: that of the first corner met there.
+  std::vector<int32_t> bones(welder_.size(), -1);
   for (const Tri& t : hull) {
     auto& list = m->submeshes[t.submesh];
     for (const Corner& c : t.c) {
       list.push_back(vertex(c));
-      bones.emplace(c.id, c.attr.bone);
+      if (bones[c.id] < 0) bones[c.id] = c.attr.bone;
     }
   }
   // The cap's own vertices: flat normals out of the hull, uvs in the plane's frame.
   const Vec3 n{static_cast<float>(n_.x), static_cast<float>(n_.y), static_cast<float>(n_.z)};
-  std::unordered_map<uint32_t, uint32_t> capVertex;
+  std::vector<uint32_t> capVertex(welder_.size(), kNone);
   auto capIndex = [&](uint32_t id) {
-    auto it = capVertex.find(id);
-    if (it != capVertex.end()) return it->second;
+    if (capVertex[id] != kNone) return capVertex[id];
     const uint32_t index = static_cast<uint32_t>(m->vertices.size());
     m->vertices.push_back(welder_.Position(id));
     ids.push_back(id);
     if (hasNormals_) m->normals.push_back(upper ? -n : n);
     if (hasUv_) m->uv.push_back({static_cast<float>(flat_[id].x), static_cast<float>(flat_[id].y)});
     if (hasColors_) m->colors.push_back(Rgba::White());
-    if (hasBones_) {
-      auto b = bones.find(id);
-      m->boneIndices.push_back(b == bones.end() ? 0 : b->second);
-    }
+    if (hasBones_) m->boneIndices.push_back(bones[id] < 0 ? 0 : static_cast<uint16_t>(bones[id]));
     capVertex[id] = index;
     return index;
   };

@@ -174,31 +174,33 @@ void Cutter::SplitAt(const Tri& t,
   }
 }
 
-std::unordered_map<uint64_t, std::vector<uint32_t>> Cutter::EdgeUses() const {
-  std::unordered_map<uint64_t, std::vector<uint32_t>> uses;
+Cutter::EdgeUseMap Cutter::EdgeUses() const {
+  // The parts are numbered by the order the edges are met in here: the map and the order the
+  // edges go in stay as they are, so that a mesh is always cut the same way.
+  EdgeUseMap uses;
   for (uint32_t t = 0; t < tris_.size(); ++t)
     for (int k = 0; k < 3; ++k) {
       const uint32_t from = tris_[t].c[k].id, to = tris_[t].c[(k + 1) % 3].id;
-      uses[EdgeKey(from, to)].push_back(t * 2 + (from < to ? 1 : 0));
+      EdgeUse& u = uses[EdgeKey(from, to)];
+      if (u.count < 2) u.first[u.count] = t * 2 + (from < to ? 1 : 0);
+      ++u.count;
     }
   return uses;
 }
 
-void Cutter::FindParts() {
+void Cutter::FindParts(const EdgeUseMap& uses) {
   UnionFind parts(tris_.size());
-  const auto uses = EdgeUses();
-  for (const auto& [key, list] : uses)
-    if (list.size() == 2 && (list[0] & 1) != (list[1] & 1)) parts.Join(list[0] / 2, list[1] / 2);
+  for (const auto& [key, u] : uses)
+    if (u.count == 2 && (u.first[0] & 1) != (u.first[1] & 1)) parts.Join(u.first[0] / 2, u.first[1] / 2);
   for (uint32_t t = 0; t < tris_.size(); ++t) tris_[t].part = parts.Find(t);
-  for (const auto& [key, list] : uses) sourceFolded_ |= list.size() > 2;
+  for (const auto& [key, u] : uses) sourceFolded_ |= u.count > 2;
 }
 
 D3 Cutter::FaceNormal(const Tri& t) const {
   return Cross(Sub(Pos(t.c[1].id), Pos(t.c[0].id)), Sub(Pos(t.c[2].id), Pos(t.c[0].id)));
 }
 
-void Cutter::FindPatches() {
-  const auto uses = EdgeUses();
+void Cutter::FindPatches(const EdgeUseMap& uses) {
   std::vector<bool> done(tris_.size(), false);
   std::vector<uint32_t> order(tris_.size());
   std::iota(order.begin(), order.end(), 0u);
@@ -219,11 +221,11 @@ void Cutter::FindPatches() {
       for (int k = 0; k < 3; ++k) {
         const Corner& a = tris_[t].c[k];
         const Corner& b = tris_[t].c[(k + 1) % 3];
-        const auto& list = uses.at(EdgeKey(a.id, b.id));
+        const EdgeUse& u = uses.at(EdgeKey(a.id, b.id));
         // Across an edge of this part only (two triangles walking it once each way), never
         // into a coincident face of another part.
-        if (list.size() != 2 || (list[0] & 1) == (list[1] & 1)) continue;
-        const uint32_t o = list[0] / 2 == t ? list[1] / 2 : list[0] / 2;
+        if (u.count != 2 || (u.first[0] & 1) == (u.first[1] & 1)) continue;
+        const uint32_t o = u.first[0] / 2 == t ? u.first[1] / 2 : u.first[0] / 2;
         if (done[o] || tris_[o].submesh != tris_[t].submesh || !SameCorners(tris_[o], a, b)) continue;
         if (Dot(Unit(FaceNormal(tris_[o])), normal) < 0.5) continue;
         bool inPlane = true;

@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/io/JsonParse.h"
 #include "engine/io/Resources.h"
 #include "engine/mesh/JsonRead.h"
 #include "engine/mesh/Primitives.h"
-#include "engine/io/JsonParse.h"
 
 namespace morvane {
 

@@ -30,12 +30,34 @@ Cutter::Cutter(const Mesh& src, Vec3 point, Vec3 normal, int capSubmesh)
   hasBones_ = src.boneIndices.size() == nv;
 }
 
+bool Cutter::MissesSource() const {
+  // Sides reckoned as Classify reckons them, but without its snap: a point off the plane by the
+  // least amount counts here, so this refuses only cuts that Classify would refuse.
+  const size_t nv = src_.vertices.size();
+  bool over = false, under = false;
+  for (const auto& list : src_.submeshes)
+    for (uint32_t i : list) {
+      if (i >= nv) continue;
+      const float d = Vec3::Dot(nf_, src_.vertices[i]) - offset_;
+      if (!std::isfinite(d)) return false;  // Gather has its say on such a source
+      over |= d > 0;
+      under |= d < 0;
+      if (over && under) return false;
+    }
+  return true;
+}
+
 std::optional<SlicedMesh> Cutter::Run() {
   if (Dot(n_, n_) == 0 || !std::isfinite(point_.x + point_.y + point_.z)) return std::nullopt;
+  // Most cuts of a body's parts pass beside the part. Classify refuses a cut without points on
+  // both sides, and its points are source points: such a cut is refused before the source is
+  // welded and read.
+  if (MissesSource()) return std::nullopt;
   if (!Gather()) return std::nullopt;
   RepairTJunctions();
-  FindParts();
-  FindPatches();
+  const EdgeUseMap uses = EdgeUses();  // the source's topology, read by both
+  FindParts(uses);
+  FindPatches(uses);
   if (!Classify()) return std::nullopt;
   for (const Tri& t : tris_) Clip(t);
   if (upper_.empty() || lower_.empty()) return std::nullopt;

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -39,20 +38,25 @@ class PointWelder {
       while (up[x] != x) x = up[x] = up[up[x]];
       return x;
     };
-    std::unordered_map<uint64_t, std::vector<uint32_t>> grid;
-    for (uint32_t i = 0; i < points.size(); ++i) {
+    // Every point goes in first and meets every other within the tolerance: the groups are the
+    // chains of such pairs, whichever way each pair is met.
+    Grid grid;
+    for (uint32_t i = 0; i < points.size(); ++i) grid.Add(CellKey(points[i]), i);
+    for (uint32_t i = 0; i < points.size(); ++i)
       ForNear(grid, points[i], [&](uint32_t j) {
-        if (Within(points[i], points[j])) up[find(i)] = find(j);
+        if (j != i && Within(points[i], points[j])) up[find(i)] = find(j);
       });
-      grid[Key(Cell(points[i].x), Cell(points[i].y), Cell(points[i].z))].push_back(i);
-    }
-    std::unordered_map<uint32_t, uint32_t> idOfRoot;
+    // Ids in the order of each group's first point.
+    std::vector<uint32_t> idOfRoot(points.size(), UINT32_MAX);
     std::vector<uint32_t> out(points.size());
     for (uint32_t i = 0; i < points.size(); ++i) {
-      auto [it, added] = idOfRoot.emplace(find(i), static_cast<uint32_t>(reps_.size()));
-      if (added) reps_.push_back(points[i]);
-      out[i] = it->second;
-      Keep(points[i], it->second);
+      uint32_t& id = idOfRoot[find(i)];
+      if (id == UINT32_MAX) {
+        id = static_cast<uint32_t>(reps_.size());
+        reps_.push_back(points[i]);
+      }
+      out[i] = id;
+      Keep(points[i], id);
     }
     return out;
   }
@@ -62,6 +66,64 @@ class PointWelder {
   size_t size() const { return reps_.size(); }
 
  private:
+  // Point indices by cell: an open-addressed table of cells, each the head of a list threaded
+  // through next (no storage per cell; the welder is made anew for every cut).
+  class Grid {
+   public:
+    void Add(uint64_t key, uint32_t index) {
+      if ((count_ + 1) * 2 > keys_.size()) Grow();
+      const size_t slot = Slot(key);
+      if (heads_[slot] == kNone) {
+        keys_[slot] = key;
+        ++count_;
+      }
+      if (next_.size() <= index) next_.resize(index + 1, kNone);
+      next_[index] = heads_[slot];
+      heads_[slot] = index;
+    }
+    template <class F>
+    void ForCell(uint64_t key, F&& f) const {
+      if (keys_.empty()) return;
+      const size_t mask = keys_.size() - 1;
+      for (size_t s = Hash(key) & mask;; s = (s + 1) & mask) {
+        if (heads_[s] == kNone) return;
+        if (keys_[s] == key) {
+          for (uint32_t i = heads_[s]; i != kNone; i = next_[i]) f(i);
+          return;
+        }
+      }
+    }
+
+   private:
+    static constexpr uint32_t kNone = UINT32_MAX;
+    static size_t Hash(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 17); }
+    // The slot of key, or the empty slot where it goes.
+    size_t Slot(uint64_t key) const {
+      const size_t mask = keys_.size() - 1;
+      size_t s = Hash(key) & mask;
+      while (heads_[s] != kNone && keys_[s] != key) s = (s + 1) & mask;
+      return s;
+    }
+    void Grow() {
+      std::vector<uint64_t> keys;
+      std::vector<uint32_t> heads;
+      keys.swap(keys_);
+      heads.swap(heads_);
+      keys_.assign(std::max<size_t>(64, keys.size() * 2), 0);
+      heads_.assign(keys_.size(), kNone);
+      for (size_t s = 0; s < keys.size(); ++s)
+        if (heads[s] != kNone) {
+          const size_t t = Slot(keys[s]);
+          keys_[t] = keys[s];
+          heads_[t] = heads[s];
+        }
+    }
+    std::vector<uint64_t> keys_;
+    std::vector<uint32_t> heads_;  // the cell's last point, kNone for an empty slot
+    std::vector<uint32_t> next_;   // per point, the one before it in its cell
+    size_t count_ = 0;
+  };
+
   int64_t Cell(float v) const {
     const double c = std::floor(v / cell_);
     return c > -4e18 && c < 4e18 ? static_cast<int64_t>(c) : 0;  // NaN and far-off points share a cell
@@ -71,21 +133,18 @@ class PointWelder {
     return (static_cast<uint64_t>(x & 0x1FFFFF) << 42) | (static_cast<uint64_t>(y & 0x1FFFFF) << 21) |
            static_cast<uint64_t>(z & 0x1FFFFF);
   }
+  uint64_t CellKey(Vec3 p) const { return Key(Cell(p.x), Cell(p.y), Cell(p.z)); }
   bool Within(Vec3 p, Vec3 q) const {
     const double ex = double(q.x) - p.x, ey = double(q.y) - p.y, ez = double(q.z) - p.z;
     return ex * ex + ey * ey + ez * ez <= tol2_;
   }
   // Calls f with every point index in the cells around p (cells are twice the tolerance wide).
   template <class F>
-  void ForNear(const std::unordered_map<uint64_t, std::vector<uint32_t>>& grid, Vec3 p, F&& f) const {
+  void ForNear(const Grid& grid, Vec3 p, F&& f) const {
     const int64_t cx = Cell(p.x), cy = Cell(p.y), cz = Cell(p.z);
     for (int64_t dx = -1; dx <= 1; ++dx)
       for (int64_t dy = -1; dy <= 1; ++dy)
-        for (int64_t dz = -1; dz <= 1; ++dz) {
-          auto it = grid.find(Key(cx + dx, cy + dy, cz + dz));
-          if (it != grid.end())
-            for (uint32_t i : it->second) f(i);
-        }
+        for (int64_t dz = -1; dz <= 1; ++dz) grid.ForCell(Key(cx + dx, cy + dy, cz + dz), f);
   }
   // The first kept point within the tolerance, or -1.
   int64_t Near(Vec3 p) const {
@@ -96,7 +155,7 @@ class PointWelder {
     return found;
   }
   void Keep(Vec3 p, uint32_t id) {
-    grid_[Key(Cell(p.x), Cell(p.y), Cell(p.z))].push_back(static_cast<uint32_t>(kept_.size()));
+    grid_.Add(CellKey(p), static_cast<uint32_t>(kept_.size()));
     kept_.push_back(p);
     ids_.push_back(id);
   }
@@ -105,7 +164,7 @@ class PointWelder {
   std::vector<Vec3> reps_;  // per id
   std::vector<Vec3> kept_;  // every point kept, with its id
   std::vector<uint32_t> ids_;
-  std::unordered_map<uint64_t, std::vector<uint32_t>> grid_;
+  Grid grid_;
 };
 
 }  // namespace morvane

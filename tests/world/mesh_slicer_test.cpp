@@ -79,9 +79,11 @@ TEST(MeshSlicer, PlaneThatMissesOrOnlyTouchesGivesNothing) {
   MeshRef cube = UnitCube();
   EXPECT_FALSE(MeshSlicer::Slice(*cube, {2, 0, 0}, {1, 0, 0}, 1));
   EXPECT_FALSE(MeshSlicer::Slice(*cube, {-2, 0, 0}, {1, 0, 0}, 1));
-  EXPECT_FALSE(MeshSlicer::Slice(*cube, {0.5f, 0, 0}, {1, 0, 0}, 1));     // on a face
-  EXPECT_FALSE(MeshSlicer::Slice(*cube, {0.5f, 0.5f, 0}, {1, 1, 0}, 1));  // along an edge
-  EXPECT_FALSE(MeshSlicer::Slice(*cube, {0, 0, 0}, {0, 0, 0}, 1));        // no normal
+  EXPECT_FALSE(MeshSlicer::Slice(*cube, {0.5f, 0, 0}, {1, 0, 0}, 1));        // on a face
+  EXPECT_FALSE(MeshSlicer::Slice(*cube, {0.4999999f, 0, 0}, {1, 0, 0}, 1));  // within a snap of it
+  EXPECT_TRUE(MeshSlicer::Slice(*cube, {0.49f, 0, 0}, {1, 0, 0}, 1));        // a thin slice is one
+  EXPECT_FALSE(MeshSlicer::Slice(*cube, {0.5f, 0.5f, 0}, {1, 1, 0}, 1));     // along an edge
+  EXPECT_FALSE(MeshSlicer::Slice(*cube, {0, 0, 0}, {0, 0, 0}, 1));           // no normal
   EXPECT_FALSE(MeshSlicer::Slice(Mesh{}, {0, 0, 0}, {1, 0, 0}, 0));
 }
 
