@@ -174,7 +174,8 @@ Node* Node::AddChild(std::unique_ptr<Node> child) {
 void Node::TakeContentsOf(std::unique_ptr<Node> other) {
   for (auto& c : other->components_) {
     c->node_ = this;
-    componentTypes_.push_back(&typeid(*c));
+    const Component& moved = *c;
+    componentTypes_.push_back(&typeid(moved));
     components_.push_back(std::move(c));
   }
   other->components_.clear();
