@@ -37,15 +37,20 @@
 #include "engine/core/Scene.h"
 #include "engine/core/StageTimes.h"
 
-// Under callgrind (--collect-atstart=no) only the frames of Gaming are collected (only the Gaming
-// frame of --profile-frame N, counted from 0 as the slowest-frames list counts); elsewhere a no-op.
+// Under callgrind (--collect-atstart=no) only the frames of Gaming are collected; with
+// --profile-frame N only the Gaming frame N (counted from 0 as the slowest-frames list counts),
+// dumped on its own (callgrind.out.<pid>.1). Elsewhere a no-op.
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #define MORVANE_PROFILE_ON() CALLGRIND_TOGGLE_COLLECT
 #define MORVANE_PROFILE_OFF() CALLGRIND_TOGGLE_COLLECT
+#define MORVANE_PROFILE_ZERO() CALLGRIND_ZERO_STATS
+#define MORVANE_PROFILE_DUMP() CALLGRIND_DUMP_STATS
 #else
 #define MORVANE_PROFILE_ON()
 #define MORVANE_PROFILE_OFF()
+#define MORVANE_PROFILE_ZERO()
+#define MORVANE_PROFILE_DUMP()
 #endif
 
 // ---------------------------------------------------------------- the counting allocator
@@ -367,7 +372,11 @@ int main(int argc, char** argv) {
     driver.BeforeFrame();
     const bool gaming = isGaming();
     frameTimes.Reset();
-    const bool profiled = gaming && (profileFrame < 0 || profileFrame == static_cast<long>(wallMs.size()));
+    // One frame: every frame that may turn out to be it is collected afresh, and the one that is
+    // gets dumped (the frame that starts a round is not in Gaming until it has run).
+    const bool candidate = profileFrame == static_cast<long>(wallMs.size());
+    const bool profiled = profileFrame < 0 ? gaming : candidate;
+    if (candidate) MORVANE_PROFILE_ZERO();
     if (profiled) MORVANE_PROFILE_ON();
     const int64_t made0 = MadeObjectCount();
     const size_t live0 = LiveObjectCount();
@@ -382,6 +391,7 @@ int main(int argc, char** argv) {
     const uint64_t a1 = gAllocations.load(std::memory_order_relaxed);
     const uint64_t b1 = gAllocatedBytes.load(std::memory_order_relaxed);
     if (profiled) MORVANE_PROFILE_OFF();
+    if (candidate && isGaming()) MORVANE_PROFILE_DUMP();
     if (bootMs < 0 && _2_GameManager::Instance && _2_GameManager::Instance->_gameState() == GameState::Menu)
       bootMs = MsSince(gStart);
     driver.AfterFrame();

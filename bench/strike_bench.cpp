@@ -3,6 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+
+// Under callgrind (--collect-atstart=no) only the timed strike frames are collected.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define MORVANE_PROFILE_TOGGLE() CALLGRIND_TOGGLE_COLLECT
+#else
+#define MORVANE_PROFILE_TOGGLE()
+#endif
 #include <memory>
 
 #include "core/GameSession.h"
@@ -86,9 +94,11 @@ void BM_StrikeFrame(benchmark::State& state) {
         field.game->scene().SetStageTimes(&stages);
         ++timed;
         state.ResumeTiming();
+        MORVANE_PROFILE_TOGGLE();
       }
       field.game->Frame();
       if (last) {
+        MORVANE_PROFILE_TOGGLE();
         state.PauseTiming();
         field.game->scene().SetStageTimes(nullptr);
       }

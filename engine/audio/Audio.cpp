@@ -6,6 +6,20 @@
 
 namespace morvane {
 
+void AudioClip::Defer(size_t count, std::function<void(std::vector<float>&)> make) {
+  samples.clear();
+  deferredCount_ = count;
+  make_ = std::move(make);
+}
+
+void AudioClip::Realize() {
+  if (!make_) return;
+  std::function<void(std::vector<float>&)> make = std::move(make_);
+  make_ = nullptr;
+  make(samples);
+  samples.resize(deferredCount_, 0.0f);  // as long as it said it would be, whatever the maker did
+}
+
 MORVANE_REGISTER_COMPONENT(AudioSource);
 
 namespace {
@@ -56,7 +70,9 @@ void AudioSource::OnCreated() {
   if (playOnAwake) Play();
 }
 
-void AudioSource::OnDisabled() { Stop(); }
+void AudioSource::OnDisabled() {
+  Stop();
+}
 
 void AudioSource::Reflect(Reflector& r) {
   r.Field("clip", clip);

@@ -2,6 +2,8 @@
 // window, null headless) plays them. Headless, a source "plays" for its clip's length in scaled time.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,11 +20,22 @@ class AudioClip : public Asset {
   static constexpr const char* kKind = "AudioClip";
   const char* Kind() const override { return kKind; }
   int sampleRate = 44100;
+  /// The samples; empty for a deferred clip until Realize.
   std::vector<float> samples;
-  /// Length in seconds.
-  float length() const { return sampleRate > 0 ? static_cast<float>(samples.size()) / sampleRate : 0.0f; }
+  /// Length in seconds (known before a deferred clip's samples are made).
+  float length() const { return sampleRate > 0 ? static_cast<float>(sampleCount()) / sampleRate : 0.0f; }
+  size_t sampleCount() const { return make_ ? deferredCount_ : samples.size(); }
+  /// The samples will be count of what make gives, made by the first Realize (a clip loaded from a
+  /// recipe is synthesised when first played: headless runs never play one).
+  void Defer(size_t count, std::function<void(std::vector<float>&)> make);
+  /// Makes a deferred clip's samples now; does nothing otherwise.
+  void Realize();
   /// Backend data (a buffer id), owned by the backend.
   uint32_t backendId = 0;
+
+ private:
+  std::function<void(std::vector<float>&)> make_;
+  size_t deferredCount_ = 0;
 };
 using AudioClipRef = std::shared_ptr<AudioClip>;
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/io/Resources.h"
 #include "engine/io/JsonParse.h"
+#include "engine/io/Resources.h"
 
 namespace morvane {
 
@@ -68,13 +68,17 @@ std::string Str(const json& j, const char* k, const char* def) {
 
 // One tone into the buffer: an oscillator with a frequency glide, vibrato, an attack/release
 // envelope and an optional one-pole low-pass.
-void RenderTone(std::vector<float>& out, int rate, const std::string& wave, float start, float length,
-                float f0, float f1, float volume, float attack, float release, float vibHz, float vibDepth,
-                float lowpass, Noise& noise) {
+// Without a buffer, only the length the buffer grows to (size) is reckoned.
+void RenderTone(std::vector<float>* buffer, size_t& size, int rate, const std::string& wave, float start,
+                float length, float f0, float f1, float volume, float attack, float release, float vibHz,
+                float vibDepth, float lowpass, Noise& noise) {
   int first = static_cast<int>(start * rate);
   int count = static_cast<int>(length * rate);
   if (count <= 0) return;
-  if (static_cast<size_t>(first + count) > out.size()) out.resize(first + count, 0.0f);
+  if (static_cast<size_t>(first + count) > size) size = first + count;
+  if (!buffer) return;
+  std::vector<float>& out = *buffer;
+  if (size > out.size()) out.resize(size, 0.0f);
   float phase = 0, lp = 0;
   float alpha = lowpass > 0 ? 1.0f - std::exp(-2.0f * kPi * lowpass / rate) : 1.0f;
   const WaveKind kind = KindOf(wave);
@@ -115,7 +119,8 @@ bool NoteHz(const std::string& n, int octaveShift, float& hz) {
 
 }  // namespace
 
-std::shared_ptr<AudioClip> SynthesizeClip(const std::string& text, std::string* error) {
+// The clip of a recipe; with render false its length only, without samples.
+std::shared_ptr<AudioClip> Synthesize(const std::string& text, std::string* error, bool render) {
   json r = ParseJson(text);
   if (r.is_discarded() || !r.is_object()) {
     if (error) *error = "recipe is not a JSON object";
@@ -126,11 +131,14 @@ std::shared_ptr<AudioClip> SynthesizeClip(const std::string& text, std::string* 
   const int rate = clip->sampleRate;
   Noise noise;
   std::vector<float> buf;
+  std::vector<float>* out = render ? &buf : nullptr;
+  size_t size = 0;
   if (auto layers = r.find("layers"); layers != r.end() && layers->is_array()) {
-    buf.resize(static_cast<size_t>(Num(r, "duration", 0.25f) * rate), 0.0f);
+    size = static_cast<size_t>(Num(r, "duration", 0.25f) * rate);
+    if (render) buf.resize(size, 0.0f);
     for (const json& l : *layers) {
       float f = Num(l, "freq", 440);
-      RenderTone(buf, rate, Str(l, "wave", "sine"), Num(l, "start", 0),
+      RenderTone(out, size, rate, Str(l, "wave", "sine"), Num(l, "start", 0),
                  Num(l, "length", Num(r, "duration", 0.25f)), f, Num(l, "freqEnd", f), Num(l, "volume", 0.5f),
                  Num(l, "attack", 0.005f), Num(l, "release", 0.05f), Num(l, "vibratoHz", 0),
                  Num(l, "vibratoDepth", 0), Num(l, "lowpass", 0), noise);
@@ -152,17 +160,24 @@ std::shared_ptr<AudioClip> SynthesizeClip(const std::string& text, std::string* 
         }
         float hz;
         if (NoteHz(tok, shift, hz))
-          RenderTone(buf, rate, Str(tr, "wave", "triangle"), t, len * 0.95f, hz, hz, Num(tr, "volume", 0.2f),
-                     Num(tr, "attack", 0.01f), Num(tr, "release", 0.08f), Num(tr, "vibratoHz", 0),
-                     Num(tr, "vibratoDepth", 0), Num(tr, "lowpass", 0), noise);
+          RenderTone(out, size, rate, Str(tr, "wave", "triangle"), t, len * 0.95f, hz, hz,
+                     Num(tr, "volume", 0.2f), Num(tr, "attack", 0.01f), Num(tr, "release", 0.08f),
+                     Num(tr, "vibratoHz", 0), Num(tr, "vibratoDepth", 0), Num(tr, "lowpass", 0), noise);
         t += len;
       }
       size_t end = static_cast<size_t>(t * rate);
-      if (buf.size() < end) buf.resize(end, 0.0f);
+      if (size < end) size = end;
+      if (render && buf.size() < size) buf.resize(size, 0.0f);
     }
   } else {
     if (error) *error = "recipe has neither \"layers\" nor \"tracks\"";
     return nullptr;
+  }
+  if (!render) {
+    clip->Defer(size, [text](std::vector<float>& samples) {
+      if (auto made = Synthesize(text, nullptr, true)) samples = std::move(made->samples);
+    });
+    return clip;
   }
   // Keep the mix out of clipping.
   float peak = 0;
@@ -173,6 +188,14 @@ std::shared_ptr<AudioClip> SynthesizeClip(const std::string& text, std::string* 
   return clip;
 }
 
+std::shared_ptr<AudioClip> SynthesizeClip(const std::string& text, std::string* error) {
+  return Synthesize(text, error, true);
+}
+
+std::shared_ptr<AudioClip> SynthesizeClipOnFirstUse(const std::string& text, std::string* error) {
+  return Synthesize(text, error, false);
+}
+
 void InstallAudioClipLoader(const std::string& assetsRoot) {
   AssetLibrary::Get().SetLoader(AudioClip::kKind,
                                 [assetsRoot](const std::string& name) -> std::shared_ptr<Asset> {
@@ -181,7 +204,7 @@ void InstallAudioClipLoader(const std::string& assetsRoot) {
                                   std::ostringstream ss;
                                   ss << in.rdbuf();
                                   std::string err;
-                                  auto clip = SynthesizeClip(ss.str(), &err);
+                                  auto clip = SynthesizeClipOnFirstUse(ss.str(), &err);
                                   if (!clip) Log::Error("audio recipe " + name + ": " + err);
                                   return clip;
                                 });

@@ -146,24 +146,45 @@ bool Cutter::JoinGaps(std::vector<std::pair<uint32_t, uint32_t>>& edges) {
 }
 
 void Cutter::RemoveFins(std::vector<Tri>& sides, std::vector<IdTri>& cap) {
-  std::unordered_map<IdTri, std::vector<size_t>, IdTriHash> seen;  // sides first, then the cap
+  // Per triangle (as its ids read), a stack of the unmatched ones met so far, sides first, then
+  // the cap: each stack threaded through `below`, its top kept in an open-addressed table.
+  constexpr uint32_t kNone = UINT32_MAX;
   const size_t total = sides.size() + cap.size();
   auto ids = [&](size_t i) {
     if (i < sides.size()) return Canonical(sides[i].c[0].id, sides[i].c[1].id, sides[i].c[2].id);
     const IdTri& t = cap[i - sides.size()];
     return Canonical(t[0], t[1], t[2]);
   };
+  int bits = 4;
+  while ((size_t{1} << bits) < total * 2) ++bits;
+  const size_t slots = size_t{1} << bits;
+  std::vector<IdTri> keys(slots);
+  std::vector<uint32_t> top(slots, kNone);
+  std::vector<uint8_t> used(slots, 0);
+  std::vector<uint32_t> below(total, kNone);
+  auto slot = [&](const IdTri& t) {
+    // The ids spread over the high bits of a multiplied key: neighbouring ids land apart.
+    const uint64_t k = (uint64_t{t[0]} << 42) ^ (uint64_t{t[1]} << 21) ^ t[2];
+    size_t s = static_cast<size_t>((k * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+    while (used[s] && keys[s] != t) s = (s + 1) & (slots - 1);
+    return s;
+  };
   std::vector<bool> gone(total, false);
   bool any = false;
   for (size_t i = 0; i < total; ++i) {
     const IdTri t = ids(i);
-    auto it = seen.find({t[0], t[2], t[1]});
-    if (it != seen.end() && !it->second.empty()) {
-      gone[it->second.back()] = gone[i] = any = true;
-      it->second.pop_back();
+    const size_t back = slot({t[0], t[2], t[1]});
+    if (used[back] && top[back] != kNone) {
+      const uint32_t match = top[back];
+      gone[match] = gone[i] = any = true;
+      top[back] = below[match];
       continue;
     }
-    seen[t].push_back(i);
+    const size_t s = slot(t);
+    used[s] = 1;
+    keys[s] = t;
+    below[i] = top[s];
+    top[s] = static_cast<uint32_t>(i);
   }
   if (!any) return;
   size_t keep = 0;

@@ -99,17 +99,29 @@ bool Cutter::Gather() {
 }
 
 void Cutter::RepairTJunctions() {
+  std::vector<std::pair<uint64_t, int>> walks;
   for (int pass = 0; pass < 3; ++pass) {
-    EdgeNet net;
-    for (const Tri& t : tris_) AddEdges(net, t);
+    // The edges left open (net count not zero), found by sorting every walk of every edge: what
+    // follows looks each one up, so the order they are found in does not matter.
+    walks.clear();
+    for (const Tri& t : tris_)
+      for (int k = 0; k < 3; ++k) {
+        const uint32_t from = t.c[k].id, to = t.c[(k + 1) % 3].id;
+        walks.emplace_back(EdgeKey(from, to), from < to ? 1 : -1);
+      }
+    std::sort(walks.begin(), walks.end());
     std::vector<uint64_t> open;
     std::vector<uint32_t> ends;
-    for (const auto& [key, k] : net)
-      if (k != 0) {
+    for (size_t i = 0; i < walks.size();) {
+      const uint64_t key = walks[i].first;
+      int net = 0;
+      for (; i < walks.size() && walks[i].first == key; ++i) net += walks[i].second;
+      if (net != 0) {
         open.push_back(key);
         ends.push_back(KeyLow(key));
         ends.push_back(KeyHigh(key));
       }
+    }
     if (open.empty() || open.size() > 4096) return;
     std::sort(ends.begin(), ends.end());
     ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
@@ -207,13 +219,15 @@ void Cutter::FindPatches(const EdgeUseMap& uses) {
   std::vector<double> area(tris_.size());
   for (uint32_t t = 0; t < tris_.size(); ++t) area[t] = Dot(FaceNormal(tris_[t]), FaceNormal(tris_[t]));
   std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return area[a] > area[b]; });
+  std::vector<uint32_t> members, stack;  // of the patch being grown, kept for the next
   for (uint32_t seed : order) {
     if (done[seed]) continue;
     const uint32_t id = static_cast<uint32_t>(flatPatch_.size());
     const D3 normal = Unit(FaceNormal(tris_[seed]));
     const D3 origin = Pos(tris_[seed].c[0].id);
     const double flatTol = snap_ * 2;
-    std::vector<uint32_t> members{seed}, stack{seed};
+    members.assign(1, seed);
+    stack.assign(1, seed);
     done[seed] = true;
     while (!stack.empty()) {
       const uint32_t t = stack.back();

@@ -138,13 +138,33 @@ class PointWelder {
     const double ex = double(q.x) - p.x, ey = double(q.y) - p.y, ez = double(q.z) - p.z;
     return ex * ex + ey * ey + ez * ez <= tol2_;
   }
-  // Calls f with every point index in the cells around p (cells are twice the tolerance wide).
+  // The cells along one axis that may hold a point within the tolerance of v: cells are twice
+  // the tolerance wide, so only the neighbour on the side of the cell's half that v lies in can,
+  // bar rounding (a hundredth of a cell is kept either side of the middle).
+  void Span(float v, int64_t& from, int64_t& to) const {
+    const int64_t c = Cell(v);
+    const double at = v / cell_;
+    from = to = c;
+    if (!(std::fabs(at) < 1e12)) {  // too far off to trust the fraction: both neighbours
+      from = c - 1;
+      to = c + 1;
+      return;
+    }
+    const double f = at - static_cast<double>(c);
+    if (f < 0.51) from = c - 1;
+    if (f > 0.49) to = c + 1;
+  }
+  // Calls f with every point index in the cells around p that may hold a point within the
+  // tolerance of it.
   template <class F>
   void ForNear(const Grid& grid, Vec3 p, F&& f) const {
-    const int64_t cx = Cell(p.x), cy = Cell(p.y), cz = Cell(p.z);
-    for (int64_t dx = -1; dx <= 1; ++dx)
-      for (int64_t dy = -1; dy <= 1; ++dy)
-        for (int64_t dz = -1; dz <= 1; ++dz) grid.ForCell(Key(cx + dx, cy + dy, cz + dz), f);
+    int64_t x0, x1, y0, y1, z0, z1;
+    Span(p.x, x0, x1);
+    Span(p.y, y0, y1);
+    Span(p.z, z0, z1);
+    for (int64_t x = x0; x <= x1; ++x)
+      for (int64_t y = y0; y <= y1; ++y)
+        for (int64_t z = z0; z <= z1; ++z) grid.ForCell(Key(x, y, z), f);
   }
   // The first kept point within the tolerance, or -1.
   int64_t Near(Vec3 p) const {

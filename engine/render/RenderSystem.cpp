@@ -27,23 +27,29 @@ void RenderSystem::Compact(std::vector<Ref<T>>& v) {
 }
 
 namespace {
+// By handle: the same answer as comparing what the references point at (a stale handle never
+// equals a live object's), without reading the object table for every entry.
 template <class T>
 void AddOnce(std::vector<Ref<T>>& v, T* x) {
+  const Handle h = static_cast<const Object*>(x)->handle();
   for (auto& r : v)
-    if (r.Get() == x) return;
+    if (r.handle() == h) return;
   v.push_back(x);
 }
 template <class T>
 void RemoveFrom(std::vector<Ref<T>>& v, T* x) {
+  const Handle h = static_cast<const Object*>(x)->handle();
   for (auto it = v.begin(); it != v.end(); ++it)
-    if (it->Get() == x) {
+    if (it->handle() == h) {
       v.erase(it);
       return;
     }
 }
 }  // namespace
 
-void RenderSystem::Register(Camera* c) { AddOnce(cameras_, c); }
+void RenderSystem::Register(Camera* c) {
+  AddOnce(cameras_, c);
+}
 void RenderSystem::Unregister(Camera* c) {
   RemoveFrom(cameras_, c);
 }

@@ -127,6 +127,40 @@ TEST_F(WindowTest, WindowInterfaceImagesFillsAndTexts) {
   EXPECT_GT(cjk, 30);
 }
 
+TEST_F(WindowTest, WindowInterfaceGroupsDrawsWithoutChangingWhatCoversWhat) {
+  AddCamera(kBlue);
+  Node* canvas = AddCanvas();
+  auto round = AssetLibrary::Get().Find<Sprite>("RoundRect");
+  auto circle = AssetLibrary::Get().Find<Sprite>("Circle");
+  ASSERT_TRUE(round && circle);
+  // Three buttons apart from one another, each an image under its label: one call for the images,
+  // one for the labels.
+  for (int i = 0; i < 3; ++i) {
+    Node* button = AddRect(canvas, {5 + 58.0f * i, 200, 50, 40}, "Button");
+    auto* img = button->AddComponent<Image>();
+    img->SetSprite(round);
+    img->SetColor(kGreen);
+    auto* label = AddRect(button, {0, 0, 50, 40}, "Label")->AddComponent<Text>();
+    label->SetText("Go");
+    label->SetFontSize(24);
+    label->SetColor({1, 1, 0, 1});
+  }
+  ASSERT_TRUE(Shot());
+  EXPECT_EQ(scene.System<RenderSystem>().stats().uiBatches, 2);
+  // A disc over the first button's label: it may not join the images drawn before the label.
+  auto* disc = AddRect(canvas, {10, 205, 30, 30}, "Disc")->AddComponent<Image>();
+  disc->SetSprite(circle);
+  disc->SetColor(kRed);
+  // And a plain panel over the disc, in the labels' texture: drawn last, on top of it.
+  AddRect(canvas, {20, 215, 10, 10}, "Panel")->AddComponent<Image>()->SetColor({1, 1, 1, 1});
+  TextureRef shot = Shot();
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(scene.System<RenderSystem>().stats().uiBatches, 4);
+  EXPECT_TRUE(Near(shot->GetPixel(25, 220), {1, 1, 1, 1}));    // the panel over the disc
+  EXPECT_TRUE(Near(shot->GetPixel(25, 209), kRed, 0.05f));     // the disc over the first button
+  EXPECT_TRUE(Near(shot->GetPixel(145, 205), kGreen, 0.05f));  // the third button, under no label
+}
+
 TEST_F(WindowTest, WindowSkinnedMeshFollowsItsBones) {
   AddCamera(kBlue);
   // Two unit cubes, one per bone; moving the second bone moves its cube alone.

@@ -76,6 +76,7 @@ void OpenAlAudioBackend::Close() {
 }
 
 uint32_t OpenAlAudioBackend::BufferFor(const AudioClipRef& clip) {
+  if (clip) clip->Realize();
   if (!clip || clip->samples.empty() || clip->sampleRate <= 0) return 0;
   auto it = buffers_.find(clip->backendId);
   if (it != buffers_.end() && it->second.clip.lock() == clip) return it->second.al;

@@ -177,7 +177,16 @@ void WorldImpl::GatherContacts() {
     scratch_.insert(scratch_.end(), kept_.begin(), kept_.end());
     std::inplace_merge(scratch_.begin(), scratch_.begin() + mid, scratch_.end());
   }
+  CountPairs(pairs_, -1);
+  CountPairs(scratch_, +1);
   pairs_.swap(scratch_);
+}
+
+void WorldImpl::CountPairs(const std::vector<Pair>& list, int step) {
+  for (const Pair& p : list) {
+    p.a->pairs += step;
+    p.b->pairs += step;
+  }
 }
 
 const btCollisionObject* WorldImpl::ObjectOf(const ColliderRecord* r) const {
@@ -204,13 +213,33 @@ bool WorldImpl::StillTouching(const ColliderRecord* a, const ColliderRecord* b) 
 }
 
 void WorldImpl::EndPairsOf(ColliderRecord* r) {
+  // Most colliders that go (pooled effects, a body's hidden parts) touch nothing.
+  if (r->pairs == 0) return;
   size_t w = 0;
   for (size_t i = 0; i < pairs_.size(); ++i) {
     const Pair& p = pairs_[i];
-    if (p.a == r || p.b == r)
+    if (p.a == r || p.b == r) {
+      --p.a->pairs;
+      --p.b->pairs;
       Enqueue(p.overlap ? kOverlapEnd : kHitEnd, p.a, p.b);
-    else
+    } else {
       pairs_[w++] = p;
+    }
+  }
+  pairs_.resize(w);
+}
+
+void WorldImpl::ForgetPairsOf(ColliderRecord* r) {
+  if (r->pairs == 0) return;
+  size_t w = 0;
+  for (size_t i = 0; i < pairs_.size(); ++i) {
+    const Pair& p = pairs_[i];
+    if (p.a == r || p.b == r) {
+      --p.a->pairs;
+      --p.b->pairs;
+    } else {
+      pairs_[w++] = p;
+    }
   }
   pairs_.resize(w);
 }

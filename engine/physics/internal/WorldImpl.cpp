@@ -176,9 +176,7 @@ void WorldImpl::UnregisterCollider(Collider* c, bool deliverEnds) {
   if (deliverEnds) {
     EndPairsOf(r);
   } else {
-    pairs_.erase(
-        std::remove_if(pairs_.begin(), pairs_.end(), [r](const Pair& p) { return p.a == r || p.b == r; }),
-        pairs_.end());
+    ForgetPairsOf(r);
   }
   DetachFromWorld(r);
   if (r->body) {

@@ -64,6 +64,7 @@ struct ColliderRecord {
   uint32_t poseStamp = 0;                         // changes whenever a standalone object is placed
   Vec3 builtScale;
   bool listedDirty = false;  // in WorldImpl::dirty_
+  uint32_t pairs = 0;        // the touching pairs it is in (WorldImpl::pairs_)
   uint32_t queryStamp = 0;   // de-duplicates query results
   size_t querySlot = 0;
 };
@@ -184,6 +185,10 @@ class WorldImpl {
   void RefreshNodePose(BodyRecord* b);
   void Compact();
   void EndPairsOf(ColliderRecord* r);
+  /// Drops r's pairs without ending them.
+  void ForgetPairsOf(ColliderRecord* r);
+  /// Counts each pair of list into its colliders' pair counts, by step (+1 or -1).
+  static void CountPairs(const std::vector<Pair>& list, int step);
   bool StillTouching(const ColliderRecord* a, const ColliderRecord* b);
   const btCollisionObject* ObjectOf(const ColliderRecord* r) const;
   btTransform ShapeTransform(const ColliderRecord* r) const;

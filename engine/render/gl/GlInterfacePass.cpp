@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/render/RenderTypes.h"
 #include "engine/render/gl/GlPrograms.h"
@@ -24,7 +25,18 @@ bool NeedsRepeat(const UiDrawList& list, const UiBatch& batch, uint32_t count) {
   return false;
 }
 
-void SetClip(const UiBatch& batch) {
+// Whether two screen boxes may share a pixel (a pixel's width apart counts, to be safe).
+bool Overlap(const RectF& a, const RectF& b) {
+  return a.x < b.xMax() + 1 && b.x < a.xMax() + 1 && a.y < b.yMax() + 1 && b.y < a.yMax() + 1;
+}
+
+RectF Union(const RectF& a, const RectF& b) {
+  const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  return {x0, y0, std::max(a.xMax(), b.xMax()) - x0, std::max(a.yMax(), b.yMax()) - y0};
+}
+
+template <class T>
+void SetClip(const T& batch) {
   if (!batch.clipped) {
     glDisable(GL_SCISSOR_TEST);
     return;
@@ -63,8 +75,95 @@ void GlInterfacePass::Shutdown() {
   vao_ = vbo_ = ibo_ = 0;
 }
 
+void GlInterfacePass::BuildGroups(const UiDrawList& list) {
+  runs_.clear();
+  groups_.clear();
+  indices_.clear();
+  const size_t total = list.indices.size();
+  size_t b = 0;
+  while (b < list.batches.size()) {
+    UiBatch batch = list.batches[b++];
+    // Neighbouring batches of one texture and clip are one run.
+    while (b < list.batches.size()) {
+      const UiBatch& n = list.batches[b];
+      if (n.texture != batch.texture || n.clipped != batch.clipped ||
+          (n.clipped && !(n.clip == batch.clip)) || n.firstIndex != batch.firstIndex + batch.indexCount)
+        break;
+      batch.indexCount += n.indexCount;
+      ++b;
+    }
+    if (batch.firstIndex >= total) continue;
+    const auto count = static_cast<uint32_t>(std::min<size_t>(batch.indexCount, total - batch.firstIndex));
+    if (count == 0) continue;
+    Run r{batch.texture, batch.clipped, false, batch.clip, {}, batch.firstIndex, count, 0};
+    r.repeat = batch.texture && NeedsRepeat(list, batch, count);
+    bool any = false;
+    for (uint32_t k = 0; k < count; ++k) {
+      const uint32_t vi = list.indices[batch.firstIndex + k];
+      if (vi >= list.vertices.size()) continue;
+      const Vec2 p = list.vertices[vi].position;
+      r.box = any ? Union(r.box, RectF{p.x, p.y, 0, 0}) : RectF{p.x, p.y, 0, 0};
+      any = true;
+    }
+    // The latest group of its kind that nothing drawn after it overlaps: drawn there, it keeps
+    // its place against everything it covers or is covered by.
+    uint32_t target = UINT32_MAX;
+    for (size_t g = groups_.size(); g-- > 0;) {
+      const Group& o = groups_[g];
+      if (o.texture == r.texture && o.repeat == r.repeat && o.clipped == r.clipped &&
+          (!r.clipped || o.clip == r.clip)) {
+        target = static_cast<uint32_t>(g);
+        break;
+      }
+      if (Overlap(o.box, r.box)) break;
+    }
+    if (target == UINT32_MAX) {
+      target = static_cast<uint32_t>(groups_.size());
+      groups_.push_back({r.texture, r.clipped, r.repeat, r.clip, r.box});
+    } else {
+      groups_[target].box = Union(groups_[target].box, r.box);
+    }
+    r.group = target;
+    runs_.push_back(r);
+  }
+  // Each group's runs, in their order, as one stretch of indices.
+  for (uint32_t g = 0; g < groups_.size(); ++g) {
+    groups_[g].first = static_cast<uint32_t>(indices_.size());
+    for (const Run& r : runs_)
+      if (r.group == g)
+        indices_.insert(indices_.end(), list.indices.begin() + r.first,
+                        list.indices.begin() + r.first + r.count);
+    groups_[g].count = static_cast<uint32_t>(indices_.size()) - groups_[g].first;
+  }
+}
+
+size_t GlInterfacePass::CountDraws(const UiDrawList& list) {
+  BuildGroups(list);
+  return groups_.size();
+}
+
+void GlInterfacePass::Upload(const UiDrawList& list) {
+  // The buffers keep what they were given: the same interface as the last frame's goes as it is.
+  const bool sameVertices = uploadedVertices_.size() == list.vertices.size() &&
+                            std::memcmp(uploadedVertices_.data(), list.vertices.data(),
+                                        list.vertices.size() * sizeof(UiVertex)) == 0;
+  if (!sameVertices) {
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex)),
+                 list.vertices.data(), GL_STREAM_DRAW);
+    uploadedVertices_.assign(list.vertices.begin(), list.vertices.end());
+  }
+  const bool sameIndices = uploadedIndices_ == indices_;
+  if (!sameIndices) {
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)),
+                 indices_.data(), GL_STREAM_DRAW);
+    uploadedIndices_.assign(indices_.begin(), indices_.end());
+  }
+}
+
 void GlInterfacePass::Draw(const UiDrawList& list, const GlScreen& screen) {
   if (list.vertices.empty() || list.indices.empty() || list.batches.empty()) return;
+  BuildGroups(list);
+  if (groups_.empty()) return;
   glBindFramebuffer(GL_FRAMEBUFFER, screen.framebuffer);
   glViewport(0, 0, screen.width, screen.height);
   glDisable(GL_DEPTH_TEST);
@@ -76,42 +175,19 @@ void GlInterfacePass::Draw(const UiDrawList& list, const GlScreen& screen) {
   glUniform2f(program.screen, static_cast<float>(screen.width), static_cast<float>(screen.height));
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex)),
-               list.vertices.data(), GL_STREAM_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices.size() * sizeof(uint32_t)),
-               list.indices.data(), GL_STREAM_DRAW);
+  Upload(list);
   glActiveTexture(GL_TEXTURE0);
-  const size_t total = list.indices.size();
-  size_t b = 0;
-  while (b < list.batches.size()) {
-    UiBatch batch = list.batches[b++];
-    // Neighbouring batches of one texture and clip draw as one.
-    while (b < list.batches.size()) {
-      const UiBatch& n = list.batches[b];
-      if (n.texture != batch.texture || n.clipped != batch.clipped ||
-          (n.clipped && !(n.clip == batch.clip)) || n.firstIndex != batch.firstIndex + batch.indexCount)
-        break;
-      batch.indexCount += n.indexCount;
-      ++b;
-    }
-    if (batch.firstIndex >= total) continue;
-    const uint32_t count =
-        static_cast<uint32_t>(std::min<size_t>(batch.indexCount, total - batch.firstIndex));
-    if (count == 0) continue;
-    SetClip(batch);
-    bool repeat = false;
-    if (batch.texture) {
-      glBindTexture(GL_TEXTURE_2D, resources_.TextureFor(*batch.texture).tex);
-      repeat = NeedsRepeat(list, batch, count);
-    } else {
-      glBindTexture(GL_TEXTURE_2D, resources_.whiteTexture());
-    }
-    glBindSampler(0, repeat ? resources_.samplerRepeat() : resources_.samplerClamp());
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(static_cast<size_t>(batch.firstIndex) * 4));
+  for (const Group& g : groups_) {
+    if (g.count == 0) continue;
+    SetClip(g);
+    glBindTexture(GL_TEXTURE_2D,
+                  g.texture ? resources_.TextureFor(*g.texture).tex : resources_.whiteTexture());
+    glBindSampler(0, g.repeat ? resources_.samplerRepeat() : resources_.samplerClamp());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(g.count), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<size_t>(g.first) * 4));
     ++stats_.drawCalls;
     ++stats_.uiBatches;
-    stats_.triangles += count / 3;
+    stats_.triangles += g.count / 3;
   }
   glBindSampler(0, 0);
   glDisable(GL_SCISSOR_TEST);
