@@ -92,6 +92,19 @@ class VirtualDisplay {
   pid_t pid_ = -1;
 };
 
+/// A fixed-size window without sound whose frames advance exactly 1/60 s, as fast as drawn.
+inline WindowOptions TestWindowOptions(int width, int height) {
+  WindowOptions o;
+  o.width = width;
+  o.height = height;
+  o.resizable = false;
+  o.vsync = false;
+  o.frameCap = 0;
+  o.audio = false;
+  o.fixedStep = true;
+  return o;
+}
+
 /// A scene drawn in a 180 x 320 window; frames advance 1/60 s.
 class WindowTest : public ::testing::Test {
  protected:
@@ -100,15 +113,7 @@ class WindowTest : public ::testing::Test {
   void SetUp() override {
     std::string why;
     if (!VirtualDisplay::Ensure(&why)) GTEST_SKIP() << why;
-    WindowOptions o;
-    o.width = kW;
-    o.height = kH;
-    o.resizable = false;
-    o.vsync = false;
-    o.frameCap = 0;
-    o.audio = false;
-    o.fixedStep = true;
-    ASSERT_TRUE(window.Open(o, &why)) << why;
+    ASSERT_TRUE(window.Open(TestWindowOptions(kW, kH), &why)) << why;
     window.Attach(scene);
   }
 

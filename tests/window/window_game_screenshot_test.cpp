@@ -13,120 +13,25 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "framework/Public.h"
+#include "game_window_fixture.h"
 #include "progression/PlayerDataBase.h"
 #include "ui/StickView.h"
 #include "ui/_2_UiController.h"
 #include "units/VirtualHandleBase.h"
 #include "units/_2_PlayerController.h"
 #include "units/_2_UnitController.h"
-#include "window_fixture.h"
 
 namespace morvane {
 namespace {
 
-class WindowGameScreenshot : public ::testing::Test {
+class WindowGameScreenshot : public GameWindowTest {
  protected:
-  static constexpr int kW = 360, kH = 640;
-
-  void SetUp() override {
-    std::string why;
-    if (!VirtualDisplay::Ensure(&why)) GTEST_SKIP() << why;
-    WindowOptions o;
-    o.width = kW;
-    o.height = kH;
-    o.resizable = false;
-    o.vsync = false;
-    o.frameCap = 0;
-    o.audio = false;
-    o.fixedStep = true;
-    ASSERT_TRUE(window.Open(o, &why)) << why;
-    game = std::make_unique<GameSession>(GameOptions{});
-    window.Attach(game->scene());
-    ASSERT_TRUE(game->Load(&why)) << why;
-    driver = std::make_unique<RoundDriver>(game->scene());
-  }
-  void TearDown() override {
-    driver.reset();
-    window.Detach();
-    game.reset();
-  }
-
-  void Run(int frames, bool bot) {
-    for (int i = 0; i < frames; ++i) {
-      if (bot) driver->BeforeFrame();
-      window.RunFrame();
-      if (bot) driver->AfterFrame();
-    }
-  }
-  TextureRef Shot() {
-    window.CaptureNextFrame();
-    window.RunFrame();
-    return window.lastCapture();
-  }
-  static int DistinctColours(const Texture& t) {
-    std::set<uint32_t> seen;
-    for (size_t i = 0; i + 3 < t.pixels.size(); i += 4 * 7)
-      seen.insert((t.pixels[i] >> 3) << 10 | (t.pixels[i + 1] >> 3) << 5 | (t.pixels[i + 2] >> 3));
-    return static_cast<int>(seen.size());
-  }
-  static double DifferentFraction(const Texture& a, const Texture& b) {
-    size_t diff = 0, n = 0;
-    for (size_t i = 0; i + 3 < a.pixels.size() && i + 3 < b.pixels.size(); i += 4, ++n)
-      if (std::abs(a.pixels[i] - b.pixels[i]) + std::abs(a.pixels[i + 1] - b.pixels[i + 1]) +
-              std::abs(a.pixels[i + 2] - b.pixels[i + 2]) >
-          30)
-        ++diff;
-    return n ? static_cast<double>(diff) / n : 0;
-  }
   /// Pixels of nearly the colour c inside a screen rectangle (origin bottom-left).
   static int PixelsOfColour(const Texture& t, RectF r, Rgba c) {
-    int n = 0;
-    for (int y = std::max(0, int(r.y)); y < std::min(t.height, int(r.yMax())); ++y)
-      for (int x = std::max(0, int(r.x)); x < std::min(t.width, int(r.xMax())); ++x) {
-        Rgba p = t.GetPixel(x, y);
-        if (std::fabs(p.r - c.r) < 0.08f && std::fabs(p.g - c.g) < 0.08f && std::fabs(p.b - c.b) < 0.08f) ++n;
-      }
-    return n;
+    return Count(t, r, [&](Rgba p) {
+      return std::fabs(p.r - c.r) < 0.08f && std::fabs(p.g - c.g) < 0.08f && std::fabs(p.b - c.b) < 0.08f;
+    });
   }
-  // A real mouse event through SDL, at a point in window pixels (origin top-left).
-  static void Mouse(Uint32 type, int x, int y, bool held) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-      e.motion.x = x;
-      e.motion.y = y;
-      e.motion.state = held ? SDL_BUTTON_LMASK : 0;
-    } else {
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.x = x;
-      e.button.y = y;
-    }
-    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-  }
-  // The window pixel over the middle of an interface node.
-  static void WindowPoint(Node* n, int& x, int& y) {
-    const RectF r = ScreenRect(n);
-    x = static_cast<int>(r.x + r.width * 0.5f);
-    y = kH - static_cast<int>(r.y + r.height * 0.5f);
-  }
-  void Click(Node* n) {
-    int x = 0, y = 0;
-    WindowPoint(n, x, y);
-    Mouse(SDL_MOUSEBUTTONDOWN, x, y, true);
-    Run(1, false);
-    Mouse(SDL_MOUSEBUTTONUP, x, y, false);
-    Run(2, false);
-  }
-
-  static RectF ScreenRect(Node* n) {
-    Vec3 w[4];
-    n->GetComponent<RectTransform>()->GetWorldCorners(w);
-    return {w[0].x, w[0].y, w[2].x - w[0].x, w[2].y - w[0].y};
-  }
-
-  Window window;
-  std::unique_ptr<GameSession> game;
-  std::unique_ptr<RoundDriver> driver;
 };
 
 TEST_F(WindowGameScreenshot, MenuAndRoundAreDrawnWithTheRiderInTheMiddleAndTheClock) {

@@ -15,57 +15,28 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "framework/Public.h"
+#include "game_window_fixture.h"
 #include "legacy/_1_ViceUiController.h"
 #include "ui/_2_UnitUiData.h"
 #include "units/_2_PlayerController.h"
 #include "units/_2_UnitController.h"
-#include "window_fixture.h"
 #include "world/CameraControllerBase.h"
 
 namespace morvane {
 namespace {
 
-class WindowLateRound : public ::testing::Test {
+class WindowLateRound : public GameWindowTest {
  protected:
   // At this window size this seed's bot grows past the space level some 40 s into its round.
-  static constexpr int kW = 360, kH = 640;
   static constexpr uint64_t kSeed = 8;
-
-  void SetUp() override {
-    std::string why;
-    if (!VirtualDisplay::Ensure(&why)) GTEST_SKIP() << why;
-    WindowOptions o;
-    o.width = kW;
-    o.height = kH;
-    o.resizable = false;
-    o.vsync = false;
-    o.frameCap = 0;
-    o.audio = false;
-    o.fixedStep = true;
-    ASSERT_TRUE(window.Open(o, &why)) << why;
+  GameOptions Options() const override {
     GameOptions g;
     g.seed = kSeed;
-    game = std::make_unique<GameSession>(g);
-    window.Attach(game->scene());
-    ASSERT_TRUE(game->Load(&why)) << why;
-    driver = std::make_unique<RoundDriver>(game->scene());
-  }
-  void TearDown() override {
-    driver.reset();
-    window.Detach();
-    game.reset();
+    return g;
   }
 
-  void Frame() {
-    driver->BeforeFrame();
-    window.RunFrame();
-    driver->AfterFrame();
-  }
-  TextureRef Shot() {
-    window.CaptureNextFrame();
-    Frame();
-    return window.lastCapture();
-  }
+  void Frame() { Run(1, true); }
+  TextureRef Shot() { return GameWindowTest::Shot(nullptr, true); }
   _2_DefaultMode* Mode() { return dynamic_cast<_2_DefaultMode*>(_2_GameManager::Instance->Map.mode()); }
   _2_UnitController* Player() { return _2_PlayerController::Instance->Unit.Get(); }
 
@@ -101,19 +72,6 @@ class WindowLateRound : public ::testing::Test {
       }
     return n ? static_cast<double>(near) / n : 0;
   }
-  static double DifferentFraction(const Texture& a, const Texture& b) {
-    size_t diff = 0, n = 0;
-    for (size_t i = 0; i + 3 < a.pixels.size() && i + 3 < b.pixels.size(); i += 4, ++n)
-      if (std::abs(a.pixels[i] - b.pixels[i]) + std::abs(a.pixels[i + 1] - b.pixels[i + 1]) +
-              std::abs(a.pixels[i + 2] - b.pixels[i + 2]) >
-          30)
-        ++diff;
-    return n ? static_cast<double>(diff) / n : 0;
-  }
-
-  Window window;
-  std::unique_ptr<GameSession> game;
-  std::unique_ptr<RoundDriver> driver;
 };
 
 TEST_F(WindowLateRound, TheSkyTurnsToSpaceWithItsBodiesAndTheScoresStayOnOneLine) {

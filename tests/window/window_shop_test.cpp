@@ -18,86 +18,24 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/Public.h"
+#include "game_window_fixture.h"
 #include "progression/PlayerDataBase.h"
 #include "ui/_2_UiController.h"
-#include "window_fixture.h"
 
 namespace morvane {
 namespace {
 
-class WindowShop : public ::testing::Test {
+class WindowShop : public GameWindowTest {
  protected:
-  static constexpr int kW = 360, kH = 640;
-
   void SetUp() override {
-    std::string why;
-    if (!VirtualDisplay::Ensure(&why)) GTEST_SKIP() << why;
-    WindowOptions o;
-    o.width = kW;
-    o.height = kH;
-    o.resizable = false;
-    o.vsync = false;
-    o.frameCap = 0;
-    o.audio = false;
-    o.fixedStep = true;
-    ASSERT_TRUE(window.Open(o, &why)) << why;
-    game = std::make_unique<GameSession>(GameOptions{});
-    window.Attach(game->scene());
-    ASSERT_TRUE(game->Load(&why)) << why;
+    GameWindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     // A player who has had today's sign-in: no dialog over the menu.
     game->prefs().SetString(PlayerDataBase::kGameDataKey,
                             R"({"GainUnitSkinName": ["小白人"], "GainWeaponSkinName": ["剑"], "Date": ")" +
                                 PlayerDataBase::TodayText() + "\"}");
   }
-  void TearDown() override {
-    window.Detach();
-    game.reset();
-  }
-
-  void Run(int frames) {
-    for (int i = 0; i < frames; ++i) window.RunFrame();
-  }
-  TextureRef Shot(const char* name) {
-    window.CaptureNextFrame();
-    window.RunFrame();
-    TextureRef t = window.lastCapture();
-    if (const char* dir = std::getenv("MORVANE_SHOTS"); dir && t)
-      SaveTexturePNG(std::string(dir) + "/" + name + ".png", *t);
-    return t;
-  }
-  static double DifferentFraction(const Texture& a, const Texture& b) {
-    size_t diff = 0, n = 0;
-    for (size_t i = 0; i + 3 < a.pixels.size() && i + 3 < b.pixels.size(); i += 4, ++n)
-      if (std::abs(a.pixels[i] - b.pixels[i]) + std::abs(a.pixels[i + 1] - b.pixels[i + 1]) +
-              std::abs(a.pixels[i + 2] - b.pixels[i + 2]) >
-          30)
-        ++diff;
-    return n ? static_cast<double>(diff) / static_cast<double>(n) : 0;
-  }
-  static int DistinctColours(const Texture& t) {
-    std::set<uint32_t> seen;
-    for (size_t i = 0; i + 3 < t.pixels.size(); i += 4 * 7)
-      seen.insert((t.pixels[i] >> 3) << 10 | (t.pixels[i + 1] >> 3) << 5 | (t.pixels[i + 2] >> 3));
-    return static_cast<int>(seen.size());
-  }
-  static RectF ScreenRect(Node* n) {
-    Vec3 w[4];
-    n->GetComponent<RectTransform>()->GetWorldCorners(w);
-    return {w[0].x, w[0].y, w[2].x - w[0].x, w[2].y - w[0].y};
-  }
-  /// Pixels inside r (screen pixels, origin bottom-left) that pass the test.
-  template <class F>
-  static int Count(const Texture& t, RectF r, F&& test) {
-    int n = 0;
-    for (int y = std::max(0, int(r.y)); y < std::min(t.height, int(r.yMax())); ++y)
-      for (int x = std::max(0, int(r.x)); x < std::min(t.width, int(r.xMax())); ++x)
-        if (test(t.GetPixel(x, y))) ++n;
-    return n;
-  }
   Node* Picture(const Goods& g) { return Public::GetChild(g.button->node(), "Model_Image"); }
-
-  Window window;
-  std::unique_ptr<GameSession> game;
 };
 
 TEST_F(WindowShop, TheOpenShopShowsEachSkinsPreviewInItsButton) {
