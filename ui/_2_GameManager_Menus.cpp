@@ -33,6 +33,8 @@ const bool kMethods = [] {
                               static_cast<void (_2_GameManager::*)()>(&_2_GameManager::ChangeShakePhone));
   r.AddMethod<_2_GameManager>("PressVoice", &_2_GameManager::PressVoice);
   r.AddMethod<_2_GameManager>("HideSelf", &_2_GameManager::HideSelf);
+  // Bound after the record's SetPlayerName on the name field, so a typed name shows at once.
+  r.AddMethod<_2_GameManager>("RefreshPlayerName", &_2_GameManager::RefreshPlayerName);
   return true;
 }();
 
