@@ -15,8 +15,16 @@ namespace morvane::meshcut {
 
 bool TraceLoops(const std::vector<std::pair<uint32_t, uint32_t>>& edges, const std::vector<PlanePoint>& flat,
                 std::vector<std::vector<uint32_t>>& loops) {
-  std::unordered_map<uint32_t, std::vector<size_t>> out;
-  for (size_t e = 0; e < edges.size(); ++e) out[edges[e].first].push_back(e);
+  // The edges leaving each point, in the order they are listed: a sorted list read by ranges.
+  std::vector<std::pair<uint32_t, size_t>> leaving(edges.size());
+  for (size_t e = 0; e < edges.size(); ++e) leaving[e] = {edges[e].first, e};
+  std::sort(leaving.begin(), leaving.end());
+  auto from = [&](uint32_t point) {
+    auto first = std::lower_bound(leaving.begin(), leaving.end(), std::pair<uint32_t, size_t>{point, 0});
+    auto last = first;
+    while (last != leaving.end() && last->first == point) ++last;
+    return std::pair{first, last};
+  };
   std::vector<bool> used(edges.size(), false);
   auto turn = [&](uint32_t prev, uint32_t cur, size_t e) {
     const PlanePoint a = flat[prev], b = flat[cur], c = flat[edges[e].second];
@@ -33,7 +41,9 @@ bool TraceLoops(const std::vector<std::pair<uint32_t, uint32_t>>& edges, const s
       if (loop.size() > edges.size()) return false;
       size_t pick = edges.size();
       double best = 0;
-      for (size_t e : out[cur]) {
+      const auto [first, last] = from(cur);
+      for (auto it = first; it != last; ++it) {
+        const size_t e = it->second;
         if (used[e]) continue;
         const double t = turn(prev, cur, e);
         if (pick == edges.size() || t > best) {
@@ -85,28 +95,78 @@ bool Cutter::Cap(std::vector<uint32_t>& cap) {
   return true;
 }
 
+namespace {
+
+// The net count of an edge on the plane within one part, +1 per walk from its lower id.
+struct PartEdge {
+  uint32_t part;
+  uint64_t key;
+  int net;
+};
+
+}  // namespace
+
 bool Cutter::PartLoops(bool byPart, std::vector<std::vector<uint32_t>>& loops, std::vector<int>& groups) {
-  std::map<uint32_t, EdgeNet> low, up;
-  for (const Tri& t : lower_) AddEdges(low[byPart ? t.part : 0], t);
-  for (const Tri& t : upper_) AddEdges(up[byPart ? t.part : 0], t);
-  for (const auto& [part, net] : up)
-    for (const auto& [key, k] : net)
-      if (k != 0 && OnPlane(key) && !low.count(part)) return false;
-  for (auto& [part, net] : low) {
+  // Per hull, its parts and the nets of the edges its triangles walk on the plane (an edge walked
+  // both ways is listed with net 0), sorted by part and edge.
+  auto read = [&](const std::vector<Tri>& hull, std::vector<PartEdge>& nets, std::vector<uint32_t>& parts) {
+    std::vector<PartEdge> walks;
+    for (const Tri& t : hull) {
+      const uint32_t part = byPart ? t.part : 0;
+      parts.push_back(part);
+      for (int k = 0; k < 3; ++k) {
+        const uint32_t from = t.c[k].id, to = t.c[(k + 1) % 3].id;
+        if (onPlane_[from] && onPlane_[to]) walks.push_back({part, EdgeKey(from, to), from < to ? 1 : -1});
+      }
+    }
+    std::sort(parts.begin(), parts.end());
+    parts.erase(std::unique(parts.begin(), parts.end()), parts.end());
+    std::sort(walks.begin(), walks.end(), [](const PartEdge& a, const PartEdge& b) {
+      return a.part != b.part ? a.part < b.part : a.key < b.key;
+    });
+    for (const PartEdge& w : walks)
+      if (!nets.empty() && nets.back().part == w.part && nets.back().key == w.key)
+        nets.back().net += w.net;
+      else
+        nets.push_back(w);
+  };
+  std::vector<PartEdge> low, up;
+  std::vector<uint32_t> lowParts, upParts;
+  read(lower_, low, lowParts);
+  read(upper_, up, upParts);
+  for (const PartEdge& e : up)
+    if (e.net != 0 && !std::binary_search(lowParts.begin(), lowParts.end(), e.part)) return false;
+  size_t i = 0, j = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> edges;
+  for (uint32_t part : lowParts) {
     // The cap walks the lower hull's open edges the other way round; the upper hull's must be
     // the very same edges, walked as the lower hull walks them.
-    EdgeNet& other = up[part];
-    EdgeNet capNet;
-    for (const auto& [key, k] : net) {
-      if (k == 0 || !OnPlane(key)) continue;
-      auto it = other.find(key);
-      if (it == other.end() || it->second != -k) return false;
-      capNet[key] = -k;
+    while (i < low.size() && low[i].part < part) ++i;
+    while (j < up.size() && up[j].part < part) ++j;
+    edges.clear();
+    while ((i < low.size() && low[i].part == part) || (j < up.size() && up[j].part == part)) {
+      const bool hasLow = i < low.size() && low[i].part == part;
+      const bool hasUp = j < up.size() && up[j].part == part;
+      if (hasLow && (!hasUp || low[i].key < up[j].key)) {
+        if (low[i].net != 0) return false;  // open below only
+        ++i;
+      } else if (hasUp && (!hasLow || up[j].key < low[i].key)) {
+        if (up[j].net != 0) return false;  // open above only
+        ++j;
+      } else {
+        const int k = low[i].net;
+        if (k != 0) {
+          if (up[j].net != -k) return false;
+          const uint64_t key = low[i].key;
+          const uint32_t a = k > 0 ? KeyHigh(key) : KeyLow(key), b = k > 0 ? KeyLow(key) : KeyHigh(key);
+          for (int m = 0; m < std::abs(k); ++m) edges.emplace_back(a, b);
+        }
+        ++i;
+        ++j;
+      }
     }
-    for (const auto& [key, k] : other)
-      if (k != 0 && OnPlane(key) && net.find(key) == net.end()) return false;
-    if (capNet.empty()) continue;
-    std::vector<std::pair<uint32_t, uint32_t>> edges = OpenEdges(capNet);
+    if (edges.empty()) continue;
+    std::sort(edges.begin(), edges.end());
     if (!JoinGaps(edges)) return false;
     if (!TraceLoops(edges, flat_, loops)) return false;
     groups.resize(loops.size(), static_cast<int>(part));
