@@ -74,6 +74,10 @@ void BM_StrikeFrame(benchmark::State& state) {
   // strike, so that the strike's own share shows.
   StageTimes swing;
   int swingFrames = 0;
+  // The frame after a strike, where its fragments first step and draw (it also gathers the
+  // crowd again for the next swing).
+  StageTimes after;
+  int afterFrames = 0;
   HandlerToken token = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -86,7 +90,12 @@ void BM_StrikeFrame(benchmark::State& state) {
       (void)token;
     }
     field.Gather(k);
+    if (k % 8 != 0) {
+      field.game->scene().SetStageTimes(&after);
+      ++afterFrames;
+    }
     field.game->Frame();  // the colliders find each other
+    field.game->scene().SetStageTimes(nullptr);
     field.player->Attack();
     // The swing runs 0.12 s; time only the frame whose strike ends it, with every event it raises.
     int before = kills;
@@ -118,8 +127,8 @@ void BM_StrikeFrame(benchmark::State& state) {
   }
   state.counters["units_struck_per_swing"] = static_cast<double>(struck) / static_cast<double>(k ? k : 1);
   // Where the strike frame's time goes, by stage (ms per timed frame), and the same for the
-  // swing's other frames ("swing_", with their total).
-  double swingTotal = 0;
+  // swing's other frames ("swing_") and for the frame after the strike ("after_"), with totals.
+  double swingTotal = 0, afterTotal = 0;
   for (size_t i = 0; i < StageTimes::kStages; ++i) {
     const auto s = static_cast<FrameStage>(i);
     const double ms = static_cast<double>(stages[s].nanoseconds) * 1e-6 / (timed ? timed : 1);
@@ -127,8 +136,12 @@ void BM_StrikeFrame(benchmark::State& state) {
     const double before = static_cast<double>(swing[s].nanoseconds) * 1e-6 / (swingFrames ? swingFrames : 1);
     swingTotal += before;
     if (before >= 0.005) state.counters[std::string("swing_") + FrameStageName(s)] = before;
+    const double next = static_cast<double>(after[s].nanoseconds) * 1e-6 / (afterFrames ? afterFrames : 1);
+    afterTotal += next;
+    if (next >= 0.005) state.counters[std::string("after_") + FrameStageName(s)] = next;
   }
   state.counters["swing_frame_ms"] = swingTotal;
+  state.counters["after_frame_ms"] = afterTotal;
 }
 BENCHMARK(BM_StrikeFrame)->Unit(benchmark::kMillisecond)->Iterations(40);
 
