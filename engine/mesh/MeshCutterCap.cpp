@@ -319,6 +319,16 @@ MeshRef Cutter::Build(const std::vector<Tri>& hull, const std::vector<IdTri>& ca
   std::vector<uint32_t> madeNext;
   std::vector<Corner> madeCorner;
   std::vector<uint32_t> ids;  // per vertex
+  // At most a vertex per corner, and the cap's points once more.
+  const size_t most = hull.size() * 3 + cap.size() * 3;
+  m->vertices.reserve(most);
+  ids.reserve(most);
+  madeNext.reserve(hull.size() * 3);
+  madeCorner.reserve(hull.size() * 3);
+  if (hasNormals_) m->normals.reserve(most);
+  if (hasUv_) m->uv.reserve(most);
+  if (hasColors_) m->colors.reserve(most);
+  if (hasBones_) m->boneIndices.reserve(most);
   auto vertex = [&](const Corner& c) {
     const Vec3 at = c.pos;
     const Attr& a = c.attr;
@@ -339,6 +349,12 @@ MeshRef Cutter::Build(const std::vector<Tri>& hull, const std::vector<IdTri>& ca
     madeLast[c.id] = index;
     return index;
   };
+  {
+    std::vector<size_t> count(m->submeshes.size(), 0);
+    for (const Tri& t : hull) count[t.submesh] += 3;
+    count[cap_] += cap.size() * 3;
+    for (size_t s = 0; s < count.size(); ++s) m->submeshes[s].reserve(count[s]);
+  }
   // The bone of each point: that of the first corner met there.
   std::vector<int32_t> bones(welder_.size(), -1);
   for (const Tri& t : hull) {
@@ -374,6 +390,12 @@ MeshRef Cutter::Build(const std::vector<Tri>& hull, const std::vector<IdTri>& ca
     const Vec3 rep = welder_.Position(ids[i]);
     if ((m->vertices[i] - rep).Magnitude() > keep) m->vertices[i] = rep;
   }
+  // The hull lives on as a fragment: no room kept for the corners that found a vertex made.
+  m->vertices.shrink_to_fit();
+  m->normals.shrink_to_fit();
+  m->uv.shrink_to_fit();
+  m->colors.shrink_to_fit();
+  m->boneIndices.shrink_to_fit();
   if (!hasNormals_) m->RecalculateNormals();
   m->RecalculateBounds();
   return m;

@@ -59,6 +59,9 @@ std::optional<SlicedMesh> Cutter::Run() {
   FindParts(uses);
   FindPatches(uses);
   if (!Classify()) return std::nullopt;
+  cuts_.reserve(tris_.size());
+  upper_.reserve(tris_.size());
+  lower_.reserve(tris_.size());
   for (const Tri& t : tris_) Clip(t);
   if (upper_.empty() || lower_.empty()) return std::nullopt;
   Simplify();
@@ -179,22 +182,27 @@ void Cutter::Clip(const Tri& t) {
 }
 
 void Cutter::Simplify() {
-  const uint32_t kShared = 0xFFFFFFFFu;
-  std::unordered_map<uint32_t, uint32_t> owner;  // id -> the one patch using it, or kShared
+  constexpr uint32_t kNone = 0xFFFFFFFFu, kShared = 0xFFFFFFFEu;
+  std::vector<uint32_t> owner(welder_.size(), kNone);  // per cut point, the one patch using it
   for (const std::vector<Tri>* hull : {&upper_, &lower_})
     for (const Tri& t : *hull)
       for (const Corner& c : t.c) {
         if (!isCut_[c.id]) continue;
-        auto [it, added] = owner.emplace(c.id, t.patch);
-        if (!added && it->second != t.patch) it->second = kShared;
+        uint32_t& o = owner[c.id];
+        if (o == kNone)
+          o = t.patch;
+        else if (o != t.patch)
+          o = kShared;
       }
   std::unordered_set<uint32_t> drop;
   std::unordered_set<uint32_t> patches;
-  for (const auto& [id, patch] : owner)
-    if (patch != kShared && flatPatch_[patch]) {
+  for (uint32_t id = 0; id < owner.size(); ++id) {
+    const uint32_t patch = owner[id];
+    if (patch < kShared && flatPatch_[patch]) {
       drop.insert(id);
       patches.insert(patch);
     }
+  }
   if (drop.empty()) return;
   std::vector<uint32_t> sorted(patches.begin(), patches.end());
   std::sort(sorted.begin(), sorted.end());
