@@ -185,8 +185,6 @@ void BM_CutPieces(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(tried);
-  state.counters["us_per_cut"] = benchmark::Counter(
-      static_cast<double>(tried) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["made_share"] = tried ? static_cast<double>(made) / static_cast<double>(tried) : 0;
 }
 BENCHMARK(BM_CutPieces)->Unit(benchmark::kMillisecond);
