@@ -46,8 +46,11 @@ run_one() {
   if has strike && [ -x "$b/bench_strike_bench" ]; then
     "$b/bench_strike_bench" --benchmark_format=csv >"$log.strike" 2>/dev/null
     # name,iterations,real_time,cpu_time,time_unit,...
-    awk -F, '/^"BM_StrikeFrame/ { print "strike.real.ms", $3; print "strike.cpu.ms", $4 }
-             /^"BM_CutPieces/ { print "strike.cut_pieces.cpu.ms", $4 }' "$log.strike" >>"$f"
+    awk -F, '/^"BM_StrikeFrame/ { print "strike.real.ms", $3; print "strike.cpu.ms", $4 }' "$log.strike" >>"$f"
+  fi
+  if has strike && [ -x "$b/bench_cut_bench" ]; then
+    "$b/bench_cut_bench" --benchmark_format=csv >"$log.cut" 2>/dev/null
+    awk -F, '/^"BM_CutPieces/ { print "cut.cpu.ms", $4 }' "$log.cut" >>"$f"
   fi
   if has boot; then
     local d t0 t1
