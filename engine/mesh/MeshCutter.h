@@ -213,9 +213,20 @@ class Cutter {
   // only subdivides the cut's straight run across the patch: both sides of the patch are filled
   // anew without it, so neither the hulls nor the cap carry it.
   void Simplify();
-  // The patch's part of a hull filled again from its outline without the dropped points.
-  bool Refill(const std::vector<Tri>& hull, uint32_t patch, const std::unordered_set<uint32_t>& drop,
-              std::vector<Tri>& out) const;
+  // One hull as Simplify fills its patches anew: the triangles of each patch to be filled (by
+  // its place in the list of those patches), the triangles at each point (by ranges of `at`
+  // from `first`), and the triangles filled in so far.
+  struct RefillSide {
+    const std::vector<Tri>* hull = nullptr;
+    std::vector<std::vector<uint32_t>> members;
+    std::vector<uint32_t> first, at;
+    std::vector<Tri> fresh;
+  };
+  // The patch's part of a hull filled again from its outline without the dropped points, seeing
+  // the hull as it is with the patches in `gone` already filled anew. flat is room per point.
+  bool Refill(const RefillSide& side, const std::vector<uint32_t>& members, uint32_t patch,
+              const std::unordered_set<uint32_t>& drop, const std::vector<bool>& gone,
+              std::vector<PlanePoint>& flat, std::vector<Tri>& out) const;
 
   // ---- the cap ----
   bool OnPlane(uint64_t key) const { return onPlane_[KeyLow(key)] && onPlane_[KeyHigh(key)]; }

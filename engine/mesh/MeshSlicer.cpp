@@ -206,35 +206,68 @@ void Cutter::Simplify() {
   if (drop.empty()) return;
   std::vector<uint32_t> sorted(patches.begin(), patches.end());
   std::sort(sorted.begin(), sorted.end());
+  std::vector<int32_t> place(flatPatch_.size(), -1);
+  for (size_t i = 0; i < sorted.size(); ++i) place[sorted[i]] = static_cast<int32_t>(i);
+  RefillSide sides[2];
+  const std::vector<Tri>* hulls[2] = {&upper_, &lower_};
+  for (int h = 0; h < 2; ++h) {
+    RefillSide& side = sides[h];
+    const std::vector<Tri>& hull = *hulls[h];
+    side.hull = &hull;
+    side.members.resize(sorted.size());
+    side.first.assign(welder_.size() + 1, 0);
+    for (uint32_t t = 0; t < hull.size(); ++t) {
+      if (place[hull[t].patch] >= 0) side.members[place[hull[t].patch]].push_back(t);
+      for (const Corner& c : hull[t].c) ++side.first[c.id + 1];
+    }
+    for (size_t id = 0; id < welder_.size(); ++id) side.first[id + 1] += side.first[id];
+    side.at.resize(hull.size() * 3);
+    std::vector<uint32_t> fill(side.first.begin(), side.first.end() - 1);
+    for (uint32_t t = 0; t < hull.size(); ++t)
+      for (const Corner& c : hull[t].c) side.at[fill[c.id]++] = t;
+  }
   // Both sides are filled anew or neither, so the two hulls keep meeting on the same points;
   // one patch after the other, so each refill sees the edges the ones before it made.
-  for (uint32_t patch : sorted) {
+  std::vector<bool> gone(flatPatch_.size(), false);
+  std::vector<PlanePoint> flat(welder_.size());
+  bool any = false;
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    const uint32_t patch = sorted[i];
     std::vector<Tri> up, low;
-    if (!Refill(upper_, patch, drop, up) || !Refill(lower_, patch, drop, low)) continue;
-    for (auto [hull, fresh] : {std::pair{&upper_, &up}, std::pair{&lower_, &low}}) {
-      hull->erase(std::remove_if(hull->begin(), hull->end(), [&](const Tri& t) { return t.patch == patch; }),
-                  hull->end());
-      hull->insert(hull->end(), fresh->begin(), fresh->end());
-    }
+    if (!Refill(sides[0], sides[0].members[i], patch, drop, gone, flat, up) ||
+        !Refill(sides[1], sides[1].members[i], patch, drop, gone, flat, low))
+      continue;
+    gone[patch] = any = true;
+    sides[0].fresh.insert(sides[0].fresh.end(), up.begin(), up.end());
+    sides[1].fresh.insert(sides[1].fresh.end(), low.begin(), low.end());
+  }
+  if (!any) return;
+  // What is left of each hull in its order, then what was filled in, patch by patch.
+  for (int h = 0; h < 2; ++h) {
+    std::vector<Tri>& hull = h == 0 ? upper_ : lower_;
+    hull.erase(std::remove_if(hull.begin(), hull.end(), [&](const Tri& t) { return gone[t.patch]; }),
+               hull.end());
+    hull.insert(hull.end(), sides[h].fresh.begin(), sides[h].fresh.end());
   }
 }
 
-bool Cutter::Refill(const std::vector<Tri>& hull, uint32_t patch, const std::unordered_set<uint32_t>& drop,
-                    std::vector<Tri>& out) const {
+bool Cutter::Refill(const RefillSide& side, const std::vector<uint32_t>& members, uint32_t patch,
+                    const std::unordered_set<uint32_t>& drop, const std::vector<bool>& gone,
+                    std::vector<PlanePoint>& flat, std::vector<Tri>& out) const {
+  if (members.empty()) return true;  // the patch lies wholly on the other side
+  const std::vector<Tri>& hull = *side.hull;
   EdgeNet net;
   std::unordered_map<uint32_t, Corner> attrs;
-  const Tri* sample = nullptr;
-  for (const Tri& t : hull)
-    if (t.patch == patch) {
-      AddEdges(net, t);
-      for (const Corner& c : t.c) attrs.emplace(c.id, c);
-      sample = &t;
-    }
-  if (!sample) return true;  // the patch lies wholly on the other side
+  for (uint32_t m : members) {
+    const Tri& t = hull[m];
+    AddEdges(net, t);
+    for (const Corner& c : t.c) attrs.emplace(c.id, c);
+  }
+  const Tri* sample = &hull[members.back()];
   const D3 normal = patchNormal_[patch];
   const D3 helper = std::fabs(normal.x) < 0.9 ? D3{1, 0, 0} : D3{0, 1, 0};
   const D3 u = Unit(Cross(helper, normal)), v = Cross(normal, u);
-  std::vector<PlanePoint> flat(welder_.size());
+  // Only the patch's own points are read from flat.
   for (const auto& [id, attr] : attrs) {
     const D3 p = Pos(id);
     flat[id] = {Dot(p, u), Dot(p, v)};
@@ -247,12 +280,19 @@ bool Cutter::Refill(const std::vector<Tri>& hull, uint32_t patch, const std::uno
     if (loop.size() < 3) return false;
   }
   // Edges the rest of the hull has: a new diagonal along one would put three triangles on it.
+  // Such an edge joins two of the patch's points, so its triangle is found at either.
   std::unordered_set<uint64_t> taken;
-  for (const Tri& t : hull)
-    if (t.patch != patch)
-      for (int k = 0; k < 3; ++k)
-        if (attrs.count(t.c[k].id) && attrs.count(t.c[(k + 1) % 3].id))
-          taken.insert(EdgeKey(t.c[k].id, t.c[(k + 1) % 3].id));
+  auto take = [&](const Tri& t) {
+    for (int k = 0; k < 3; ++k)
+      if (attrs.count(t.c[k].id) && attrs.count(t.c[(k + 1) % 3].id))
+        taken.insert(EdgeKey(t.c[k].id, t.c[(k + 1) % 3].id));
+  };
+  for (const auto& [id, attr] : attrs)
+    for (uint32_t i = side.first[id]; i < side.first[id + 1]; ++i) {
+      const Tri& t = hull[side.at[i]];
+      if (t.patch != patch && !gone[t.patch]) take(t);
+    }
+  for (const Tri& t : side.fresh) take(t);
   const std::unordered_set<uint64_t> had = taken;
   const std::vector<uint32_t> tris = PolygonTriangulator::Triangulate(flat, loops, {}, &taken);
   // No diagonal along an edge the rest of the hull has: that would make three triangles on it,
