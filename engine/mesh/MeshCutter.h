@@ -242,12 +242,16 @@ class Cutter {
   // that a cut brings within the tolerance can fold a thin corner into such a fin (and a face
   // lying in the plane can meet the cap so). Both go, which leaves every edge's count as it was.
   static void RemoveFins(std::vector<Tri>& sides, std::vector<IdTri>& cap);
-  // A plane running exactly along a fold of one part (through the corner edge of a hole, say)
-  // leaves that part's surface touching itself there: an edge of four triangles. The parts of a
-  // combined mesh may also come to share an edge; that is left as it is.
-  static bool Folded(const std::vector<Tri>& sides, const std::vector<IdTri>& cap);
-  // Every edge the hull leaves open on the plane must be walked by the cap the other way.
-  bool Closes(const std::vector<Tri>& hull, const std::vector<IdTri>& cap) const;
+  // Both read from one sorted list of the hull's and its cap's edge walks. Closes: every edge the
+  // hull leaves open on the plane must be walked by the cap the other way. Folded (reckoned when
+  // asked): a plane running exactly along a fold of one part (through the corner edge of a hole,
+  // say) leaves that part's surface touching itself there, an edge of four triangles. The parts
+  // of a combined mesh may also come to share an edge; that is left as it is.
+  struct HullEdges {
+    bool closes = true;
+    bool folded = false;
+  };
+  HullEdges ReadEdges(const std::vector<Tri>& hull, const std::vector<IdTri>& cap, bool folds) const;
 
   // ---- the hull meshes ----
   MeshRef Build(const std::vector<Tri>& hull, const std::vector<IdTri>& cap, bool upper) const;

@@ -257,54 +257,49 @@ void Cutter::RemoveFins(std::vector<Tri>& sides, std::vector<IdTri>& cap) {
   cap.resize(keep);
 }
 
-bool Cutter::Folded(const std::vector<Tri>& sides, const std::vector<IdTri>& cap) {
-  // Every edge with the part of the side that walks it (none for the cap's), grouped by edge.
+Cutter::HullEdges Cutter::ReadEdges(const std::vector<Tri>& hull, const std::vector<IdTri>& cap,
+                                    bool folds) const {
+  // Every edge walk with the part of the side that walks it (none for the cap's) and its step,
+  // +1 from the edge's lower id, grouped by edge.
   constexpr uint32_t kCap = UINT32_MAX;
-  std::vector<std::pair<uint64_t, uint32_t>> walks;
-  walks.reserve((sides.size() + cap.size()) * 3);
-  for (const Tri& t : sides)
-    for (int k = 0; k < 3; ++k) walks.emplace_back(EdgeKey(t.c[k].id, t.c[(k + 1) % 3].id), t.part);
-  for (const IdTri& t : cap)
-    for (int k = 0; k < 3; ++k) walks.emplace_back(EdgeKey(t[k], t[(k + 1) % 3]), kCap);
-  std::sort(walks.begin(), walks.end());
-  // An edge walked more than twice folds when the sides' walks of it are all of one part.
-  for (size_t i = 0; i < walks.size();) {
-    size_t j = i;
-    bool onePart = true;
-    uint32_t part = kCap;
-    for (; j < walks.size() && walks[j].first == walks[i].first; ++j) {
-      if (walks[j].second == kCap) continue;
-      if (part == kCap) part = walks[j].second;
-      onePart &= walks[j].second == part;
-    }
-    if (j - i > 2 && onePart) return true;
-    i = j;
-  }
-  return false;
-}
-
-bool Cutter::Closes(const std::vector<Tri>& hull, const std::vector<IdTri>& cap) const {
-  // The net count of every edge, +1 per walk from its lower id: an open edge on the plane fails.
-  std::vector<std::pair<uint64_t, int>> walks;
+  struct Walk {
+    uint64_t key;
+    uint32_t part;
+    int32_t step;
+  };
+  std::vector<Walk> walks;
   walks.reserve((hull.size() + cap.size()) * 3);
-  auto add = [&](uint32_t a, uint32_t b, uint32_t c) {
-    const uint32_t v[3] = {a, b, c};
+  auto add = [&](const uint32_t(&v)[3], uint32_t part) {
     for (int k = 0; k < 3; ++k) {
       const uint32_t from = v[k], to = v[(k + 1) % 3];
-      walks.emplace_back(EdgeKey(from, to), from < to ? 1 : -1);
+      walks.push_back({EdgeKey(from, to), part, from < to ? 1 : -1});
     }
   };
-  for (const Tri& t : hull) add(t.c[0].id, t.c[1].id, t.c[2].id);
-  for (const IdTri& t : cap) add(t[0], t[1], t[2]);
-  std::sort(walks.begin(), walks.end());
+  for (const Tri& t : hull) add({t.c[0].id, t.c[1].id, t.c[2].id}, t.part);
+  for (const IdTri& t : cap) add({t[0], t[1], t[2]}, kCap);
+  std::sort(walks.begin(), walks.end(), [](const Walk& a, const Walk& b) { return a.key < b.key; });
+  HullEdges out;
   for (size_t i = 0; i < walks.size();) {
-    int net = 0;
     size_t j = i;
-    for (; j < walks.size() && walks[j].first == walks[i].first; ++j) net += walks[j].second;
-    if (net != 0 && OnPlane(walks[i].first)) return false;
+    int net = 0;
+    bool onePart = true;
+    uint32_t part = kCap;
+    for (; j < walks.size() && walks[j].key == walks[i].key; ++j) {
+      net += walks[j].step;
+      if (walks[j].part == kCap) continue;
+      if (part == kCap) part = walks[j].part;
+      onePart &= walks[j].part == part;
+    }
+    // An open edge on the plane fails; an edge walked more than twice folds when the sides'
+    // walks of it are all of one part.
+    if (net != 0 && OnPlane(walks[i].key)) {
+      out.closes = false;
+      return out;
+    }
+    if (folds && j - i > 2 && onePart) out.folded = true;
     i = j;
   }
-  return true;
+  return out;
 }
 
 MeshRef Cutter::Build(const std::vector<Tri>& hull, const std::vector<IdTri>& cap, bool upper) const {

@@ -75,8 +75,11 @@ std::optional<SlicedMesh> Cutter::Run() {
   }
   RemoveFins(upper_, upCap);
   RemoveFins(lower_, lowCap);
-  if (!Closes(upper_, upCap) || !Closes(lower_, lowCap)) return std::nullopt;
-  if (!sourceFolded_ && (Folded(upper_, upCap) || Folded(lower_, lowCap))) {
+  const HullEdges up = ReadEdges(upper_, upCap, !sourceFolded_);
+  if (!up.closes) return std::nullopt;
+  const HullEdges low = ReadEdges(lower_, lowCap, !sourceFolded_);
+  if (!low.closes) return std::nullopt;
+  if (!sourceFolded_ && (up.folded || low.folded)) {
     folded_ = true;
     return std::nullopt;
   }
