@@ -49,12 +49,22 @@ class PointWelder {
       grid_.Add(CellKey(p), static_cast<uint32_t>(kept_.size()));
       kept_.push_back(p);
     }
-    for (uint32_t i = 0; i < points.size(); ++i)
+    for (uint32_t i = 0; i < points.size(); ++i) {
+      // A point where an earlier one lies (a seam's corners) meets whatever that one meets.
+      bool seen = false;
+      grid_.ForCell(CellKey(points[i]), [&](uint32_t k) {
+        if (!seen && k >= base && k - base < i && kept_[k] == points[i]) {
+          seen = true;
+          up[find(i)] = find(k - base);
+        }
+      });
+      if (seen) continue;
       ForNear(grid_, points[i], [&](uint32_t k) {
         if (k < base) return;
         const uint32_t j = k - base;
         if (j != i && Within(points[i], points[j])) up[find(i)] = find(j);
       });
+    }
     // Ids in the order of each group's first point.
     std::vector<uint32_t> idOfRoot(points.size(), UINT32_MAX);
     std::vector<uint32_t> out(points.size());

@@ -12,9 +12,11 @@ namespace {
 TEST(PointWelder, BatchJoinsChainsAndLaterPointsFindTheBatch) {
   PointWelder welder(0.01);
   // a-b and b-c lie within the tolerance, a-c does not: one chain, one id. d is alone. f lies
-  // just beyond the tolerance of e, g within it of f.
-  const std::vector<Vec3> batch = {{0, 0, 0},    {0.008f, 0, 0},     {0.016f, 0, 0},   {1, 1, 1},
-                                   {0.5f, 0, 0}, {0.5f, 0.0199f, 0}, {0.5f, 0.029f, 0}};
+  // just beyond the tolerance of e, g within it of f. Then points where earlier ones lie, as at
+  // a seam: they take their twins' ids.
+  const std::vector<Vec3> batch = {{0, 0, 0},    {0.008f, 0, 0},     {0.016f, 0, 0},    {1, 1, 1},
+                                   {0.5f, 0, 0}, {0.5f, 0.0199f, 0}, {0.5f, 0.029f, 0}, {0.008f, 0, 0},
+                                   {1, 1, 1},    {0.5f, 0.0199f, 0}};
   const std::vector<uint32_t> ids = welder.Cluster(batch);
   ASSERT_EQ(ids.size(), batch.size());
   EXPECT_EQ(ids[0], 0u);
@@ -24,6 +26,9 @@ TEST(PointWelder, BatchJoinsChainsAndLaterPointsFindTheBatch) {
   EXPECT_EQ(ids[4], 2u);
   EXPECT_EQ(ids[5], 3u);  // 0.0199 away from the one before: apart
   EXPECT_EQ(ids[6], 3u);
+  EXPECT_EQ(ids[7], 0u);
+  EXPECT_EQ(ids[8], 1u);
+  EXPECT_EQ(ids[9], 3u);
   EXPECT_EQ(welder.size(), 4u);
   EXPECT_EQ(welder.Position(0), batch[0]);  // an id keeps its first point
 
