@@ -222,11 +222,17 @@ class Cutter {
     std::vector<uint32_t> first, at;
     std::vector<Tri> fresh;
   };
+  // Room per point for Refill, left as it was found: where each point is in the patch's plane,
+  // and the place of its corner among the patch's.
+  struct RefillScratch {
+    std::vector<PlanePoint> flat;
+    std::vector<int32_t> cornerAt;
+  };
   // The patch's part of a hull filled again from its outline without the dropped points, seeing
-  // the hull as it is with the patches in `gone` already filled anew. flat is room per point.
+  // the hull as it is with the patches in `gone` already filled anew.
   bool Refill(const RefillSide& side, const std::vector<uint32_t>& members, uint32_t patch,
-              const std::unordered_set<uint32_t>& drop, const std::vector<bool>& gone,
-              std::vector<PlanePoint>& flat, std::vector<Tri>& out) const;
+              const std::vector<bool>& drop, const std::vector<bool>& gone, RefillScratch& scratch,
+              std::vector<Tri>& out) const;
 
   // ---- the cap ----
   bool OnPlane(uint64_t key) const { return onPlane_[KeyLow(key)] && onPlane_[KeyHigh(key)]; }
