@@ -380,7 +380,13 @@ MeshRef Cutter::Build(const std::vector<Tri>& hull, const std::vector<IdTri>& ca
   // A corner stays where it was (a seam's float steps, a cut point placed from its own triangle's
   // corners), so that what the cut does not touch keeps its every bit; unless that is far enough
   // from its point for the hull, looked at alone, to take the two for different points.
-  const double keep = MeshCheck::WeldTolerance(*m) / 8;
+  // Every vertex made is used, so the hull's extent is that of its vertices.
+  Vec3 mn = m->vertices.empty() ? Vec3::Zero() : m->vertices[0], mx = mn;
+  for (const Vec3& p : m->vertices) {
+    mn = Vec3::Min(mn, p);
+    mx = Vec3::Max(mx, p);
+  }
+  const double keep = MeshCheck::WeldTolerance(mn, mx) / 8;
   for (size_t i = 0; i < m->vertices.size(); ++i) {
     const Vec3 rep = welder_.Position(ids[i]);
     if ((m->vertices[i] - rep).Magnitude() > keep) m->vertices[i] = rep;

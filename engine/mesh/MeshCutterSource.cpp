@@ -55,7 +55,7 @@ bool Cutter::Gather() {
       any = true;
     }
   if (!any) return false;
-  tol_ = MeshCheck::WeldTolerance(src_);
+  tol_ = MeshCheck::WeldTolerance(mn, mx);  // the extent of the points used, as read above
   // A piece a ten-thousandth of its distance from the mesh's origin (a thousand float steps or
   // so) is dust: far too small to see, and so few steps across that a cut is mostly rounding.
   const Vec3 size = mx - mn;
