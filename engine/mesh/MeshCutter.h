@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <unordered_map>
@@ -125,6 +126,45 @@ inline std::vector<std::pair<uint32_t, uint32_t>> OpenEdges(const EdgeNet& net) 
   return edges;
 }
 
+// Room handed out in turn from blocks freed all at once: for the nodes of a map that lives no
+// longer than one cut. What is given back stays taken until the arena goes.
+class Arena {
+ public:
+  void* Take(size_t bytes, size_t align) {
+    size_t at = (used_ + align - 1) & ~(align - 1);
+    if (blocks_.empty() || at + bytes > size_) {
+      size_ = std::max({size_ * 2, size_t{16384}, bytes});
+      blocks_.emplace_back(new unsigned char[size_]);  // aligned for any type
+      at = 0;
+    }
+    used_ = at + bytes;
+    return blocks_.back().get() + at;
+  }
+
+ private:
+  std::vector<std::unique_ptr<unsigned char[]>> blocks_;
+  size_t used_ = 0, size_ = 0;
+};
+
+template <class T>
+struct ArenaAllocator {
+  using value_type = T;
+  explicit ArenaAllocator(Arena* a) : arena(a) {}
+  template <class U>
+  ArenaAllocator(const ArenaAllocator<U>& o) : arena(o.arena) {}  // the map rebinds it to its nodes
+  T* allocate(size_t n) { return static_cast<T*>(arena->Take(n * sizeof(T), alignof(T))); }
+  void deallocate(T*, size_t) {}
+  template <class U>
+  bool operator==(const ArenaAllocator<U>& o) const {
+    return arena == o.arena;
+  }
+  template <class U>
+  bool operator!=(const ArenaAllocator<U>& o) const {
+    return arena != o.arena;
+  }
+  Arena* arena;
+};
+
 struct UnionFind {
   explicit UnionFind(size_t n) : up(n) { std::iota(up.begin(), up.end(), 0u); }
   uint32_t Find(uint32_t x) {
@@ -172,7 +212,9 @@ class Cutter {
     uint32_t count = 0;
     uint32_t first[2] = {0, 0};
   };
-  using EdgeUseMap = std::unordered_map<uint64_t, EdgeUse>;
+  // Its nodes come from the cut's arena: one allocation per edge was most of a cut's.
+  using EdgeUseMap = std::unordered_map<uint64_t, EdgeUse, std::hash<uint64_t>, std::equal_to<uint64_t>,
+                                        ArenaAllocator<std::pair<const uint64_t, EdgeUse>>>;
   EdgeUseMap EdgeUses() const;
   // Parts: triangles joined across edges that exactly two triangles walk, once each way. The
   // parts of a combined mesh overlap and, cut down far enough, come to share corners and even
@@ -279,6 +321,7 @@ class Cutter {
   std::vector<bool> flatPatch_;
   std::vector<D3> patchNormal_;
   std::unordered_map<uint64_t, uint32_t> cuts_;
+  mutable Arena arena_;
 };
 
 }  // namespace morvane::meshcut

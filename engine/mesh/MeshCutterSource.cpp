@@ -194,7 +194,7 @@ void Cutter::SplitAt(const Tri& t,
 Cutter::EdgeUseMap Cutter::EdgeUses() const {
   // The parts are numbered by the order the edges are met in here: the map and the order the
   // edges go in stay as they are, so that a mesh is always cut the same way.
-  EdgeUseMap uses;
+  EdgeUseMap uses{EdgeUseMap::allocator_type(&arena_)};
   for (uint32_t t = 0; t < tris_.size(); ++t)
     for (int k = 0; k < 3; ++k) {
       const uint32_t from = tris_[t].c[k].id, to = tris_[t].c[(k + 1) % 3].id;
