@@ -12,6 +12,7 @@
 #define MORVANE_PROFILE_TOGGLE()
 #endif
 #include <memory>
+#include <string>
 
 #include "core/GameSession.h"
 #include "core/_2_GameManager.h"
@@ -69,6 +70,14 @@ void BM_StrikeFrame(benchmark::State& state) {
   Field field;
   int k = 0, kills = 0, struck = 0, timed = 0;
   StageTimes stages;  // of the timed frames
+  // The swing's frames before its strike, on the same crowd: what a frame costs without the
+  // strike, so that the strike's own share shows.
+  StageTimes swing;
+  int swingFrames = 0;
+  // The frame after a strike, where its fragments first step and draw (it also gathers the
+  // crowd again for the next swing).
+  StageTimes after;
+  int afterFrames = 0;
   HandlerToken token = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -81,7 +90,12 @@ void BM_StrikeFrame(benchmark::State& state) {
       (void)token;
     }
     field.Gather(k);
+    if (k % 8 != 0) {
+      field.game->scene().SetStageTimes(&after);
+      ++afterFrames;
+    }
     field.game->Frame();  // the colliders find each other
+    field.game->scene().SetStageTimes(nullptr);
     field.player->Attack();
     // The swing runs 0.12 s; time only the frame whose strike ends it, with every event it raises.
     int before = kills;
@@ -90,6 +104,10 @@ void BM_StrikeFrame(benchmark::State& state) {
       field.player->Move({f.x, f.z, 0}, 0.001f, false);  // a walking swing sweeps forward and down
       bool last = Timer::Instance->GetTimer(std::to_string(field.player->ID()) + "Attacking", 0) <=
                   field.game->scene().time().deltaTime() + 1e-4f;
+      if (!last) {
+        field.game->scene().SetStageTimes(&swing);
+        ++swingFrames;
+      }
       if (last) {
         field.game->scene().SetStageTimes(&stages);
         ++timed;
@@ -97,10 +115,10 @@ void BM_StrikeFrame(benchmark::State& state) {
         MORVANE_PROFILE_TOGGLE();
       }
       field.game->Frame();
+      field.game->scene().SetStageTimes(nullptr);
       if (last) {
         MORVANE_PROFILE_TOGGLE();
         state.PauseTiming();
-        field.game->scene().SetStageTimes(nullptr);
       }
     }
     struck += kills - before;
@@ -108,12 +126,22 @@ void BM_StrikeFrame(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["units_struck_per_swing"] = static_cast<double>(struck) / static_cast<double>(k ? k : 1);
-  // Where the strike frame's time goes, by stage (ms per timed frame).
+  // Where the strike frame's time goes, by stage (ms per timed frame), and the same for the
+  // swing's other frames ("swing_") and for the frame after the strike ("after_"), with totals.
+  double swingTotal = 0, afterTotal = 0;
   for (size_t i = 0; i < StageTimes::kStages; ++i) {
     const auto s = static_cast<FrameStage>(i);
     const double ms = static_cast<double>(stages[s].nanoseconds) * 1e-6 / (timed ? timed : 1);
     if (ms >= 0.005) state.counters[FrameStageName(s)] = ms;
+    const double before = static_cast<double>(swing[s].nanoseconds) * 1e-6 / (swingFrames ? swingFrames : 1);
+    swingTotal += before;
+    if (before >= 0.005) state.counters[std::string("swing_") + FrameStageName(s)] = before;
+    const double next = static_cast<double>(after[s].nanoseconds) * 1e-6 / (afterFrames ? afterFrames : 1);
+    afterTotal += next;
+    if (next >= 0.005) state.counters[std::string("after_") + FrameStageName(s)] = next;
   }
+  state.counters["swing_frame_ms"] = swingTotal;
+  state.counters["after_frame_ms"] = afterTotal;
 }
 BENCHMARK(BM_StrikeFrame)->Unit(benchmark::kMillisecond)->Iterations(40);
 

@@ -48,6 +48,10 @@ run_one() {
     # name,iterations,real_time,cpu_time,time_unit,...
     awk -F, '/^"BM_StrikeFrame/ { print "strike.real.ms", $3; print "strike.cpu.ms", $4 }' "$log.strike" >>"$f"
   fi
+  if has strike && [ -x "$b/bench_cut_bench" ]; then
+    "$b/bench_cut_bench" --benchmark_format=csv >"$log.cut" 2>/dev/null
+    awk -F, '/^"BM_CutPieces/ { print "cut.cpu.ms", $4 }' "$log.cut" >>"$f"
+  fi
   if has boot; then
     local d t0 t1
     d=$(mktemp -d "${TMPDIR:-/tmp}/morvane-bench-data-XXXXXX")

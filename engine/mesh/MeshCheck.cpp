@@ -41,10 +41,14 @@ void ForEachTriangle(const Mesh& m, F&& f) {
 
 double MeshCheck::WeldTolerance(const Mesh& mesh) {
   const Extent e = UsedExtent(mesh);
-  const Vec3 size = e.max - e.min;
+  return WeldTolerance(e.min, e.max);
+}
+
+double MeshCheck::WeldTolerance(Vec3 min, Vec3 max) {
+  const Vec3 size = max - min;
   const double extent = std::max({size.x, size.y, size.z});
-  const double far = std::max({std::fabs(e.min.x), std::fabs(e.min.y), std::fabs(e.min.z), std::fabs(e.max.x),
-                               std::fabs(e.max.y), std::fabs(e.max.z)});
+  const double far = std::max({std::fabs(min.x), std::fabs(min.y), std::fabs(min.z), std::fabs(max.x),
+                               std::fabs(max.y), std::fabs(max.z)});
   // A millionth of the largest coordinate is 8 to 16 float steps there: above the rounding of
   // points computed twice, well below any feature a mesh is modelled with.
   return std::max({extent * 1e-6, far * 1e-6, 1e-12});

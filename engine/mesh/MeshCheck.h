@@ -22,6 +22,8 @@ class MeshCheck {
   /// Distance under which two points of the mesh count as one: scaled to the mesh's size, and
   /// never below a few float steps at the mesh's largest coordinate. The slicer welds with it.
   static double WeldTolerance(const Mesh& mesh);
+  /// The same for a mesh whose used points span min to max.
+  static double WeldTolerance(Vec3 min, Vec3 max);
   /// Points are matched by position within a quarter of the weld tolerance; closed means every
   /// edge is shared by exactly two triangles that walk it in opposite directions.
   static HullReport Check(const Mesh& mesh);

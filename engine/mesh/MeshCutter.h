@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <unordered_map>
@@ -125,6 +126,45 @@ inline std::vector<std::pair<uint32_t, uint32_t>> OpenEdges(const EdgeNet& net) 
   return edges;
 }
 
+// Room handed out in turn from blocks freed all at once: for the nodes of a map that lives no
+// longer than one cut. What is given back stays taken until the arena goes.
+class Arena {
+ public:
+  void* Take(size_t bytes, size_t align) {
+    size_t at = (used_ + align - 1) & ~(align - 1);
+    if (blocks_.empty() || at + bytes > size_) {
+      size_ = std::max({size_ * 2, size_t{16384}, bytes});
+      blocks_.emplace_back(new unsigned char[size_]);  // aligned for any type
+      at = 0;
+    }
+    used_ = at + bytes;
+    return blocks_.back().get() + at;
+  }
+
+ private:
+  std::vector<std::unique_ptr<unsigned char[]>> blocks_;
+  size_t used_ = 0, size_ = 0;
+};
+
+template <class T>
+struct ArenaAllocator {
+  using value_type = T;
+  explicit ArenaAllocator(Arena* a) : arena(a) {}
+  template <class U>
+  ArenaAllocator(const ArenaAllocator<U>& o) : arena(o.arena) {}  // the map rebinds it to its nodes
+  T* allocate(size_t n) { return static_cast<T*>(arena->Take(n * sizeof(T), alignof(T))); }
+  void deallocate(T*, size_t) {}
+  template <class U>
+  bool operator==(const ArenaAllocator<U>& o) const {
+    return arena == o.arena;
+  }
+  template <class U>
+  bool operator!=(const ArenaAllocator<U>& o) const {
+    return arena != o.arena;
+  }
+  Arena* arena;
+};
+
 struct UnionFind {
   explicit UnionFind(size_t n) : up(n) { std::iota(up.begin(), up.end(), 0u); }
   uint32_t Find(uint32_t x) {
@@ -172,7 +212,9 @@ class Cutter {
     uint32_t count = 0;
     uint32_t first[2] = {0, 0};
   };
-  using EdgeUseMap = std::unordered_map<uint64_t, EdgeUse>;
+  // Its nodes come from the cut's arena: one allocation per edge was most of a cut's.
+  using EdgeUseMap = std::unordered_map<uint64_t, EdgeUse, std::hash<uint64_t>, std::equal_to<uint64_t>,
+                                        ArenaAllocator<std::pair<const uint64_t, EdgeUse>>>;
   EdgeUseMap EdgeUses() const;
   // Parts: triangles joined across edges that exactly two triangles walk, once each way. The
   // parts of a combined mesh overlap and, cut down far enough, come to share corners and even
@@ -213,8 +255,25 @@ class Cutter {
   // only subdivides the cut's straight run across the patch: both sides of the patch are filled
   // anew without it, so neither the hulls nor the cap carry it.
   void Simplify();
-  // The patch's part of a hull filled again from its outline without the dropped points.
-  bool Refill(const std::vector<Tri>& hull, uint32_t patch, const std::unordered_set<uint32_t>& drop,
+  // One hull as Simplify fills its patches anew: the triangles of each patch to be filled (by
+  // its place in the list of those patches), the triangles at each point (by ranges of `at`
+  // from `first`), and the triangles filled in so far.
+  struct RefillSide {
+    const std::vector<Tri>* hull = nullptr;
+    std::vector<std::vector<uint32_t>> members;
+    std::vector<uint32_t> first, at;
+    std::vector<Tri> fresh;
+  };
+  // Room per point for Refill, left as it was found: where each point is in the patch's plane,
+  // and the place of its corner among the patch's.
+  struct RefillScratch {
+    std::vector<PlanePoint> flat;
+    std::vector<int32_t> cornerAt;
+  };
+  // The patch's part of a hull filled again from its outline without the dropped points, seeing
+  // the hull as it is with the patches in `gone` already filled anew.
+  bool Refill(const RefillSide& side, const std::vector<uint32_t>& members, uint32_t patch,
+              const std::vector<bool>& drop, const std::vector<bool>& gone, RefillScratch& scratch,
               std::vector<Tri>& out) const;
 
   // ---- the cap ----
@@ -231,12 +290,16 @@ class Cutter {
   // that a cut brings within the tolerance can fold a thin corner into such a fin (and a face
   // lying in the plane can meet the cap so). Both go, which leaves every edge's count as it was.
   static void RemoveFins(std::vector<Tri>& sides, std::vector<IdTri>& cap);
-  // A plane running exactly along a fold of one part (through the corner edge of a hole, say)
-  // leaves that part's surface touching itself there: an edge of four triangles. The parts of a
-  // combined mesh may also come to share an edge; that is left as it is.
-  static bool Folded(const std::vector<Tri>& sides, const std::vector<IdTri>& cap);
-  // Every edge the hull leaves open on the plane must be walked by the cap the other way.
-  bool Closes(const std::vector<Tri>& hull, const std::vector<IdTri>& cap) const;
+  // Both read from one sorted list of the hull's and its cap's edge walks. Closes: every edge the
+  // hull leaves open on the plane must be walked by the cap the other way. Folded (reckoned when
+  // asked): a plane running exactly along a fold of one part (through the corner edge of a hole,
+  // say) leaves that part's surface touching itself there, an edge of four triangles. The parts
+  // of a combined mesh may also come to share an edge; that is left as it is.
+  struct HullEdges {
+    bool closes = true;
+    bool folded = false;
+  };
+  HullEdges ReadEdges(const std::vector<Tri>& hull, const std::vector<IdTri>& cap, bool folds) const;
 
   // ---- the hull meshes ----
   MeshRef Build(const std::vector<Tri>& hull, const std::vector<IdTri>& cap, bool upper) const;
@@ -258,6 +321,7 @@ class Cutter {
   std::vector<bool> flatPatch_;
   std::vector<D3> patchNormal_;
   std::unordered_map<uint64_t, uint32_t> cuts_;
+  mutable Arena arena_;
 };
 
 }  // namespace morvane::meshcut

@@ -15,8 +15,16 @@ namespace morvane::meshcut {
 
 bool TraceLoops(const std::vector<std::pair<uint32_t, uint32_t>>& edges, const std::vector<PlanePoint>& flat,
                 std::vector<std::vector<uint32_t>>& loops) {
-  std::unordered_map<uint32_t, std::vector<size_t>> out;
-  for (size_t e = 0; e < edges.size(); ++e) out[edges[e].first].push_back(e);
+  // The edges leaving each point, in the order they are listed: a sorted list read by ranges.
+  std::vector<std::pair<uint32_t, size_t>> leaving(edges.size());
+  for (size_t e = 0; e < edges.size(); ++e) leaving[e] = {edges[e].first, e};
+  std::sort(leaving.begin(), leaving.end());
+  auto from = [&](uint32_t point) {
+    auto first = std::lower_bound(leaving.begin(), leaving.end(), std::pair<uint32_t, size_t>{point, 0});
+    auto last = first;
+    while (last != leaving.end() && last->first == point) ++last;
+    return std::pair{first, last};
+  };
   std::vector<bool> used(edges.size(), false);
   auto turn = [&](uint32_t prev, uint32_t cur, size_t e) {
     const PlanePoint a = flat[prev], b = flat[cur], c = flat[edges[e].second];
@@ -33,7 +41,9 @@ bool TraceLoops(const std::vector<std::pair<uint32_t, uint32_t>>& edges, const s
       if (loop.size() > edges.size()) return false;
       size_t pick = edges.size();
       double best = 0;
-      for (size_t e : out[cur]) {
+      const auto [first, last] = from(cur);
+      for (auto it = first; it != last; ++it) {
+        const size_t e = it->second;
         if (used[e]) continue;
         const double t = turn(prev, cur, e);
         if (pick == edges.size() || t > best) {
@@ -85,28 +95,78 @@ bool Cutter::Cap(std::vector<uint32_t>& cap) {
   return true;
 }
 
+namespace {
+
+// The net count of an edge on the plane within one part, +1 per walk from its lower id.
+struct PartEdge {
+  uint32_t part;
+  uint64_t key;
+  int net;
+};
+
+}  // namespace
+
 bool Cutter::PartLoops(bool byPart, std::vector<std::vector<uint32_t>>& loops, std::vector<int>& groups) {
-  std::map<uint32_t, EdgeNet> low, up;
-  for (const Tri& t : lower_) AddEdges(low[byPart ? t.part : 0], t);
-  for (const Tri& t : upper_) AddEdges(up[byPart ? t.part : 0], t);
-  for (const auto& [part, net] : up)
-    for (const auto& [key, k] : net)
-      if (k != 0 && OnPlane(key) && !low.count(part)) return false;
-  for (auto& [part, net] : low) {
+  // Per hull, its parts and the nets of the edges its triangles walk on the plane (an edge walked
+  // both ways is listed with net 0), sorted by part and edge.
+  auto read = [&](const std::vector<Tri>& hull, std::vector<PartEdge>& nets, std::vector<uint32_t>& parts) {
+    std::vector<PartEdge> walks;
+    for (const Tri& t : hull) {
+      const uint32_t part = byPart ? t.part : 0;
+      parts.push_back(part);
+      for (int k = 0; k < 3; ++k) {
+        const uint32_t from = t.c[k].id, to = t.c[(k + 1) % 3].id;
+        if (onPlane_[from] && onPlane_[to]) walks.push_back({part, EdgeKey(from, to), from < to ? 1 : -1});
+      }
+    }
+    std::sort(parts.begin(), parts.end());
+    parts.erase(std::unique(parts.begin(), parts.end()), parts.end());
+    std::sort(walks.begin(), walks.end(), [](const PartEdge& a, const PartEdge& b) {
+      return a.part != b.part ? a.part < b.part : a.key < b.key;
+    });
+    for (const PartEdge& w : walks)
+      if (!nets.empty() && nets.back().part == w.part && nets.back().key == w.key)
+        nets.back().net += w.net;
+      else
+        nets.push_back(w);
+  };
+  std::vector<PartEdge> low, up;
+  std::vector<uint32_t> lowParts, upParts;
+  read(lower_, low, lowParts);
+  read(upper_, up, upParts);
+  for (const PartEdge& e : up)
+    if (e.net != 0 && !std::binary_search(lowParts.begin(), lowParts.end(), e.part)) return false;
+  size_t i = 0, j = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> edges;
+  for (uint32_t part : lowParts) {
     // The cap walks the lower hull's open edges the other way round; the upper hull's must be
     // the very same edges, walked as the lower hull walks them.
-    EdgeNet& other = up[part];
-    EdgeNet capNet;
-    for (const auto& [key, k] : net) {
-      if (k == 0 || !OnPlane(key)) continue;
-      auto it = other.find(key);
-      if (it == other.end() || it->second != -k) return false;
-      capNet[key] = -k;
+    while (i < low.size() && low[i].part < part) ++i;
+    while (j < up.size() && up[j].part < part) ++j;
+    edges.clear();
+    while ((i < low.size() && low[i].part == part) || (j < up.size() && up[j].part == part)) {
+      const bool hasLow = i < low.size() && low[i].part == part;
+      const bool hasUp = j < up.size() && up[j].part == part;
+      if (hasLow && (!hasUp || low[i].key < up[j].key)) {
+        if (low[i].net != 0) return false;  // open below only
+        ++i;
+      } else if (hasUp && (!hasLow || up[j].key < low[i].key)) {
+        if (up[j].net != 0) return false;  // open above only
+        ++j;
+      } else {
+        const int k = low[i].net;
+        if (k != 0) {
+          if (up[j].net != -k) return false;
+          const uint64_t key = low[i].key;
+          const uint32_t a = k > 0 ? KeyHigh(key) : KeyLow(key), b = k > 0 ? KeyLow(key) : KeyHigh(key);
+          for (int m = 0; m < std::abs(k); ++m) edges.emplace_back(a, b);
+        }
+        ++i;
+        ++j;
+      }
     }
-    for (const auto& [key, k] : other)
-      if (k != 0 && OnPlane(key) && net.find(key) == net.end()) return false;
-    if (capNet.empty()) continue;
-    std::vector<std::pair<uint32_t, uint32_t>> edges = OpenEdges(capNet);
+    if (edges.empty()) continue;
+    std::sort(edges.begin(), edges.end());
     if (!JoinGaps(edges)) return false;
     if (!TraceLoops(edges, flat_, loops)) return false;
     groups.resize(loops.size(), static_cast<int>(part));
@@ -197,54 +257,49 @@ void Cutter::RemoveFins(std::vector<Tri>& sides, std::vector<IdTri>& cap) {
   cap.resize(keep);
 }
 
-bool Cutter::Folded(const std::vector<Tri>& sides, const std::vector<IdTri>& cap) {
-  // Every edge with the part of the side that walks it (none for the cap's), grouped by edge.
+Cutter::HullEdges Cutter::ReadEdges(const std::vector<Tri>& hull, const std::vector<IdTri>& cap,
+                                    bool folds) const {
+  // Every edge walk with the part of the side that walks it (none for the cap's) and its step,
+  // +1 from the edge's lower id, grouped by edge.
   constexpr uint32_t kCap = UINT32_MAX;
-  std::vector<std::pair<uint64_t, uint32_t>> walks;
-  walks.reserve((sides.size() + cap.size()) * 3);
-  for (const Tri& t : sides)
-    for (int k = 0; k < 3; ++k) walks.emplace_back(EdgeKey(t.c[k].id, t.c[(k + 1) % 3].id), t.part);
-  for (const IdTri& t : cap)
-    for (int k = 0; k < 3; ++k) walks.emplace_back(EdgeKey(t[k], t[(k + 1) % 3]), kCap);
-  std::sort(walks.begin(), walks.end());
-  // An edge walked more than twice folds when the sides' walks of it are all of one part.
-  for (size_t i = 0; i < walks.size();) {
-    size_t j = i;
-    bool onePart = true;
-    uint32_t part = kCap;
-    for (; j < walks.size() && walks[j].first == walks[i].first; ++j) {
-      if (walks[j].second == kCap) continue;
-      if (part == kCap) part = walks[j].second;
-      onePart &= walks[j].second == part;
-    }
-    if (j - i > 2 && onePart) return true;
-    i = j;
-  }
-  return false;
-}
-
-bool Cutter::Closes(const std::vector<Tri>& hull, const std::vector<IdTri>& cap) const {
-  // The net count of every edge, +1 per walk from its lower id: an open edge on the plane fails.
-  std::vector<std::pair<uint64_t, int>> walks;
+  struct Walk {
+    uint64_t key;
+    uint32_t part;
+    int32_t step;
+  };
+  std::vector<Walk> walks;
   walks.reserve((hull.size() + cap.size()) * 3);
-  auto add = [&](uint32_t a, uint32_t b, uint32_t c) {
-    const uint32_t v[3] = {a, b, c};
+  auto add = [&](const uint32_t(&v)[3], uint32_t part) {
     for (int k = 0; k < 3; ++k) {
       const uint32_t from = v[k], to = v[(k + 1) % 3];
-      walks.emplace_back(EdgeKey(from, to), from < to ? 1 : -1);
+      walks.push_back({EdgeKey(from, to), part, from < to ? 1 : -1});
     }
   };
-  for (const Tri& t : hull) add(t.c[0].id, t.c[1].id, t.c[2].id);
-  for (const IdTri& t : cap) add(t[0], t[1], t[2]);
-  std::sort(walks.begin(), walks.end());
+  for (const Tri& t : hull) add({t.c[0].id, t.c[1].id, t.c[2].id}, t.part);
+  for (const IdTri& t : cap) add({t[0], t[1], t[2]}, kCap);
+  std::sort(walks.begin(), walks.end(), [](const Walk& a, const Walk& b) { return a.key < b.key; });
+  HullEdges out;
   for (size_t i = 0; i < walks.size();) {
-    int net = 0;
     size_t j = i;
-    for (; j < walks.size() && walks[j].first == walks[i].first; ++j) net += walks[j].second;
-    if (net != 0 && OnPlane(walks[i].first)) return false;
+    int net = 0;
+    bool onePart = true;
+    uint32_t part = kCap;
+    for (; j < walks.size() && walks[j].key == walks[i].key; ++j) {
+      net += walks[j].step;
+      if (walks[j].part == kCap) continue;
+      if (part == kCap) part = walks[j].part;
+      onePart &= walks[j].part == part;
+    }
+    // An open edge on the plane fails; an edge walked more than twice folds when the sides'
+    // walks of it are all of one part.
+    if (net != 0 && OnPlane(walks[i].key)) {
+      out.closes = false;
+      return out;
+    }
+    if (folds && j - i > 2 && onePart) out.folded = true;
     i = j;
   }
-  return true;
+  return out;
 }
 
 MeshRef Cutter::Build(const std::vector<Tri>& hull, const std::vector<IdTri>& cap, bool upper) const {
@@ -259,6 +314,16 @@ MeshRef Cutter::Build(const std::vector<Tri>& hull, const std::vector<IdTri>& ca
   std::vector<uint32_t> madeNext;
   std::vector<Corner> madeCorner;
   std::vector<uint32_t> ids;  // per vertex
+  // At most a vertex per corner, and the cap's points once more.
+  const size_t most = hull.size() * 3 + cap.size() * 3;
+  m->vertices.reserve(most);
+  ids.reserve(most);
+  madeNext.reserve(hull.size() * 3);
+  madeCorner.reserve(hull.size() * 3);
+  if (hasNormals_) m->normals.reserve(most);
+  if (hasUv_) m->uv.reserve(most);
+  if (hasColors_) m->colors.reserve(most);
+  if (hasBones_) m->boneIndices.reserve(most);
   auto vertex = [&](const Corner& c) {
     const Vec3 at = c.pos;
     const Attr& a = c.attr;
@@ -279,6 +344,12 @@ MeshRef Cutter::Build(const std::vector<Tri>& hull, const std::vector<IdTri>& ca
     madeLast[c.id] = index;
     return index;
   };
+  {
+    std::vector<size_t> count(m->submeshes.size(), 0);
+    for (const Tri& t : hull) count[t.submesh] += 3;
+    count[cap_] += cap.size() * 3;
+    for (size_t s = 0; s < count.size(); ++s) m->submeshes[s].reserve(count[s]);
+  }
   // The bone of each point: that of the first corner met there.
   std::vector<int32_t> bones(welder_.size(), -1);
   for (const Tri& t : hull) {
@@ -309,11 +380,23 @@ MeshRef Cutter::Build(const std::vector<Tri>& hull, const std::vector<IdTri>& ca
   // A corner stays where it was (a seam's float steps, a cut point placed from its own triangle's
   // corners), so that what the cut does not touch keeps its every bit; unless that is far enough
   // from its point for the hull, looked at alone, to take the two for different points.
-  const double keep = MeshCheck::WeldTolerance(*m) / 8;
+  // Every vertex made is used, so the hull's extent is that of its vertices.
+  Vec3 mn = m->vertices.empty() ? Vec3::Zero() : m->vertices[0], mx = mn;
+  for (const Vec3& p : m->vertices) {
+    mn = Vec3::Min(mn, p);
+    mx = Vec3::Max(mx, p);
+  }
+  const double keep = MeshCheck::WeldTolerance(mn, mx) / 8;
   for (size_t i = 0; i < m->vertices.size(); ++i) {
     const Vec3 rep = welder_.Position(ids[i]);
     if ((m->vertices[i] - rep).Magnitude() > keep) m->vertices[i] = rep;
   }
+  // The hull lives on as a fragment: no room kept for the corners that found a vertex made.
+  m->vertices.shrink_to_fit();
+  m->normals.shrink_to_fit();
+  m->uv.shrink_to_fit();
+  m->colors.shrink_to_fit();
+  m->boneIndices.shrink_to_fit();
   if (!hasNormals_) m->RecalculateNormals();
   m->RecalculateBounds();
   return m;

@@ -55,7 +55,7 @@ bool Cutter::Gather() {
       any = true;
     }
   if (!any) return false;
-  tol_ = MeshCheck::WeldTolerance(src_);
+  tol_ = MeshCheck::WeldTolerance(mn, mx);  // the extent of the points used, as read above
   // A piece a ten-thousandth of its distance from the mesh's origin (a thousand float steps or
   // so) is dust: far too small to see, and so few steps across that a cut is mostly rounding.
   const Vec3 size = mx - mn;
@@ -67,6 +67,11 @@ bool Cutter::Gather() {
   std::vector<int64_t> ids(nv, -1);
   std::vector<uint32_t> order;
   std::vector<Vec3> points;
+  size_t corners = 0;
+  for (const auto& list : src_.submeshes) corners += list.size();
+  order.reserve(std::min(nv, corners));
+  points.reserve(std::min(nv, corners));
+  tris_.reserve(corners / 3);
   for (const auto& list : src_.submeshes)
     for (uint32_t i : list)
       if (i < nv && ids[i] < 0) {
@@ -189,7 +194,7 @@ void Cutter::SplitAt(const Tri& t,
 Cutter::EdgeUseMap Cutter::EdgeUses() const {
   // The parts are numbered by the order the edges are met in here: the map and the order the
   // edges go in stay as they are, so that a mesh is always cut the same way.
-  EdgeUseMap uses;
+  EdgeUseMap uses{EdgeUseMap::allocator_type(&arena_)};
   for (uint32_t t = 0; t < tris_.size(); ++t)
     for (int k = 0; k < 3; ++k) {
       const uint32_t from = tris_[t].c[k].id, to = tris_[t].c[(k + 1) % 3].id;
@@ -217,13 +222,18 @@ void Cutter::FindPatches(const EdgeUseMap& uses) {
   std::vector<uint32_t> order(tris_.size());
   std::iota(order.begin(), order.end(), 0u);
   std::vector<double> area(tris_.size());
-  for (uint32_t t = 0; t < tris_.size(); ++t) area[t] = Dot(FaceNormal(tris_[t]), FaceNormal(tris_[t]));
+  std::vector<D3> unit(tris_.size());  // each face's unit normal
+  for (uint32_t t = 0; t < tris_.size(); ++t) {
+    const D3 n = FaceNormal(tris_[t]);
+    area[t] = Dot(n, n);
+    unit[t] = Unit(n);
+  }
   std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return area[a] > area[b]; });
   std::vector<uint32_t> members, stack;  // of the patch being grown, kept for the next
   for (uint32_t seed : order) {
     if (done[seed]) continue;
     const uint32_t id = static_cast<uint32_t>(flatPatch_.size());
-    const D3 normal = Unit(FaceNormal(tris_[seed]));
+    const D3 normal = unit[seed];
     const D3 origin = Pos(tris_[seed].c[0].id);
     const double flatTol = snap_ * 2;
     members.assign(1, seed);
@@ -241,7 +251,7 @@ void Cutter::FindPatches(const EdgeUseMap& uses) {
         if (u.count != 2 || (u.first[0] & 1) == (u.first[1] & 1)) continue;
         const uint32_t o = u.first[0] / 2 == t ? u.first[1] / 2 : u.first[0] / 2;
         if (done[o] || tris_[o].submesh != tris_[t].submesh || !SameCorners(tris_[o], a, b)) continue;
-        if (Dot(Unit(FaceNormal(tris_[o])), normal) < 0.5) continue;
+        if (Dot(unit[o], normal) < 0.5) continue;
         bool inPlane = true;
         for (const Corner& c : tris_[o].c)
           inPlane &= std::fabs(Dot(Sub(Pos(c.id), origin), normal)) <= flatTol;

@@ -59,6 +59,9 @@ std::optional<SlicedMesh> Cutter::Run() {
   FindParts(uses);
   FindPatches(uses);
   if (!Classify()) return std::nullopt;
+  cuts_.reserve(tris_.size());
+  upper_.reserve(tris_.size());
+  lower_.reserve(tris_.size());
   for (const Tri& t : tris_) Clip(t);
   if (upper_.empty() || lower_.empty()) return std::nullopt;
   Simplify();
@@ -72,8 +75,11 @@ std::optional<SlicedMesh> Cutter::Run() {
   }
   RemoveFins(upper_, upCap);
   RemoveFins(lower_, lowCap);
-  if (!Closes(upper_, upCap) || !Closes(lower_, lowCap)) return std::nullopt;
-  if (!sourceFolded_ && (Folded(upper_, upCap) || Folded(lower_, lowCap))) {
+  const HullEdges up = ReadEdges(upper_, upCap, !sourceFolded_);
+  if (!up.closes) return std::nullopt;
+  const HullEdges low = ReadEdges(lower_, lowCap, !sourceFolded_);
+  if (!low.closes) return std::nullopt;
+  if (!sourceFolded_ && (up.folded || low.folded)) {
     folded_ = true;
     return std::nullopt;
   }
@@ -179,87 +185,162 @@ void Cutter::Clip(const Tri& t) {
 }
 
 void Cutter::Simplify() {
-  const uint32_t kShared = 0xFFFFFFFFu;
-  std::unordered_map<uint32_t, uint32_t> owner;  // id -> the one patch using it, or kShared
+  constexpr uint32_t kNone = 0xFFFFFFFFu, kShared = 0xFFFFFFFEu;
+  std::vector<uint32_t> owner(welder_.size(), kNone);  // per cut point, the one patch using it
   for (const std::vector<Tri>* hull : {&upper_, &lower_})
     for (const Tri& t : *hull)
       for (const Corner& c : t.c) {
         if (!isCut_[c.id]) continue;
-        auto [it, added] = owner.emplace(c.id, t.patch);
-        if (!added && it->second != t.patch) it->second = kShared;
+        uint32_t& o = owner[c.id];
+        if (o == kNone)
+          o = t.patch;
+        else if (o != t.patch)
+          o = kShared;
       }
-  std::unordered_set<uint32_t> drop;
-  std::unordered_set<uint32_t> patches;
-  for (const auto& [id, patch] : owner)
-    if (patch != kShared && flatPatch_[patch]) {
-      drop.insert(id);
-      patches.insert(patch);
+  std::vector<bool> drop(owner.size(), false);
+  std::vector<uint32_t> sorted;
+  for (uint32_t id = 0; id < owner.size(); ++id) {
+    const uint32_t patch = owner[id];
+    if (patch < kShared && flatPatch_[patch]) {
+      drop[id] = true;
+      sorted.push_back(patch);
     }
-  if (drop.empty()) return;
-  std::vector<uint32_t> sorted(patches.begin(), patches.end());
+  }
+  if (sorted.empty()) return;
   std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  std::vector<int32_t> place(flatPatch_.size(), -1);
+  for (size_t i = 0; i < sorted.size(); ++i) place[sorted[i]] = static_cast<int32_t>(i);
+  RefillSide sides[2];
+  const std::vector<Tri>* hulls[2] = {&upper_, &lower_};
+  for (int h = 0; h < 2; ++h) {
+    RefillSide& side = sides[h];
+    const std::vector<Tri>& hull = *hulls[h];
+    side.hull = &hull;
+    side.members.resize(sorted.size());
+    side.first.assign(welder_.size() + 1, 0);
+    for (uint32_t t = 0; t < hull.size(); ++t) {
+      if (place[hull[t].patch] >= 0) side.members[place[hull[t].patch]].push_back(t);
+      for (const Corner& c : hull[t].c) ++side.first[c.id + 1];
+    }
+    for (size_t id = 0; id < welder_.size(); ++id) side.first[id + 1] += side.first[id];
+    side.at.resize(hull.size() * 3);
+    std::vector<uint32_t> fill(side.first.begin(), side.first.end() - 1);
+    for (uint32_t t = 0; t < hull.size(); ++t)
+      for (const Corner& c : hull[t].c) side.at[fill[c.id]++] = t;
+  }
   // Both sides are filled anew or neither, so the two hulls keep meeting on the same points;
   // one patch after the other, so each refill sees the edges the ones before it made.
-  for (uint32_t patch : sorted) {
+  std::vector<bool> gone(flatPatch_.size(), false);
+  RefillScratch scratch;
+  scratch.flat.resize(welder_.size());
+  scratch.cornerAt.assign(welder_.size(), -1);
+  bool any = false;
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    const uint32_t patch = sorted[i];
     std::vector<Tri> up, low;
-    if (!Refill(upper_, patch, drop, up) || !Refill(lower_, patch, drop, low)) continue;
-    for (auto [hull, fresh] : {std::pair{&upper_, &up}, std::pair{&lower_, &low}}) {
-      hull->erase(std::remove_if(hull->begin(), hull->end(), [&](const Tri& t) { return t.patch == patch; }),
-                  hull->end());
-      hull->insert(hull->end(), fresh->begin(), fresh->end());
-    }
+    if (!Refill(sides[0], sides[0].members[i], patch, drop, gone, scratch, up) ||
+        !Refill(sides[1], sides[1].members[i], patch, drop, gone, scratch, low))
+      continue;
+    gone[patch] = any = true;
+    sides[0].fresh.insert(sides[0].fresh.end(), up.begin(), up.end());
+    sides[1].fresh.insert(sides[1].fresh.end(), low.begin(), low.end());
+  }
+  if (!any) return;
+  // What is left of each hull in its order, then what was filled in, patch by patch.
+  for (int h = 0; h < 2; ++h) {
+    std::vector<Tri>& hull = h == 0 ? upper_ : lower_;
+    hull.erase(std::remove_if(hull.begin(), hull.end(), [&](const Tri& t) { return gone[t.patch]; }),
+               hull.end());
+    hull.insert(hull.end(), sides[h].fresh.begin(), sides[h].fresh.end());
   }
 }
 
-bool Cutter::Refill(const std::vector<Tri>& hull, uint32_t patch, const std::unordered_set<uint32_t>& drop,
+bool Cutter::Refill(const RefillSide& side, const std::vector<uint32_t>& members, uint32_t patch,
+                    const std::vector<bool>& drop, const std::vector<bool>& gone, RefillScratch& scratch,
                     std::vector<Tri>& out) const {
-  EdgeNet net;
-  std::unordered_map<uint32_t, Corner> attrs;
-  const Tri* sample = nullptr;
-  for (const Tri& t : hull)
-    if (t.patch == patch) {
-      AddEdges(net, t);
-      for (const Corner& c : t.c) attrs.emplace(c.id, c);
-      sample = &t;
+  if (members.empty()) return true;  // the patch lies wholly on the other side
+  const std::vector<Tri>& hull = *side.hull;
+  // The patch's points with the first corner met at each, and its edges' walks.
+  std::vector<int32_t>& cornerAt = scratch.cornerAt;
+  std::vector<PlanePoint>& flat = scratch.flat;
+  std::vector<Corner> corners;
+  std::vector<std::pair<uint64_t, int>> walks;
+  walks.reserve(members.size() * 3);
+  for (uint32_t m : members) {
+    const Tri& t = hull[m];
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t from = t.c[k].id, to = t.c[(k + 1) % 3].id;
+      walks.emplace_back(EdgeKey(from, to), from < to ? 1 : -1);
+      if (cornerAt[from] < 0) {
+        cornerAt[from] = static_cast<int32_t>(corners.size());
+        corners.push_back(t.c[k]);
+      }
     }
-  if (!sample) return true;  // the patch lies wholly on the other side
+  }
+  struct Reset {
+    std::vector<int32_t>& at;
+    const std::vector<Corner>& corners;
+    ~Reset() {
+      for (const Corner& c : corners) at[c.id] = -1;
+    }
+  } reset{cornerAt, corners};
+  auto has = [&](uint32_t id) { return cornerAt[id] >= 0; };
+  const Tri* sample = &hull[members.back()];
   const D3 normal = patchNormal_[patch];
   const D3 helper = std::fabs(normal.x) < 0.9 ? D3{1, 0, 0} : D3{0, 1, 0};
   const D3 u = Unit(Cross(helper, normal)), v = Cross(normal, u);
-  std::vector<PlanePoint> flat(welder_.size());
-  for (const auto& [id, attr] : attrs) {
-    const D3 p = Pos(id);
-    flat[id] = {Dot(p, u), Dot(p, v)};
+  // Only the patch's own points are read from flat.
+  for (const Corner& c : corners) {
+    const D3 p = Pos(c.id);
+    flat[c.id] = {Dot(p, u), Dot(p, v)};
   }
+  // The outline: the edges the patch walks one way more than the other, sorted.
+  std::sort(walks.begin(), walks.end());
+  std::vector<std::pair<uint32_t, uint32_t>> open;
+  for (size_t i = 0; i < walks.size();) {
+    const uint64_t key = walks[i].first;
+    int k = 0;
+    for (; i < walks.size() && walks[i].first == key; ++i) k += walks[i].second;
+    for (int m = 0; m < std::abs(k); ++m)
+      open.emplace_back(k > 0 ? KeyLow(key) : KeyHigh(key), k > 0 ? KeyHigh(key) : KeyLow(key));
+  }
+  std::sort(open.begin(), open.end());
   std::vector<std::vector<uint32_t>> loops;
-  if (!TraceLoops(OpenEdges(net), flat, loops)) return false;
+  if (!TraceLoops(open, flat, loops)) return false;
   for (auto& loop : loops) {
-    loop.erase(std::remove_if(loop.begin(), loop.end(), [&](uint32_t id) { return drop.count(id) > 0; }),
-               loop.end());
+    loop.erase(std::remove_if(loop.begin(), loop.end(), [&](uint32_t id) { return drop[id]; }), loop.end());
     if (loop.size() < 3) return false;
   }
   // Edges the rest of the hull has: a new diagonal along one would put three triangles on it.
+  // Such an edge joins two of the patch's points, so its triangle is found at either.
   std::unordered_set<uint64_t> taken;
-  for (const Tri& t : hull)
-    if (t.patch != patch)
-      for (int k = 0; k < 3; ++k)
-        if (attrs.count(t.c[k].id) && attrs.count(t.c[(k + 1) % 3].id))
-          taken.insert(EdgeKey(t.c[k].id, t.c[(k + 1) % 3].id));
+  auto take = [&](const Tri& t) {
+    for (int k = 0; k < 3; ++k)
+      if (has(t.c[k].id) && has(t.c[(k + 1) % 3].id)) taken.insert(EdgeKey(t.c[k].id, t.c[(k + 1) % 3].id));
+  };
+  for (const Corner& c : corners)
+    for (uint32_t i = side.first[c.id]; i < side.first[c.id + 1]; ++i) {
+      const Tri& t = hull[side.at[i]];
+      if (t.patch != patch && !gone[t.patch]) take(t);
+    }
+  for (const Tri& t : side.fresh) take(t);
   const std::unordered_set<uint64_t> had = taken;
   const std::vector<uint32_t> tris = PolygonTriangulator::Triangulate(flat, loops, {}, &taken);
   // No diagonal along an edge the rest of the hull has: that would make three triangles on it,
   // and the patch is better left as it was.
-  std::unordered_set<uint64_t> outline;
+  std::vector<uint64_t> outline;
   for (const auto& loop : loops)
-    for (size_t k = 0; k < loop.size(); ++k) outline.insert(EdgeKey(loop[k], loop[(k + 1) % loop.size()]));
+    for (size_t k = 0; k < loop.size(); ++k) outline.push_back(EdgeKey(loop[k], loop[(k + 1) % loop.size()]));
+  std::sort(outline.begin(), outline.end());
   for (size_t i = 0; i + 2 < tris.size(); i += 3)
     for (int k = 0; k < 3; ++k) {
       const uint64_t key = EdgeKey(tris[i + k], tris[i + (k + 1) % 3]);
-      if (had.count(key) && !outline.count(key)) return false;
+      if (had.count(key) && !std::binary_search(outline.begin(), outline.end(), key)) return false;
     }
   for (size_t i = 0; i + 2 < tris.size(); i += 3) {
     Tri t = *sample;
-    for (int k = 0; k < 3; ++k) t.c[k] = attrs.at(tris[i + k]);
+    for (int k = 0; k < 3; ++k) t.c[k] = corners[cornerAt[tris[i + k]]];
     out.push_back(t);
   }
   return true;

@@ -39,16 +39,36 @@ class PointWelder {
       return x;
     };
     // Every point goes in first and meets every other within the tolerance: the groups are the
-    // chains of such pairs, whichever way each pair is met.
-    Grid grid;
-    for (uint32_t i = 0; i < points.size(); ++i) grid.Add(CellKey(points[i]), i);
-    for (uint32_t i = 0; i < points.size(); ++i)
-      ForNear(grid, points[i], [&](uint32_t j) {
+    // chains of such pairs, whichever way each pair is met. The points are kept as they go in,
+    // so the grid that finds later points finds these pairs too; points kept before the batch
+    // take no part.
+    const uint32_t base = static_cast<uint32_t>(kept_.size());
+    grid_.Reserve(kept_.size() + points.size());
+    kept_.reserve(kept_.size() + points.size());
+    for (const Vec3& p : points) {
+      grid_.Add(CellKey(p), static_cast<uint32_t>(kept_.size()));
+      kept_.push_back(p);
+    }
+    for (uint32_t i = 0; i < points.size(); ++i) {
+      // A point where an earlier one lies (a seam's corners) meets whatever that one meets.
+      bool seen = false;
+      grid_.ForCell(CellKey(points[i]), [&](uint32_t k) {
+        if (!seen && k >= base && k - base < i && kept_[k] == points[i]) {
+          seen = true;
+          up[find(i)] = find(k - base);
+        }
+      });
+      if (seen) continue;
+      ForNear(grid_, points[i], [&](uint32_t k) {
+        if (k < base) return;
+        const uint32_t j = k - base;
         if (j != i && Within(points[i], points[j])) up[find(i)] = find(j);
       });
+    }
     // Ids in the order of each group's first point.
     std::vector<uint32_t> idOfRoot(points.size(), UINT32_MAX);
     std::vector<uint32_t> out(points.size());
+    ids_.reserve(ids_.size() + points.size());
     for (uint32_t i = 0; i < points.size(); ++i) {
       uint32_t& id = idOfRoot[find(i)];
       if (id == UINT32_MAX) {
@@ -56,7 +76,7 @@ class PointWelder {
         reps_.push_back(points[i]);
       }
       out[i] = id;
-      Keep(points[i], id);
+      ids_.push_back(id);
     }
     return out;
   }
@@ -70,8 +90,13 @@ class PointWelder {
   // through next (no storage per cell; the welder is made anew for every cut).
   class Grid {
    public:
+    /// Room for this many points without growing.
+    void Reserve(size_t points) {
+      if (points * 2 > keys_.size()) Grow(points * 2);
+      if (next_.size() < points) next_.reserve(points);
+    }
     void Add(uint64_t key, uint32_t index) {
-      if ((count_ + 1) * 2 > keys_.size()) Grow();
+      if ((count_ + 1) * 2 > keys_.size()) Grow(keys_.size() * 2);
       const size_t slot = Slot(key);
       if (heads_[slot] == kNone) {
         keys_[slot] = key;
@@ -104,12 +129,15 @@ class PointWelder {
       while (heads_[s] != kNone && keys_[s] != key) s = (s + 1) & mask;
       return s;
     }
-    void Grow() {
+    // At least `least` slots, a power of two.
+    void Grow(size_t least) {
+      size_t slots = 64;
+      while (slots < least) slots *= 2;
       std::vector<uint64_t> keys;
       std::vector<uint32_t> heads;
       keys.swap(keys_);
       heads.swap(heads_);
-      keys_.assign(std::max<size_t>(64, keys.size() * 2), 0);
+      keys_.assign(slots, 0);
       heads_.assign(keys_.size(), kNone);
       for (size_t s = 0; s < keys.size(); ++s)
         if (heads[s] != kNone) {
