@@ -12,32 +12,11 @@ Rerun after editing: python3 assets/prefabs/effects/make_textures.py
 import math
 import os
 import random
-import struct
-import zlib
+import sys
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
-
-
-def write_png(name, w, h, pixel):
-    """pixel(x, y) -> (r, g, b, a) floats 0..1, y = 0 at the bottom of the picture."""
-    rows = []
-    for py in range(h):
-        y = h - 1 - py  # PNG rows run top to bottom
-        row = bytearray(b"\x00")
-        for x in range(w):
-            row += bytes(max(0, min(255, int(round(c * 255)))) for c in pixel(x, y))
-        rows.append(bytes(row))
-    raw = b"".join(rows)
-
-    def chunk(tag, data):
-        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    path = os.path.join(ROOT, "assets", "textures", name + ".png")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(png)
+sys.dont_write_bytecode = True  # nothing cached beside the assets
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from pictures import write_png  # noqa: E402
 
 
 def smooth(e0, e1, x):
@@ -79,11 +58,11 @@ def noise_tile(size, seed, blobs, base, shade):
 
 
 def main():
-    write_png("Slash", 192, 768, slash)
-    write_png("Ground_Meadow", 64, 64, noise_tile(64, 3, 40, 0.93, 0.07))
+    write_png("Slash", 192, 768, slash, centres=False)
+    write_png("Ground_Meadow", 64, 64, noise_tile(64, 3, 40, 0.93, 0.07), centres=False)
     write_png("Ground_Desert", 64, 64, lambda x, y: (lambda c: (c, c, c, 1.0))(
-        0.95 + 0.04 * math.sin((y + 3 * math.sin(x * 2 * math.pi / 64)) * 2 * math.pi / 16)))
-    write_png("Ground_Snow", 64, 64, noise_tile(64, 7, 30, 0.96, 0.04))
+        0.95 + 0.04 * math.sin((y + 3 * math.sin(x * 2 * math.pi / 64)) * 2 * math.pi / 16)), centres=False)
+    write_png("Ground_Snow", 64, 64, noise_tile(64, 7, 30, 0.96, 0.04), centres=False)
 
 
 if __name__ == "__main__":

@@ -13,86 +13,11 @@ Rerun after editing: python3 assets/prefabs/ui/make_sprites.py
 
 import math
 import os
-import struct
-import zlib
+import sys
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
-
-
-def write_png(name, w, h, pixel):
-    """pixel(x, y) -> (r, g, b, a) floats 0..1, y = 0 at the bottom of the picture."""
-    rows = []
-    for py in range(h):
-        y = h - 1 - py  # PNG rows run top to bottom
-        row = bytearray(b"\x00")
-        for x in range(w):
-            row += bytes(max(0, min(255, int(round(c * 255)))) for c in pixel(x + 0.5, y + 0.5))
-        rows.append(bytes(row))
-
-    def chunk(tag, data):
-        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b"")
-    path = os.path.join(ROOT, "assets", "textures", name + ".png")
-    with open(path, "wb") as f:
-        f.write(png)
-
-
-# ---------------------------------------------------------------- shapes (distances in pixels)
-
-def circle(cx, cy, r):
-    return lambda x, y: math.hypot(x - cx, y - cy) - r
-
-
-def ring(cx, cy, r, width):
-    return lambda x, y: abs(math.hypot(x - cx, y - cy) - r) - width * 0.5
-
-
-def box(cx, cy, hw, hh, radius=0.0):
-    def d(x, y):
-        qx = abs(x - cx) - (hw - radius)
-        qy = abs(y - cy) - (hh - radius)
-        return math.hypot(max(qx, 0), max(qy, 0)) + min(max(qx, qy), 0) - radius
-    return d
-
-
-def segment(ax, ay, bx, by, r):
-    def d(x, y):
-        px, py, vx, vy = x - ax, y - ay, bx - ax, by - ay
-        t = max(0.0, min(1.0, (px * vx + py * vy) / (vx * vx + vy * vy)))
-        return math.hypot(px - vx * t, py - vy * t) - r
-    return d
-
-
-def polygon(points):
-    """A convex or concave polygon's signed distance (points counter-clockwise or not)."""
-    def d(x, y):
-        best = float("inf")
-        inside = False
-        n = len(points)
-        for i in range(n):
-            ax, ay = points[i]
-            bx, by = points[(i + 1) % n]
-            vx, vy, px, py = bx - ax, by - ay, x - ax, y - ay
-            t = max(0.0, min(1.0, (px * vx + py * vy) / (vx * vx + vy * vy)))
-            best = min(best, math.hypot(px - vx * t, py - vy * t))
-            if (ay > y) != (by > y) and x < ax + (y - ay) * (bx - ax) / (by - ay):
-                inside = not inside
-        return -best if inside else best
-    return d
-
-
-def union(*shapes):
-    return lambda x, y: min(s(x, y) for s in shapes)
-
-
-def cut(shape, hole):
-    return lambda x, y: max(shape(x, y), -hole(x, y))
-
-
-def cover(d):
-    return max(0.0, min(1.0, 0.5 - d))
+sys.dont_write_bytecode = True  # nothing cached beside the assets
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from pictures import box, circle, cover, cut, polygon, rgb, ring, segment, union, write_png  # noqa: E402
 
 
 def layered(layers, w, h):
@@ -112,11 +37,6 @@ def layered(layers, w, h):
             a = na
         return (r, g, b, a)
     return pixel
-
-
-def rgb(hexcode, alpha=1.0):
-    hexcode = hexcode.lstrip("#")
-    return tuple(int(hexcode[i:i + 2], 16) / 255 for i in (0, 2, 4)) + (alpha,)
 
 
 def vertical(top, bottom, h):
