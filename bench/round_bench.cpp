@@ -290,8 +290,8 @@ void PrintSites(const std::map<std::vector<void*>, size_t>& sites, size_t frames
   for (const auto& [stack, count] : sites) order.emplace_back(count, &stack);
   std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   std::printf("allocation sites of the steady frames (per frame, top %zu):\n",
-              std::min<size_t>(order.size(), 30));
-  for (size_t i = 0; i < order.size() && i < 30; ++i) {
+              std::min<size_t>(order.size(), 60));
+  for (size_t i = 0; i < order.size() && i < 60; ++i) {
     std::printf("  %.2f per frame:\n",
                 static_cast<double>(order[i].first) / static_cast<double>(frames ? frames : 1));
     // Frames in the program are named by addr2line; frames in libraries by their exported symbol.

@@ -131,7 +131,9 @@ std::shared_ptr<DelayedAction> Public::StartIE(const std::string& name, ActionSt
 void Public::StopIE(const std::string& name, ToDoType type) {
   Public* hub = Hub("StopIE");
   if (!hub) return;
-  auto it = hub->IEPool.find(name + ToDoTypeSuffix(type));
+  hub->key_.assign(name);
+  hub->key_ += ToDoTypeSuffix(type);
+  auto it = hub->IEPool.find(hub->key_);
   if (it != hub->IEPool.end() && it->second) it->second->Stop();
 }
 

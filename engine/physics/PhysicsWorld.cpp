@@ -86,6 +86,17 @@ std::vector<RaycastHit> PhysicsWorld::BoxCastAll(Vec3 center, Vec3 halfExtents, 
   return out;
 }
 
+void PhysicsWorld::OverlapSphere(Vec3 center, float radius, uint32_t layerMask, bool hitTriggers,
+                                 std::vector<Collider*>& out) {
+  impl_->OverlapSphere(center, radius, layerMask, hitTriggers, out);
+}
+
+void PhysicsWorld::BoxCastAll(Vec3 center, Vec3 halfExtents, Vec3 direction, Quat orientation,
+                              float maxDistance, uint32_t layerMask, bool hitTriggers,
+                              std::vector<RaycastHit>& out) {
+  impl_->BoxCastAll(center, halfExtents, direction, orientation, maxDistance, layerMask, hitTriggers, out);
+}
+
 void PhysicsWorld::SyncTransforms() {
   impl_->Sync(false);
 }
