@@ -34,6 +34,7 @@ struct CloneRecord {
 
 std::unique_ptr<Node> CloneTree(const Node* src, CloneRecord& record) {
   auto n = std::make_unique<Node>(src->name());
+  n->Reserve(src->components().size(), src->children().size());
   record.pairs.emplace_back(src, n.get());
   n->SetTag(src->tag());
   n->SetLayer(src->layer());
@@ -172,6 +173,8 @@ Node* Scene::AddRoot(std::unique_ptr<Node> root) {
 
 std::unique_ptr<Node> Scene::CloneDetached(const Node* source) {
   CloneRecord record;
+  record.pairs.reserve(64);
+  record.components.reserve(32);
   std::unique_ptr<Node> copy = CloneTree(source, record);
   std::sort(record.pairs.begin(), record.pairs.end());
   RemapReflector remap(record.pairs);

@@ -60,7 +60,7 @@ void RenderSystem::Unregister(Camera* c) {
 void RenderSystem::Register(Renderer* r) {
   const Handle h = static_cast<const Object*>(r)->handle();
   if (h.slot < rendererListed_.size() && rendererListed_[h.slot].gen == h.gen) return;
-  if (h.slot >= rendererListed_.size()) rendererListed_.resize(h.slot + 1);
+  if (h.slot >= rendererListed_.size()) rendererListed_.resize(h.slot + 1 + h.slot / 2);  // grown ahead
   rendererListed_[h.slot] = {h.gen, static_cast<uint32_t>(renderers_.size())};
   renderers_.push_back(r);
 }
