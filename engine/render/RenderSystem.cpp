@@ -69,8 +69,12 @@ void RenderSystem::Unregister(Renderer* r) {
   if (h.slot >= rendererListed_.size() || rendererListed_[h.slot].gen != h.gen) return;
   renderers_[rendererListed_[h.slot].index] = nullptr;
   rendererListed_[h.slot].gen = 0;
+  ++rendererHoles_;
 }
 void RenderSystem::CompactRenderers() {
+  // Every reader passes over empty entries; the list is only worth a pass once some are left.
+  if (rendererHoles_ == 0) return;
+  rendererHoles_ = 0;
   size_t w = 0;
   for (size_t i = 0; i < renderers_.size(); ++i) {
     if (!renderers_[i]) continue;

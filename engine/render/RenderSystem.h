@@ -94,6 +94,7 @@ class RenderSystem : public SceneSystem {
     uint32_t index = 0;  // its entry in renderers_
   };
   std::vector<Listed> rendererListed_;
+  size_t rendererHoles_ = 0;  // entries emptied since the last compaction
   std::vector<Ref<Light>> lights_;
   struct Overlay {
     int id;
