@@ -139,7 +139,11 @@ void WorldImpl::GatherContacts() {
       ColliderRecord* b = Map(o1, pt.m_index1);
       if (!a || !b || a == b || (a->body && a->body == b->body)) continue;
       if (a->serial > b->serial) std::swap(a, b);
-      scratch_.push_back({(uint64_t(a->serial) << 32) | b->serial, a->trigger || b->trigger, a, b});
+      const Pair p{(uint64_t(a->serial) << 32) | b->serial, a->trigger || b->trigger, a, b};
+      // A manifold's points mostly name one pair: the same pair twice running is kept once here
+      // rather than sorted and then dropped.
+      if (j > 0 && !scratch_.empty() && scratch_.back() == p) continue;
+      scratch_.push_back(p);
     }
   }
   for (auto [a, b] : overlaps_) {
