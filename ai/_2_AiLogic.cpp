@@ -75,9 +75,12 @@ Node* _2_AiLogic::NearestEnemyRider(_2_UnitController* U) const {
 }
 
 Node* _2_AiLogic::RandomNearbyNode(_2_UnitController* U) {
-  const std::vector<Collider*> found =
-      Physics::OverlapSphere(U->scene(), U->node()->position(), kNearbyRadius, PhysicsWorld::kAllLayers);
-  std::vector<Node*> active;
+  // Kept from call to call (nothing here calls back in): the lists stop allocating once grown.
+  static std::vector<Collider*> found;
+  static std::vector<Node*> active;
+  Physics::World(U->scene())
+      .OverlapSphere(U->node()->position(), kNearbyRadius, PhysicsWorld::kAllLayers, true, found);
+  active.clear();
   for (Collider* c : found)
     if (c && c->node()->activeInHierarchy()) active.push_back(c->node());
   if (active.empty()) return nullptr;
@@ -219,10 +222,13 @@ void _2_AiLogic::FindTarget(EnemyAiData* AiUnit) {
   if (!AiUnit) return;
   _2_UnitController* U = RiderOf(AiUnit);
   if (!U) return;
-  const std::vector<RaycastHit> hits =
-      Physics::BoxCastAll(U->scene(), U->node()->position(), Vec3{1, 1, 1}, U->Direction, Quat::Identity(),
-                          1.6f * U->AttackRange());
-  std::vector<UnitBase*> found;
+  // Kept from call to call (nothing here calls back in): the lists stop allocating once grown.
+  static std::vector<RaycastHit> hits;
+  static std::vector<UnitBase*> found;
+  Physics::World(U->scene())
+      .BoxCastAll(U->node()->position(), Vec3{1, 1, 1}, U->Direction, Quat::Identity(),
+                  1.6f * U->AttackRange(), Layers::kDefaultQueryMask, true, hits);
+  found.clear();
   for (const RaycastHit& h : hits) {
     if (!h.collider) continue;
     UnitJoint* j = h.collider->node()->GetComponent<UnitJoint>();

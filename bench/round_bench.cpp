@@ -1,7 +1,7 @@
 // Whole-round benchmark: the headless game plays bot rounds through the real flow and every
 // simulated frame of Gaming is timed. Prints the frame cost (wall time and the thread's CPU time:
 // median, p99, p99.9, worst), each system's share of it from the frame's own stage timers, the heap
-// allocations per frame (a counting allocator: operator new and Bullet's allocations), the time to
+// allocations per frame (a counting operator new, which Bullet's pool takes its memory from too), the time to
 // the first Menu frame, the real-time factor and the peak resident memory. Like
 // `morvane --headless`, the game builds no draw lists; --draw-lists builds them for the null
 // renderer as a windowed game would, to see what they cost.
@@ -12,7 +12,6 @@
 // frame times of such a run are not to be compared.
 //
 // The lines starting "== " are the figures tools/bench-compare.sh reads.
-#include <LinearMath/btAlignedAllocator.h>
 #include <dlfcn.h>
 #include <execinfo.h>
 
@@ -97,13 +96,13 @@ void* CountedAligned(size_t n, size_t align) {
   void* p = nullptr;
   return posix_memalign(&p, align, n ? n : 1) == 0 ? p : nullptr;
 }
-void* BulletAlloc(size_t n) {
-  return Counted(n);
-}
-void BulletFree(void* p) {
-  std::free(p);
-}
 }  // namespace
+
+// The replaced operators pair malloc with free; gcc, seeing both inlined into containers, takes
+// that for a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 
 void* operator new(size_t n) {
   if (void* p = Counted(n)) return p;
@@ -290,8 +289,8 @@ void PrintSites(const std::map<std::vector<void*>, size_t>& sites, size_t frames
   for (const auto& [stack, count] : sites) order.emplace_back(count, &stack);
   std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   std::printf("allocation sites of the steady frames (per frame, top %zu):\n",
-              std::min<size_t>(order.size(), 30));
-  for (size_t i = 0; i < order.size() && i < 30; ++i) {
+              std::min<size_t>(order.size(), 60));
+  for (size_t i = 0; i < order.size() && i < 60; ++i) {
     std::printf("  %.2f per frame:\n",
                 static_cast<double>(order[i].first) / static_cast<double>(frames ? frames : 1));
     // Frames in the program are named by addr2line; frames in libraries by their exported symbol.
@@ -322,7 +321,8 @@ void PrintSites(const std::map<std::vector<void*>, size_t>& sites, size_t frames
 
 int main(int argc, char** argv) {
   using namespace morvane;
-  btAlignedAllocSetCustom(&BulletAlloc, &BulletFree);  // before Bullet allocates anything
+  // Bullet's allocations are counted too: the physics serves them from a pool that takes its memory
+  // through operator new.
   int rounds = 3;
   unsigned long long seed = 1;
   bool drawLists = false;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/BoxedValue.h"
+#include "framework/SmallFunction.h"
 
 namespace morvane {
 
@@ -22,12 +23,13 @@ using Event_UnitAndUnit = std::function<void(const std::string& EventName, UnitB
 using GetSundriesEvent = std::function<Node*(const std::string& Class, const std::string& Name)>;
 /// A callback given a node (for example the setup step of a spawn).
 using ObejctEvent = std::function<void(Node* Object)>;
+// The delayed actions' callbacks keep what they capture inside themselves (up to 64 bytes).
 /// A callback without arguments.
-using VoidEvent = std::function<void()>;
+using VoidEvent = SmallFunction<void()>;
 /// A condition.
-using BoolEvent = std::function<bool()>;
+using BoolEvent = SmallFunction<bool()>;
 /// A callback given a time in seconds.
-using FloatEvent = std::function<void(float time)>;
+using FloatEvent = SmallFunction<void(float time)>;
 
 /// Identifies one subscription of a handler list; 0 is never handed out.
 using HandlerToken = uint64_t;
@@ -82,8 +84,10 @@ class HandlerList<std::function<R(A...)>> {
   /// Removes every handler.
   void Clear() {
     for (auto& e : entries_) e->alive = false;
-    if (raising_ == 0) entries_.clear();
-    else dirty_ = true;
+    if (raising_ == 0)
+      entries_.clear();
+    else
+      dirty_ = true;
   }
 
   /// Calls every handler in order; the result is the last handler's (a default value when none).

@@ -118,7 +118,8 @@ ActionStep Public::KeeppingTrueDoing(BoolEvent boolEvent, VoidEvent endFunction)
 std::shared_ptr<DelayedAction> Public::StartIE(const std::string& name, ActionStep step) {
   Public* hub = Hub("StartIE");
   if (!hub) return nullptr;
-  auto action = std::make_shared<DelayedAction>(std::move(step));
+  std::shared_ptr<DelayedAction> action = hub->actions().Make();
+  *action = DelayedAction(std::move(step));
   // Stored before the first step so that the step itself may replace or stop it by key.
   std::shared_ptr<DelayedAction>& slot = hub->IEPool[name];
   if (slot) slot->Stop();
@@ -130,34 +131,50 @@ std::shared_ptr<DelayedAction> Public::StartIE(const std::string& name, ActionSt
 void Public::StopIE(const std::string& name, ToDoType type) {
   Public* hub = Hub("StopIE");
   if (!hub) return;
-  auto it = hub->IEPool.find(name + ToDoTypeSuffix(type));
+  hub->key_.assign(name);
+  hub->key_ += ToDoTypeSuffix(type);
+  auto it = hub->IEPool.find(hub->key_);
   if (it != hub->IEPool.end() && it->second) it->second->Stop();
 }
 
-std::shared_ptr<DelayedAction> Public::StartNamedOrNot(const std::string& name, ToDoType type,
-                                                       ActionStep step) {
-  if (!name.empty()) return StartIE(name + ToDoTypeSuffix(type), std::move(step));
-  Public* hub = Hub("delayed action");
+std::shared_ptr<DelayedAction> Public::Prepare(const std::string& name, ToDoType type) {
+  Public* hub = Hub(name.empty() ? "delayed action" : "StartIE");
   if (!hub) return nullptr;
-  auto action = std::make_shared<DelayedAction>(std::move(step));
-  hub->actions().Start(action);
+  std::shared_ptr<DelayedAction> action = hub->actions().Make();
+  if (name.empty()) return action;
+  // The key is put together in a kept buffer: a key met before costs no allocation.
+  hub->key_.assign(name);
+  hub->key_ += ToDoTypeSuffix(type);
+  std::shared_ptr<DelayedAction>& slot = hub->IEPool[hub->key_];
+  if (slot) slot->Stop();
+  slot = action;
   return action;
 }
 
 std::shared_ptr<DelayedAction> Public::WaitTimeToDo(float time, const std::string& name, VoidEvent function) {
-  return StartNamedOrNot(name, ToDoType::WaitTimeToDo, WaittingTimeToDo(time, std::move(function)));
+  std::shared_ptr<DelayedAction> action = Prepare(name, ToDoType::WaitTimeToDo);
+  if (!action) return nullptr;
+  action->SetWait(time, std::move(function));
+  Instance->actions().Start(action);
+  return action;
 }
 
 std::shared_ptr<DelayedAction> Public::keepTimeDoing(float time, const std::string& name, FloatEvent function,
                                                      VoidEvent endFunction) {
-  return StartNamedOrNot(name, ToDoType::KeepTimeToDO,
-                         KeepTimeDoing(time, std::move(function), std::move(endFunction)));
+  std::shared_ptr<DelayedAction> action = Prepare(name, ToDoType::KeepTimeToDO);
+  if (!action) return nullptr;
+  action->SetKeepTime(time, std::move(function), std::move(endFunction));
+  Instance->actions().Start(action);
+  return action;
 }
 
 std::shared_ptr<DelayedAction> Public::keepTrueDoing(const std::string& name, BoolEvent boolFunction,
                                                      VoidEvent endFunction) {
-  return StartNamedOrNot(name, ToDoType::KeepTrueToDo,
-                         KeeppingTrueDoing(std::move(boolFunction), std::move(endFunction)));
+  std::shared_ptr<DelayedAction> action = Prepare(name, ToDoType::KeepTrueToDo);
+  if (!action) return nullptr;
+  action->SetKeepTrue(std::move(boolFunction), std::move(endFunction));
+  Instance->actions().Start(action);
+  return action;
 }
 
 }  // namespace morvane

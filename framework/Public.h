@@ -144,9 +144,11 @@ class Public : public Component {
  private:
   /// Instance, or null with an error logged for the operation named.
   static Public* Hub(const char* operation);
-  static std::shared_ptr<DelayedAction> StartNamedOrNot(const std::string& Name, ToDoType type,
-                                                        ActionStep step);
+  /// A fresh action of the hub's, kept under Name and the suffix of type (stopping the one there)
+  /// unless Name is empty; null without a hub.
+  static std::shared_ptr<DelayedAction> Prepare(const std::string& Name, ToDoType type);
   DelayedActionSystem& actions();
+  std::string key_;  // the key being put together
 };
 
 }  // namespace morvane

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/_2_GameManager.h"
 #include "engine/core/Random.h"
@@ -57,10 +58,16 @@ void _2_GameManager::RefreshRankBox() {
   const size_t n = Ranks.size();
   if (n < 2) return;
   // An exchange sort, not a stable one: the order of equal scores is part of how the board looks.
+  // Each entry's score is read once (the sort compares each pair, and nothing changes meanwhile).
+  static std::vector<float> scores;
+  scores.clear();
+  for (size_t i = 0; i < n; ++i) scores.push_back(RankScore(Ranks[i]));
   for (size_t i = 0; i < n; ++i)
     for (size_t j = i + 1; j < n; ++j)
-      if (Ranks[j].Get() != Ranks[i].Get() && RankScore(Ranks[j]) > RankScore(Ranks[i]))
+      if (Ranks[j].Get() != Ranks[i].Get() && scores[j] > scores[i]) {
         std::swap(Ranks[i], Ranks[j]);
+        std::swap(scores[i], scores[j]);
+      }
 
   for (size_t i = 0; i < n; ++i) {
     _2_UnitUiData* data = Ranks[i].Get();

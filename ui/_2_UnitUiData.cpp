@@ -1,7 +1,9 @@
+#include "ui/_2_UnitUiData.h"
+
 #include <cstdio>
+#include <cstring>
 
 #include "engine/scene_data/ComponentRegistry.h"
-#include "ui/_2_UnitUiData.h"
 #include "units/_2_UnitController.h"
 
 namespace morvane {
@@ -20,9 +22,15 @@ float _2_UnitUiData::Score() {
 }
 
 std::string _2_UnitUiData::Score_string() {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.2fM", static_cast<double>(Score()));
-  return buf;
+  const float score = Score();
+  // Compared bit for bit: -0 and 0 print differently, and a NaN never equals itself.
+  if (formattedText_.empty() || std::memcmp(&score, &formatted_, sizeof score) != 0) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.2fM", static_cast<double>(score));
+    formatted_ = score;
+    formattedText_ = buf;
+  }
+  return formattedText_;
 }
 
 void _2_UnitUiData::Init(_2_UnitController* Unit_) {

@@ -51,6 +51,11 @@ class _2_UnitUiData : public UnitUiDataBase {
   /// Sets Unit.
   void Init(_2_UnitController* Unit_);
   void Reflect(Reflector& r) override;
+
+ private:
+  // The last score formatted and its text: the rank board asks again and again for few values.
+  float formatted_ = 0;
+  std::string formattedText_;
 };
 
 }  // namespace morvane

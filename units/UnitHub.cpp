@@ -10,6 +10,11 @@ std::string Key(const UnitBase* unit, const char* word) {
   return std::to_string(unit->ID()) + word;
 }
 
+void KeyInto(std::string& out, const UnitBase* unit, const char* word) {
+  out.assign(std::to_string(unit->ID()));
+  out += word;
+}
+
 void Raise(const std::string& name, UnitBase* target, UnitBase* source, BoxedValue value) {
   if (Public::Instance) Public::Instance->Event(name, target, source, value);
 }

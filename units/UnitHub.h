@@ -16,6 +16,8 @@ namespace unit_hub {
 
 /// The unit's decimal ID followed by word ("123Attack", "-7Roll").
 std::string Key(const UnitBase* unit, const char* word);
+/// Key(unit, word) written into out, reusing its room.
+void KeyInto(std::string& out, const UnitBase* unit, const char* word);
 /// Raises a game event on the hub.
 void Raise(const std::string& name, UnitBase* target, UnitBase* source, BoxedValue value = {});
 /// Timer::GetTimer.

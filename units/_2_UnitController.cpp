@@ -298,7 +298,10 @@ void _2_UnitController::StopMove() {
   if (isHorse && an) an->Play("Idle_Climb");
   if (!HorseUnit) return;
 
-  const std::string follow = unit_hub::Key(HorseUnit.Get(), "FollowMaster");
+  // Kept from call to call, as a key this long would go on the heap every time. A nested
+  // StopMove (below) writes it too, but only once this call has no more use for it.
+  static std::string follow;
+  unit_hub::KeyInto(follow, HorseUnit.Get(), "FollowMaster");
   StopIE(follow, ToDoType::KeepTrueToDo);
   if (!isHorse) {
     HorseUnit->StopMove();

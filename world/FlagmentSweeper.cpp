@@ -88,12 +88,35 @@ float FlagmentSweeper::Top(Node* node, std::vector<MeshFilter*>& filters) {
   return top;
 }
 
+bool FlagmentSweeper::Below(Node* node, float floor, std::vector<MeshFilter*>& filters) {
+  filters.clear();
+  node->GetComponentsInChildren<MeshFilter>(filters, false);
+  bool any = false;
+  for (MeshFilter* f : filters) {
+    const Mesh* mesh = f->sharedMesh().get();
+    if (!mesh || mesh->vertices.empty()) continue;
+    const Bounds b = mesh->bounds;
+    const Mat4& toWorld = f->node()->localToWorld();
+    for (int corner = 0; corner < 8; ++corner) {
+      const Vec3 p{corner & 1 ? b.max().x : b.min().x, corner & 2 ? b.max().y : b.min().y,
+                   corner & 4 ? b.max().z : b.min().z};
+      const float y = toWorld.MultiplyPoint3x4(p).y;
+      // As Top's running maximum reads them: a first corner that is not a number stays the top,
+      // a later one is passed over.
+      if (any ? y >= floor : !(y < floor)) return false;
+      any = true;
+    }
+  }
+  // Without a mesh the node's own height stands for its top.
+  return any || node->position().y < floor;
+}
+
 void FlagmentSweeper::OnFrame() {
   Prune();
   const float floor = kFloorHeight - kFallOutDepth;
   visit_.assign(fragments_.begin(), fragments_.end());
   for (const NodeRef& r : visit_)
-    if (Node* n = r.Get(); n && n->activeSelf() && Top(n, filters_) < floor) {
+    if (Node* n = r.Get(); n && n->activeSelf() && Below(n, floor, filters_)) {
       fragments_.erase(std::find(fragments_.begin(), fragments_.end(), r));
       Discard(n);
     }
@@ -104,7 +127,7 @@ void FlagmentSweeper::OnFrame() {
     for (const auto& c : parent->children()) visit_.push_back(c.get());
     for (const NodeRef& r : visit_)
       if (Node* n = r.Get(); n && !n->IsDestroyPending() && n->activeSelf() && n->GetComponent<Rigidbody>() &&
-                             Top(n, filters_) < floor)
+                             Below(n, floor, filters_))
         n->SetActive(false);
   }
 }

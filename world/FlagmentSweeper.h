@@ -35,6 +35,9 @@ class FlagmentSweeper : public Component {
   void OnFrame() override;
   /// The highest world point of the active meshes of a node's tree; the node's height without one.
   static float Top(Node* node);
+  /// Top(node) < floor, stopping at the first corner at or above it (most things stand well
+  /// above); filters is a list to gather the meshes into.
+  static bool Below(Node* node, float floor, std::vector<MeshFilter*>& filters);
 
  private:
   void Discard(Node* fragment);

@@ -207,6 +207,12 @@ class Node final : public Object {
   /// Scene::Destroy, at the end of the frame).
   std::unique_ptr<Component> RemoveComponent(Component* c);
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  /// Room for that many components and children, so that filling a copied node grows no list.
+  void Reserve(size_t components, size_t children) {
+    components_.reserve(components);
+    componentTypes_.reserve(components);
+    children_.reserve(children);
+  }
 
   /// Visits this node and every descendant, pre-order.
   template <class F>

@@ -8,6 +8,7 @@
 //   }
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -15,6 +16,7 @@
 #include <span>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Asset.h"
@@ -29,10 +31,10 @@ std::span<const char* const> EnumNames(E) {
   return {};
 }
 
-#define MORVANE_ENUM_NAMES(E, ...)                                  \
-  inline std::span<const char* const> EnumNames(E) {                \
-    static constexpr const char* const kNames[] = {__VA_ARGS__};    \
-    return kNames;                                                  \
+#define MORVANE_ENUM_NAMES(E, ...)                               \
+  inline std::span<const char* const> EnumNames(E) {             \
+    static constexpr const char* const kNames[] = {__VA_ARGS__}; \
+    return kNames;                                               \
   }
 
 /// Name of an enum value, or its number as text.
@@ -92,7 +94,9 @@ template <class V>
 struct IsStringMap<std::map<std::string, V>> : std::true_type {};
 
 template <class T>
-concept Reflectable = requires(T t, Reflector& r) { t.Reflect(r); };
+concept Reflectable = requires(T t, Reflector& r) {
+  t.Reflect(r);
+};
 
 /// A visitor of fields. Subclasses implement the primitive cases.
 class Reflector {
@@ -116,7 +120,8 @@ class Reflector {
   virtual void Record(const char* name, const std::function<void(Reflector&)>& reflect) = 0;
   /// A map from names to values (for tables such as behaviour weights).
   virtual void Map(const char* name, std::vector<std::string>& keys,
-                   const std::function<void(size_t, Reflector&)>& value, const std::function<void(size_t)>& resize) {
+                   const std::function<void(size_t, Reflector&)>& value,
+                   const std::function<void(size_t)>& resize) {
     (void)name;
     (void)keys;
     (void)value;
@@ -196,19 +201,23 @@ class NullReflector : public Reflector {
   }
 };
 
-/// Rewrites references that point into a copied tree so that they point at the copies.
+/// Rewrites references that point into a copied tree so that they point at the copies. The pairs
+/// (original, copy) are sorted by original.
 class RemapReflector : public NullReflector {
  public:
-  explicit RemapReflector(const std::map<const Object*, Object*>& map) : map_(map) {}
+  using Pairs = std::vector<std::pair<const Object*, Object*>>;
+  explicit RemapReflector(const Pairs& sorted) : pairs_(sorted) {}
   void ObjectRef(const char*, Handle& h, const RefInfo&) override {
     Object* o = h.Get();
     if (!o) return;
-    auto it = map_.find(o);
-    if (it != map_.end()) h = it->second->handle();
+    auto it = std::lower_bound(
+        pairs_.begin(), pairs_.end(), o,
+        [](const std::pair<const Object*, Object*>& p, const Object* x) { return p.first < x; });
+    if (it != pairs_.end() && it->first == o) h = it->second->handle();
   }
 
  private:
-  const std::map<const Object*, Object*>& map_;
+  const Pairs& pairs_;
 };
 
 }  // namespace morvane

@@ -1,5 +1,6 @@
 #include "engine/core/Scene.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "engine/core/Log.h"
@@ -25,9 +26,16 @@ int HookIndex(uint32_t bit) {
   return 0;
 }
 
-std::unique_ptr<Node> CloneTree(const Node* src, std::map<const Object*, Object*>& map) {
+// The originals and their copies, and the copied components, in the order they were made.
+struct CloneRecord {
+  RemapReflector::Pairs pairs;
+  std::vector<Component*> components;
+};
+
+std::unique_ptr<Node> CloneTree(const Node* src, CloneRecord& record) {
   auto n = std::make_unique<Node>(src->name());
-  map[src] = n.get();
+  n->Reserve(src->components().size(), src->children().size());
+  record.pairs.emplace_back(src, n.get());
   n->SetTag(src->tag());
   n->SetLayer(src->layer());
   n->SetLocalPosition(src->localPosition());
@@ -37,11 +45,12 @@ std::unique_ptr<Node> CloneTree(const Node* src, std::map<const Object*, Object*
   for (auto& c : src->components()) {
     if (c->IsDestroyPending()) continue;
     std::unique_ptr<Component> copy = c->CloneComponent();
-    map[c.get()] = copy.get();
+    record.pairs.emplace_back(c.get(), copy.get());
+    record.components.push_back(copy.get());
     n->AttachComponent(std::move(copy));  // not in a scene yet: no hooks run
   }
   for (auto& ch : src->children()) {
-    n->AddChild(CloneTree(ch.get(), map));
+    n->AddChild(CloneTree(ch.get(), record));
   }
   return n;
 }
@@ -163,11 +172,14 @@ Node* Scene::AddRoot(std::unique_ptr<Node> root) {
 }
 
 std::unique_ptr<Node> Scene::CloneDetached(const Node* source) {
-  std::map<const Object*, Object*> map;
-  std::unique_ptr<Node> copy = CloneTree(source, map);
-  RemapReflector remap(map);
-  for (auto& [from, to] : map)
-    if (auto* c = dynamic_cast<Component*>(to)) c->Reflect(remap);
+  CloneRecord record;
+  record.pairs.reserve(64);
+  record.components.reserve(32);
+  std::unique_ptr<Node> copy = CloneTree(source, record);
+  std::sort(record.pairs.begin(), record.pairs.end());
+  RemapReflector remap(record.pairs);
+  // Each copy's references are rewritten on their own, so the order they are visited in is free.
+  for (Component* c : record.components) c->Reflect(remap);
   return copy;
 }
 

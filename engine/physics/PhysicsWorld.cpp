@@ -2,6 +2,7 @@
 
 #include "engine/physics/Physics.h"
 #include "engine/physics/internal/BulletMath.h"
+#include "engine/physics/internal/BulletMemory.h"
 #include "engine/physics/internal/WorldImpl.h"
 
 namespace morvane {
@@ -16,7 +17,15 @@ Node* RaycastHit::node() const {
   return collider ? collider->node() : nullptr;
 }
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<physics_internal::WorldImpl>(scene)) {}
+namespace {
+// Before the world's first Bullet object is made, so that everything Bullet frees came from the pool.
+physics_internal::WorldImpl* MakeWorld(Scene& scene) {
+  physics_internal::UseBulletPool();
+  return new physics_internal::WorldImpl(scene);
+}
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(MakeWorld(scene)) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::RunStage(FrameStage stage, float dt) {
@@ -84,6 +93,17 @@ std::vector<RaycastHit> PhysicsWorld::BoxCastAll(Vec3 center, Vec3 halfExtents, 
   std::vector<RaycastHit> out;
   impl_->BoxCastAll(center, halfExtents, direction, orientation, maxDistance, layerMask, hitTriggers, out);
   return out;
+}
+
+void PhysicsWorld::OverlapSphere(Vec3 center, float radius, uint32_t layerMask, bool hitTriggers,
+                                 std::vector<Collider*>& out) {
+  impl_->OverlapSphere(center, radius, layerMask, hitTriggers, out);
+}
+
+void PhysicsWorld::BoxCastAll(Vec3 center, Vec3 halfExtents, Vec3 direction, Quat orientation,
+                              float maxDistance, uint32_t layerMask, bool hitTriggers,
+                              std::vector<RaycastHit>& out) {
+  impl_->BoxCastAll(center, halfExtents, direction, orientation, maxDistance, layerMask, hitTriggers, out);
 }
 
 void PhysicsWorld::SyncTransforms() {

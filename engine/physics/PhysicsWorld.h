@@ -79,6 +79,12 @@ class PhysicsWorld : public SceneSystem {
   std::vector<RaycastHit> BoxCastAll(Vec3 center, Vec3 halfExtents, Vec3 direction,
                                      Quat orientation = Quat::Identity(), float maxDistance = kInfinity,
                                      uint32_t layerMask = Layers::kDefaultQueryMask, bool hitTriggers = true);
+  /// OverlapSphere and BoxCastAll into a list the caller keeps (cleared first), so that a query
+  /// asked every frame allocates nothing once the list has grown.
+  void OverlapSphere(Vec3 center, float radius, uint32_t layerMask, bool hitTriggers,
+                     std::vector<Collider*>& out);
+  void BoxCastAll(Vec3 center, Vec3 halfExtents, Vec3 direction, Quat orientation, float maxDistance,
+                  uint32_t layerMask, bool hitTriggers, std::vector<RaycastHit>& out);
   /// Pushes node and collider changes to the world now (steps and queries do it themselves).
   void SyncTransforms();
 

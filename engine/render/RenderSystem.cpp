@@ -53,11 +53,38 @@ void RenderSystem::Register(Camera* c) {
 void RenderSystem::Unregister(Camera* c) {
   RemoveFrom(cameras_, c);
 }
+// Renderers come and go by the hundred when a round starts: where one is listed is kept by its
+// handle's slot rather than found by scanning the list, and one that goes leaves an empty entry
+// that the next compaction drops (the others keep their order). A dead renderer's slot keeps its
+// old generation, which no live object shares.
 void RenderSystem::Register(Renderer* r) {
-  AddOnce(renderers_, r);
+  const Handle h = static_cast<const Object*>(r)->handle();
+  if (h.slot < rendererListed_.size() && rendererListed_[h.slot].gen == h.gen) return;
+  if (h.slot >= rendererListed_.size()) rendererListed_.resize(h.slot + 1 + h.slot / 2);  // grown ahead
+  rendererListed_[h.slot] = {h.gen, static_cast<uint32_t>(renderers_.size())};
+  renderers_.push_back(r);
 }
 void RenderSystem::Unregister(Renderer* r) {
-  RemoveFrom(renderers_, r);
+  const Handle h = static_cast<const Object*>(r)->handle();
+  if (h.slot >= rendererListed_.size() || rendererListed_[h.slot].gen != h.gen) return;
+  renderers_[rendererListed_[h.slot].index] = nullptr;
+  rendererListed_[h.slot].gen = 0;
+  ++rendererHoles_;
+}
+void RenderSystem::CompactRenderers() {
+  // Every reader passes over empty entries; the list is only worth a pass once some are left.
+  if (rendererHoles_ == 0) return;
+  rendererHoles_ = 0;
+  size_t w = 0;
+  for (size_t i = 0; i < renderers_.size(); ++i) {
+    if (!renderers_[i]) continue;
+    if (w != i) {
+      renderers_[w] = renderers_[i];
+      rendererListed_[renderers_[w].handle().slot].index = static_cast<uint32_t>(w);
+    }
+    ++w;
+  }
+  renderers_.resize(w);
 }
 void RenderSystem::Register(Light* l) {
   AddOnce(lights_, l);
@@ -117,7 +144,7 @@ void RenderSystem::RunStage(FrameStage stage, float dt) {
 }
 
 void RenderSystem::Animate(float dt) {
-  Compact(renderers_);
+  CompactRenderers();
   // Index loop over a count taken first: simulation never registers renderers, but stay safe.
   const size_t n = renderers_.size();
   for (size_t i = 0; i < n && i < renderers_.size(); ++i) {
@@ -170,7 +197,7 @@ void RenderSystem::BuildView(const Camera& cam, int width, int height, CameraVie
   const Skybox* own = n->GetComponent<Skybox>();
   v.sky = own && own->enabled() && own->material ? own->material.get() : skyMaterial.get();
 
-  Compact(renderers_);
+  CompactRenderers();
   const Frustum frustum = Frustum::FromMatrix(v.viewProjection);
   RenderCollector collector(v, scratch_, scratchUsed_);
   for (auto& ref : renderers_) {

@@ -80,6 +80,7 @@ class RenderSystem : public SceneSystem {
  private:
   template <class T>
   static void Compact(std::vector<Ref<T>>& v);
+  void CompactRenderers();
   void BuildOverlay(UiDrawList& out, int width, int height);
   CameraView& ViewSlot(size_t i);
 
@@ -88,6 +89,12 @@ class RenderSystem : public SceneSystem {
   RenderBackend* backend_ = nullptr;
   std::vector<Ref<Camera>> cameras_;
   std::vector<Ref<Renderer>> renderers_;
+  struct Listed {
+    uint32_t gen = 0;    // of the renderer listed from this object slot, or 0
+    uint32_t index = 0;  // its entry in renderers_
+  };
+  std::vector<Listed> rendererListed_;
+  size_t rendererHoles_ = 0;  // entries emptied since the last compaction
   std::vector<Ref<Light>> lights_;
   struct Overlay {
     int id;

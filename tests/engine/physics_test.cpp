@@ -1,5 +1,3 @@
-#include "engine/core/Time.h"
-#include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +6,8 @@
 #include <vector>
 
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/scene_data/ComponentRegistry.h"
 #include "engine/scene_data/SceneLoader.h"
 
@@ -814,6 +814,33 @@ TEST_F(PhysicsTest, BoxCastAllOrdersHitsByDistanceWithStartOverlapsFirst) {
   auto turned =
       world().BoxCastAll({0.9f, 0, 6.2f}, {0.5f, 0.5f, 0.5f}, {1, 0, 0}, Quat::Euler(0, 45, 0), 0.01f);
   EXPECT_EQ(Names(turned), (std::vector<std::string>{"Second"}));
+}
+
+// The queries reuse their working lists and can answer into the caller's: a list from an earlier,
+// different query is cleared first, and answers stay the same from one query to the next.
+TEST_F(PhysicsTest, QueriesIntoAKeptListAnswerAsTheReturningOnes) {
+  StaticBox("Near", {0, 0, 2});
+  StaticBox("Far", {0, 0, 6});
+  StaticBox("Side", {3, 0, 0});
+  std::vector<RaycastHit> hits;
+  std::vector<Collider*> found;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    world().BoxCastAll({0, 0, -2}, {0.5f, 0.5f, 0.5f}, {0, 0, 1}, Quat::Identity(), 10,
+                       Layers::kDefaultQueryMask, true, hits);
+    EXPECT_EQ(Names(hits), (std::vector<std::string>{"Near", "Far"}));
+    world().BoxCastAll({0, 0, 0}, {0.5f, 0.5f, 0.5f}, {1, 0, 0}, Quat::Identity(), 10,
+                       Layers::kDefaultQueryMask, true, hits);
+    EXPECT_EQ(Names(hits), (std::vector<std::string>{"Side"}));
+    EXPECT_EQ(Names(hits), Names(world().BoxCastAll({0, 0, 0}, {0.5f, 0.5f, 0.5f}, {1, 0, 0})));
+    world().OverlapSphere({0, 0, 4}, 2.6f, PhysicsWorld::kAllLayers, true, found);
+    EXPECT_EQ(Names(found), (std::vector<std::string>{"Near", "Far"}));
+    world().OverlapSphere({3, 0, 0}, 0.1f, PhysicsWorld::kAllLayers, true, found);
+    EXPECT_EQ(Names(found), (std::vector<std::string>{"Side"}));
+    world().OverlapSphere({-9, 0, 0}, 0.1f, PhysicsWorld::kAllLayers, true, found);
+    EXPECT_TRUE(found.empty());
+    EXPECT_EQ(Names(world().RaycastAll({0, 0, -5}, {0, 0, 1})), (std::vector<std::string>{"Near", "Far"}));
+  }
 }
 
 TEST_F(PhysicsTest, QueriesSeeAMovedStaticColliderAtOnce) {

@@ -80,6 +80,37 @@ TEST_F(RenderFixture, DisabledOrInactiveRenderersAndCamerasDrawNothing) {
   EXPECT_EQ(sys().stats().cameras, 0);
 }
 
+// The list keeps the order renderers were last enabled in, through disabling, re-enabling,
+// destruction, and a new renderer taking a dead one's object slot; none is listed twice.
+TEST_F(RenderFixture, TheRendererListKeepsEnableOrderThroughRemovalsAndReuse) {
+  auto names = [this] {
+    std::string s;
+    for (Renderer* r : sys().Renderers()) s += r->node()->name();
+    return s;
+  };
+  MeshRenderer* a = Cube("A", {0, 0, 0});
+  MeshRenderer* b = Cube("B", {0, 0, 0});
+  Cube("C", {0, 0, 0});
+  EXPECT_EQ(names(), "ABC");
+  b->SetEnabled(false);
+  EXPECT_EQ(names(), "AC");
+  b->SetEnabled(true);
+  b->SetEnabled(true);
+  EXPECT_EQ(names(), "ACB");
+  scene.Frame(1 / 60.0f);  // compacts the list
+  a->node()->SetActive(false);
+  a->node()->SetActive(true);
+  EXPECT_EQ(names(), "CBA");
+  scene.Destroy(b->node());
+  scene.Frame(1 / 60.0f);
+  for (int i = 0; i < 4; ++i) Cube("D", {0, 0, 0});  // some take freed slots
+  EXPECT_EQ(names(), "CADDDD");
+  a->SetEnabled(false);
+  scene.Frame(1 / 60.0f);
+  EXPECT_EQ(names(), "CDDDD");
+  EXPECT_EQ(sys().stats().drawCalls, 5);
+}
+
 TEST_F(RenderFixture, TransparentDrawsComeAfterOpaqueOnesFarthestFirst) {
   auto glass = std::make_shared<Material>("Transparent");
   Cube("Near glass", {0, 0, -5})->SetSharedMaterial(glass);

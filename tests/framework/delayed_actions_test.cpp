@@ -267,6 +267,42 @@ TEST_F(ActionTest, AStepMayStopOrReplaceItselfAndOthersWhileTheListIsAdvanced) {
   EXPECT_EQ(scene.System<DelayedActionSystem>().runningCount(), 0u);
 }
 
+// Finished actions are reused: a reused one must start clean (nothing of its last kind, time or
+// callbacks left), let go of its captures when it finishes, and one a caller or a key still holds
+// must never be handed out again.
+TEST_F(ActionTest, AFinishedActionIsReusedCleanAndAHeldOneNever) {
+  Begin(0.02f);
+  auto captured = std::make_shared<int>(0);
+  DelayedAction* first = Public::keepTimeDoing(
+                             0.02f, "", [&, captured](float) { Mark("keep"); }, [&] { Mark("keep-end"); })
+                             .get();
+  std::shared_ptr<DelayedAction> held = Public::keepTrueDoing("", [&] { return frame < 1; });
+  DelayedAction* keyed = Public::WaitTimeToDo(0.02f, "Keyed", [&] { Mark("keyed"); }).get();
+  Next(3);
+  EXPECT_EQ(captured.use_count(), 1) << "a finished action still holds its captures";
+  EXPECT_FALSE(held->running());
+  log.clear();
+  // Three new ones: the finished, unheld one comes back; the held and the keyed one do not.
+  std::vector<DelayedAction*> made;
+  made.push_back(Public::WaitTimeToDo(0.04f, "", [&] { Mark("wait"); }).get());
+  made.push_back(Public::keepTrueDoing("", [&] {
+                   Mark("true");
+                   return frame < 5;
+                 }).get());
+  made.push_back(Public::StartIE("Step", [&](float) {
+                   Mark("step");
+                   return false;
+                 }).get());
+  EXPECT_NE(std::find(made.begin(), made.end(), first), made.end());
+  for (DelayedAction* a : made) {
+    EXPECT_NE(a, held.get());
+    EXPECT_NE(a, keyed);
+  }
+  Next(3);
+  EXPECT_EQ(log, (std::vector<std::string>{"3:true", "3:step", "4:true", "5:wait", "5:true"}));
+  EXPECT_FALSE(held->running());
+}
+
 TEST(DelayedActionsWithoutHub, LogAnErrorAndRunNothing) {
   Scene scene;
   LogCapture capture;

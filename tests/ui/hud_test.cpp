@@ -2,6 +2,7 @@
 // numbers and the weapon gauge.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <limits>
 #include <set>
 #include <vector>
@@ -110,6 +111,21 @@ TEST_F(Hud, EachStripShowsItsScoreAndSlidesToItsRow) {
   EXPECT_EQ(Strip(big)->anchoredPosition(), Vec2(0, 0));
   EXPECT_EQ(Strip(second)->anchoredPosition(), Vec2(0, -h));
   EXPECT_EQ(Strip(first)->anchoredPosition(), Vec2(0, -2 * h));
+}
+
+// The text is kept between calls; it must follow every change of the size, signed zeros included.
+TEST_F(Hud, TheScoreTextFollowsTheWeaponSizeAsItChanges) {
+  StartGame();
+  _2_UnitUiData* d = Rider("r", 1);
+  auto* unit = static_cast<_2_UnitController*>(d->Unit.Get());
+  for (float size : {1.0f, 1.0f, 1.006f, 2.5f, 0.0f, -0.0f, 0.0f, 1e9f, 1.0f}) {
+    unit->WeaponSize = size;
+    char want[48];
+    std::snprintf(want, sizeof want, "%.2fM", static_cast<double>(size));
+    EXPECT_EQ(d->Score_string(), want) << size;
+  }
+  d->Unit = nullptr;  // a rider gone keeps its last score
+  EXPECT_EQ(d->Score_string(), "1.00M");
 }
 
 TEST_F(Hud, AStripAlreadyMovingRestartsFromWhereItIs) {

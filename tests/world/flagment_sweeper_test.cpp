@@ -116,5 +116,28 @@ TEST_F(FlagmentSweeperTest, SmallPiecesFallThroughTheFloorAndAreGoneWhileBigOnes
   EXPECT_GT(flagments->Find("Rock_Low")->position().y, 0);
 }
 
+// The sweep's early-out answers as Top(node) < floor does, whichever corner is the highest, for
+// nested meshes and for a node without one.
+TEST_F(FlagmentSweeperTest, BelowAgreesWithTheTopForEveryShapeAndFloor) {
+  Node* flat = CubeThing("Flat")->node();
+  flat->SetPosition({0, -3, 0});
+  Node* tilted = CubeThing("Tilted")->node();
+  tilted->SetPosition({0, -3.2f, 0});
+  tilted->SetRotation(Quat::Euler(40, 10, 70));
+  Node* nested = scene.CreateNode("Nested");
+  nested->SetPosition({0, -5, 0});
+  Node* child = CubeThing("Child", nested)->node();
+  child->SetLocalPosition({0, 2.4f, 0});
+  child->SetLocalScale({1, 0.2f, 1});
+  Node* bare = scene.CreateNode("Bare");
+  bare->SetPosition({0, -2.9f, 0});
+  std::vector<MeshFilter*> filters;
+  for (Node* n : {flat, tilted, nested, bare})
+    for (float floor : {-6.0f, -3.6f, -3.0f, -2.9f, -2.5f, -2.49f, -2.0f, 0.0f}) {
+      SCOPED_TRACE(n->name() + " " + std::to_string(floor));
+      EXPECT_EQ(FlagmentSweeper::Below(n, floor, filters), FlagmentSweeper::Top(n) < floor);
+    }
+}
+
 }  // namespace
 }  // namespace morvane

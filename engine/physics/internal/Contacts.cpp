@@ -2,6 +2,7 @@
 // of the step before. Ends go out first, then begins, each in the order of the pairs' serials.
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <vector>
 
 #include "engine/core/Node.h"
@@ -138,7 +139,11 @@ void WorldImpl::GatherContacts() {
       ColliderRecord* b = Map(o1, pt.m_index1);
       if (!a || !b || a == b || (a->body && a->body == b->body)) continue;
       if (a->serial > b->serial) std::swap(a, b);
-      scratch_.push_back({(uint64_t(a->serial) << 32) | b->serial, a->trigger || b->trigger, a, b});
+      const Pair p{(uint64_t(a->serial) << 32) | b->serial, a->trigger || b->trigger, a, b};
+      // A manifold's points mostly name one pair: the same pair twice running is kept once here
+      // rather than sorted and then dropped.
+      if (j > 0 && !scratch_.empty() && scratch_.back() == p) continue;
+      scratch_.push_back(p);
     }
   }
   for (auto [a, b] : overlaps_) {
@@ -173,9 +178,10 @@ void WorldImpl::GatherContacts() {
     Enqueue(scratch_[j].overlap ? kOverlapBegin : kHitBegin, scratch_[j].a, scratch_[j].b);
   }
   if (!kept_.empty()) {  // both sorted, and no pair is in both
-    const auto mid = static_cast<std::ptrdiff_t>(scratch_.size());
-    scratch_.insert(scratch_.end(), kept_.begin(), kept_.end());
-    std::inplace_merge(scratch_.begin(), scratch_.begin() + mid, scratch_.end());
+    // Merged into a kept list rather than in place, which would take a buffer every time.
+    merged_.clear();
+    std::merge(scratch_.begin(), scratch_.end(), kept_.begin(), kept_.end(), std::back_inserter(merged_));
+    scratch_.swap(merged_);
   }
   CountPairs(pairs_, -1);
   CountPairs(scratch_, +1);

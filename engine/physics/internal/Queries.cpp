@@ -15,11 +15,7 @@ namespace {
 // Rays and sweeps without a limit stop this far away.
 constexpr float kFarAway = 1e4f;
 
-struct RawHit {
-  ColliderRecord* r;
-  float fraction;
-  btVector3 point, normal;
-};
+using RawHit = QueryHit;
 
 // Keeps one hit per collider, the nearest, using the records' query stamps.
 void AddHit(std::vector<RawHit>& hits, uint32_t stamp, const RawHit& h) {
@@ -120,7 +116,8 @@ void WorldImpl::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint3
   float length = Limit(maxDistance);
   if (dir.SqrMagnitude() == 0 || !(length > 0)) return;
   Sync(false);
-  std::vector<RawHit> hits;
+  std::vector<RawHit>& hits = hits_;
+  hits.clear();
   RayCollector cb;
   cb.w = this;
   cb.mask = mask;
@@ -174,7 +171,8 @@ void WorldImpl::OverlapSphere(Vec3 center, float radius, uint32_t mask, bool tri
   if (!(radius >= 0)) return;
   Sync(false);
   btSphereShape sphere(std::max(radius, 1e-4f));
-  std::vector<ColliderRecord*> found;
+  std::vector<ColliderRecord*>& found = found_;
+  found.clear();
   OverlapShape(&sphere, btTransform(btQuaternion::getIdentity(), ToBt(center)), mask, triggers, ++queryStamp_,
                found);
   std::sort(found.begin(), found.end(), [](auto* x, auto* y) { return x->serial < y->serial; });
@@ -194,11 +192,13 @@ void WorldImpl::BoxCastAll(Vec3 center, Vec3 halfExtents, Vec3 direction, Quat o
   btBoxShape box(ToBt(h));
   btTransform from = MakeTransform(center, orientation);
   btTransform to = MakeTransform(center + dir * length, orientation);
-  std::vector<RawHit> hits;
+  std::vector<RawHit>& hits = hits_;
+  hits.clear();
   uint32_t stamp = ++queryStamp_;
 
   // What the box overlaps where it starts: distance 0.
-  std::vector<ColliderRecord*> start;
+  std::vector<ColliderRecord*>& start = start_;
+  start.clear();
   OverlapShape(&box, from, mask, triggers, stamp, start);
   for (ColliderRecord* r : start) {
     r->querySlot = hits.size();

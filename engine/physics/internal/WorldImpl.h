@@ -36,6 +36,13 @@ enum Group : int {
   kGroupAll = kGroupDynamic | kGroupStatic | kGroupKinematic | kGroupTrigger,
 };
 
+/// A query's hit on a collider, before it is made public; fraction along the cast.
+struct QueryHit {
+  ColliderRecord* r;
+  float fraction;
+  btVector3 point, normal;
+};
+
 class WorldImpl;
 
 struct ColliderRecord {
@@ -223,7 +230,7 @@ class WorldImpl {
   uint32_t nextSerial_ = 1;
   uint32_t poseClock_ = 0;
 
-  std::vector<Pair> pairs_, scratch_, kept_;
+  std::vector<Pair> pairs_, scratch_, kept_, merged_;
   std::vector<std::pair<ColliderRecord*, ColliderRecord*>> overlaps_;  // found during the step
   std::vector<Event> queue_;
   bool delivering_ = false;
@@ -231,6 +238,8 @@ class WorldImpl {
   // query scratch
   uint32_t queryStamp_ = 0;
   std::vector<const btCollisionObject*> candidates_;
+  std::vector<ColliderRecord*> found_, start_;
+  std::vector<QueryHit> hits_;
   void OverlapShape(const btCollisionShape* shape, const btTransform& t, uint32_t mask, bool triggers,
                     uint32_t stamp, std::vector<ColliderRecord*>& out);
 };
