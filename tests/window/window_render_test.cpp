@@ -161,6 +161,45 @@ TEST_F(WindowTest, WindowInterfaceGroupsDrawsWithoutChangingWhatCoversWhat) {
   EXPECT_TRUE(Near(shot->GetPixel(145, 205), kGreen, 0.05f));  // the third button, under no label
 }
 
+TEST_F(WindowTest, WindowInterfaceRowsFilledOutOfOrderShareGroups) {
+  AddCamera(kBlue);
+  Node* canvas = AddCanvas();
+  auto round = AssetLibrary::Get().Find<Sprite>("RoundRect");
+  ASSERT_TRUE(round);
+  // A ranking whose rows are made out of screen order (the middle row last), each a panel under
+  // its label: the labels drawn so far span the middle row's place without touching it.
+  for (float y : {40.0f, 200.0f, 120.0f}) {
+    Node* row = AddRect(canvas, {10, y, 150, 30}, "Row");
+    auto* img = row->AddComponent<Image>();
+    img->SetSprite(round);
+    img->SetColor(kGreen);
+    auto* label = AddRect(row, {0, 0, 150, 30}, "Label")->AddComponent<Text>();
+    label->SetText("1 Rider");
+    label->SetFontSize(20);
+    label->SetColor({1, 1, 0, 1});
+  }
+  // Far off the screen, a name tag over its badge: they show nowhere and keep nothing apart.
+  auto* tag = AddRect(canvas, {-5000, 130, 80, 20}, "Tag")->AddComponent<Text>();
+  tag->SetText("Rider");
+  tag->SetFontSize(20);
+  AddRect(canvas, {-5000, 130, 80, 20}, "Badge")->AddComponent<Image>()->SetSprite(round);
+  TextureRef shot = Shot();
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(scene.System<RenderSystem>().stats().uiBatches, 2);
+  // Every row's label is still over its panel: some yellow on each, and the panel around it.
+  for (int y0 : {40, 120, 200}) {
+    int yellow = 0, green = 0;
+    for (int y = y0; y < y0 + 30; ++y)
+      for (int x = 10; x < 160; ++x) {
+        Rgba c = shot->GetPixel(x, y);
+        if (Near(c, {1, 1, 0, 1}, 0.1f)) ++yellow;
+        if (Near(c, kGreen, 0.05f)) ++green;
+      }
+    EXPECT_GT(yellow, 20) << "row at " << y0;
+    EXPECT_GT(green, 1000) << "row at " << y0;
+  }
+}
+
 TEST_F(WindowTest, WindowSkinnedMeshFollowsItsBones) {
   AddCamera(kBlue);
   // Two unit cubes, one per bone; moving the second bone moves its cube alone.
