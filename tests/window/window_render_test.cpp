@@ -200,6 +200,32 @@ TEST_F(WindowTest, WindowInterfaceRowsFilledOutOfOrderShareGroups) {
   }
 }
 
+TEST_F(WindowTest, WindowInterfaceLeavesOutWhatIsWhollyTransparent) {
+  AddCamera(kBlue);
+  Node* canvas = AddCanvas();
+  auto round = AssetLibrary::Get().Find<Sprite>("RoundRect");
+  ASSERT_TRUE(round);
+  // Two panels with an invisible hit area and an invisible label across both: nothing between the
+  // panels shows, so they are one call, and the screen is as if the invisible ones were not there.
+  auto* left = AddRect(canvas, {10, 100, 70, 60}, "Left")->AddComponent<Image>();
+  left->SetSprite(round);
+  left->SetColor(kGreen);
+  AddRect(canvas, {0, 90, 180, 80}, "HitArea")->AddComponent<Image>()->SetColor({1, 1, 1, 0});
+  auto* label = AddRect(canvas, {0, 90, 180, 80}, "Hidden")->AddComponent<Text>();
+  label->SetText("Hidden");
+  label->SetFontSize(30);
+  label->SetColor({1, 0, 0, 0});
+  auto* right = AddRect(canvas, {100, 100, 70, 60}, "Right")->AddComponent<Image>();
+  right->SetSprite(round);
+  right->SetColor(kGreen);
+  TextureRef shot = Shot();
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(scene.System<RenderSystem>().stats().uiBatches, 1);
+  EXPECT_TRUE(Near(shot->GetPixel(45, 130), kGreen, 0.05f));
+  EXPECT_TRUE(Near(shot->GetPixel(135, 130), kGreen, 0.05f));
+  EXPECT_TRUE(Near(shot->GetPixel(90, 130), kBlue, 0.02f));  // between them, only the clear colour
+}
+
 TEST_F(WindowTest, WindowSkinnedMeshFollowsItsBones) {
   AddCamera(kBlue);
   // Two unit cubes, one per bone; moving the second bone moves its cube alone.
