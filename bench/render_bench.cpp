@@ -18,6 +18,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -66,6 +67,24 @@ long ResidentKb(const char* field) {
   while (std::getline(f, line))
     if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
   return 0;
+}
+
+// Resident KiB of the mappings of the software rasteriser's own code (LLVM and the driver): a
+// phone's GPU driver has nothing like it, so it is reported apart from the rest.
+long DriverCodeKb() {
+  std::ifstream f("/proc/self/smaps");
+  std::string line;
+  bool driver = false;
+  long kb = 0;
+  while (std::getline(f, line)) {
+    if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+        line.find('-') != std::string::npos && line.find(' ') > line.find('-')) {
+      driver = line.find("libLLVM") != std::string::npos || line.find("_dri.so") != std::string::npos;
+    } else if (driver && line.rfind("Rss:", 0) == 0) {
+      kb += std::atol(line.c_str() + 4);
+    }
+  }
+  return kb;
 }
 
 // CPU time of every thread of the process (the rasteriser's too), in ms: steadier than wall time
@@ -490,8 +509,11 @@ int main(int argc, char** argv) {
   std::printf("  triangles/frame   %.0f\n", tris / frames);
   std::printf("  GL meshes %zu, textures %zu\n", window.renderer().meshCount(),
               window.renderer().textureCount());
-  std::printf("  resident memory   %ld MiB (peak %ld MiB; %ld MiB before the timed frames)\n",
-              ResidentKb("VmRSS:") / 1024, ResidentKb("VmHWM:") / 1024, rssBefore / 1024);
+  const long driverKb = DriverCodeKb();
+  std::printf(
+      "  resident memory   %ld MiB (peak %ld MiB; %ld MiB before the timed frames), of which the\n"
+      "                    rasteriser's code (LLVM, driver) %ld MiB\n",
+      ResidentKb("VmRSS:") / 1024, ResidentKb("VmHWM:") / 1024, rssBefore / 1024, driverKb / 1024);
   // The frame's own stages against the whole frame: what is left is the window's (events, the
   // swap, which waits for the rasteriser).
   double frameMs = 0;
@@ -512,6 +534,7 @@ int main(int argc, char** argv) {
   std::printf("== render.stage.ms %.4f\n== render.present.ms %.4f\n", drawMs, frameMs - sceneMs);
   std::printf("== render.rss.mb %.2f\n== render.rss.peak.mb %.2f\n", ResidentKb("VmRSS:") / 1024.0,
               ResidentKb("VmHWM:") / 1024.0);
+  std::printf("== render.rss.driver.mb %.2f\n", driverKb / 1024.0);
   if (!shot.empty()) {
     std::string e;
     TextureRef t = window.lastCapture();
