@@ -226,6 +226,45 @@ TEST_F(WindowTest, WindowInterfaceLeavesOutWhatIsWhollyTransparent) {
   EXPECT_TRUE(Near(shot->GetPixel(90, 130), kBlue, 0.02f));  // between them, only the clear colour
 }
 
+TEST_F(WindowTest, WindowGlyphsAddedInLaterFramesShowAlongsideEarlierOnes) {
+  AddCamera(kBlue);
+  Node* canvas = AddCanvas();
+  auto label = [&](RectF r, const char* text, int size) {
+    auto* t = AddRect(canvas, r, "Label")->AddComponent<Text>();
+    t->SetText(text);
+    t->SetFontSize(size);
+    t->SetColor({1, 1, 0, 1});
+  };
+  auto yellowIn = [](const Texture& shot, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < kW; ++x)
+        if (Near(shot.GetPixel(x, y), {1, 1, 0, 1}, 0.1f)) ++n;
+    return n;
+  };
+  label({10, 250, 160, 40}, "AB", 28);
+  TextureRef first = Shot();
+  ASSERT_TRUE(first);
+  const int before = yellowIn(*first, 250, 290);
+  EXPECT_GT(before, 30);
+  // New glyphs land in rows of the atlas page the screen's copy has not had yet, frame after frame.
+  label({10, 150, 160, 40}, "WXYZ", 31);
+  Shot(1);
+  label({10, 50, 160, 40}, "kq", 37);
+  TextureRef last = Shot(1);
+  ASSERT_TRUE(last);
+  EXPECT_EQ(yellowIn(*last, 250, 290), before) << "the first label as it was";
+  const int middle = yellowIn(*last, 150, 190), bottom = yellowIn(*last, 50, 90);
+  EXPECT_GT(middle, 60);
+  EXPECT_GT(bottom, 30);
+  // The pages uploaded whole again show exactly the same.
+  for (const TextureRef& page : window.fonts().pages()) ++page->version;
+  TextureRef whole = Shot(1);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(yellowIn(*whole, 150, 190), middle);
+  EXPECT_EQ(yellowIn(*whole, 50, 90), bottom);
+}
+
 TEST_F(WindowTest, WindowSkinnedMeshFollowsItsBones) {
   AddCamera(kBlue);
   // Two unit cubes, one per bone; moving the second bone moves its cube alone.

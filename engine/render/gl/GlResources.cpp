@@ -221,10 +221,19 @@ GlTexture& GlResources::TextureFor(const Texture& t) {
     return o;
   }
   if (o.version == t.version && !sizeChanged) return o;
+  // Only the rows marked since this copy's version (glyphs added to an atlas page) go up again.
+  const bool rowsOnly = !sizeChanged && t.changedRowsEnd > t.changedRowsBegin &&
+                        o.version == t.changedFromVersion && t.version == t.changedToVersion;
   o.version = t.version;
+  auto& marks = const_cast<Texture&>(t);
+  const int y0 = marks.changedRowsBegin, y1 = marks.changedRowsEnd;
+  marks.changedRowsBegin = marks.changedRowsEnd = 0;
   glBindTexture(GL_TEXTURE_2D, o.tex);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  if (sizeChanged) {
+  if (rowsOnly) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, o.w, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE,
+                    t.pixels.data() + static_cast<size_t>(y0) * o.w * 4);
+  } else if (sizeChanged) {
     o.w = t.width;
     o.h = t.height;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, o.w, o.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels.data());
