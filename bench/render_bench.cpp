@@ -7,7 +7,7 @@
 // p95), frames per second, draw calls (median and most in a frame) and triangles per frame, where
 // the frame's time goes, and resident memory.
 //
-//   bench_render_bench [--frames N] [--window WxH] [--game [--round] [--round-warmup S]]
+//   bench_render_bench [--frames N] [--window WxH] [--game [--round] [--round-warmup S] [--seed N]]
 //                      [--shadow-map] [--sky-blend B] [--pitch DEG] [--screenshot FILE]
 //
 // Needs a display (run under Xvfb: `Xvfb :99 -screen 0 720x1280x24 & DISPLAY=:99 ...`).
@@ -354,6 +354,7 @@ int main(int argc, char** argv) {
   int frames = 300, width = 720, height = 1280;
   bool game = false, round = false;
   float roundWarmup = 20;
+  uint64_t seed = 1;
   float skyBlend = -1;
   std::string shot;
   for (int i = 1; i < argc; ++i) {
@@ -370,6 +371,8 @@ int main(int argc, char** argv) {
       game = true;
     } else if (a == "--round") {
       game = round = true;
+    } else if (a == "--seed" && i + 1 < argc) {
+      seed = std::strtoull(argv[++i], nullptr, 10);
     } else if (a == "--round-warmup" && i + 1 < argc) {
       roundWarmup = std::max(0.0f, static_cast<float>(std::atof(argv[++i])));
     } else if (a == "--shadow-map") {
@@ -377,11 +380,11 @@ int main(int argc, char** argv) {
     } else if (a == "--screenshot" && i + 1 < argc) {
       shot = argv[++i];
     } else {
-      std::fprintf(
-          stderr,
-          "usage: %s [--frames N] [--window WxH] [--game [--round] [--round-warmup S]] [--shadow-map] "
-          "[--sky-blend B] [--pitch DEG] [--screenshot FILE]\n",
-          argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--frames N] [--window WxH] [--game [--round] [--round-warmup S] [--seed N]] "
+                   "[--shadow-map] "
+                   "[--sky-blend B] [--pitch DEG] [--screenshot FILE]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -411,7 +414,9 @@ int main(int argc, char** argv) {
   Scene* scene = nullptr;
   Busy busy;
   if (game) {
-    session = std::make_unique<GameSession>(GameOptions{});
+    GameOptions g;
+    g.seed = seed;
+    session = std::make_unique<GameSession>(g);
     if (!session->Load(&err)) {
       std::fprintf(stderr, "render_bench: cannot load the game: %s\n", err.c_str());
       return 1;

@@ -115,7 +115,6 @@ uniform vec3 uEye;
 uniform vec2 uFog;
 uniform vec3 uEdge;
 uniform float uFogOpaque;
-const int kBayer[16] = int[16](0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5);
 #endif
 
 layout(location = 0) out vec4 fragColor;
@@ -142,8 +141,12 @@ void main() {
   }
   if (f > 0.0) {
     if (uFogOpaque > 0.5) {
+      // The 4 x 4 ordered-dither matrix (0 8 2 10 / 12 4 14 6 / 3 11 1 9 / 15 7 13 5) from the
+      // cell's bits: a table looked up by pixel costs a software rasteriser far more.
       ivec2 cell = ivec2(gl_FragCoord.xy) & 3;
-      float threshold = (float(kBayer[cell.y * 4 + cell.x]) + 0.5) / 16.0;
+      int v = cell.x ^ cell.y;
+      int bayer = ((v & 1) << 3) | ((cell.y & 1) << 2) | (v & 2) | (cell.y >> 1);
+      float threshold = (float(bayer) + 0.5) / 16.0;
       if (f >= 0.999 || (f - 0.75) * 4.0 > threshold) discard;
       c.rgb = mix(c.rgb, SkyColour(normalize(ray)), f);
     } else {
