@@ -1,11 +1,14 @@
 // Rendering benchmark: a busy round's worth of drawing in a 720 x 1280 window (17 riders of 17
 // parts with weapon trails and soft ground shadows, ~300 props, particles, world sprites, ~60
-// interface elements, sky), or the shipped game scene with --game. --shadow-map lights the busy
-// scene with the sun's shadow map instead of the ground shadows, for comparison. Reports frame times (median,
-// p95), frames per second, draw calls and triangles per frame and resident memory.
+// interface elements, sky), or the shipped game scene with --game. --game --round has the bot play
+// rounds of the game and times only frames of Gaming, once the round has run --round-warmup seconds
+// (the field is full and the weapons have grown by then). --shadow-map lights the busy scene with
+// the sun's shadow map instead of the ground shadows, for comparison. Reports frame times (median,
+// p95), frames per second, draw calls (median and most in a frame) and triangles per frame, where
+// the frame's time goes, and resident memory.
 //
-//   bench_render_bench [--frames N] [--window WxH] [--game] [--shadow-map] [--sky-blend B]
-//                      [--pitch DEG] [--screenshot FILE]
+//   bench_render_bench [--frames N] [--window WxH] [--game [--round] [--round-warmup S] [--seed N]]
+//                      [--shadow-map] [--sky-blend B] [--pitch DEG] [--screenshot FILE]
 //
 // Needs a display (run under Xvfb: `Xvfb :99 -screen 0 720x1280x24 & DISPLAY=:99 ...`).
 // A phone-like budget of two cores for the software rasteriser:
@@ -15,6 +18,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +28,9 @@
 #include <vector>
 
 #include "core/GameSession.h"
+#include "core/GameState.h"
+#include "core/RoundDriver.h"
+#include "core/_2_GameManager.h"
 #include "engine/core/Asset.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
@@ -60,6 +67,24 @@ long ResidentKb(const char* field) {
   while (std::getline(f, line))
     if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
   return 0;
+}
+
+// Resident KiB of the mappings of the software rasteriser's own code (LLVM and the driver): a
+// phone's GPU driver has nothing like it, so it is reported apart from the rest.
+long DriverCodeKb() {
+  std::ifstream f("/proc/self/smaps");
+  std::string line;
+  bool driver = false;
+  long kb = 0;
+  while (std::getline(f, line)) {
+    if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+        line.find('-') != std::string::npos && line.find(' ') > line.find('-')) {
+      driver = line.find("libLLVM") != std::string::npos || line.find("_dri.so") != std::string::npos;
+    } else if (driver && line.rfind("Rss:", 0) == 0) {
+      kb += std::atol(line.c_str() + 4);
+    }
+  }
+  return kb;
 }
 
 // CPU time of every thread of the process (the rasteriser's too), in ms: steadier than wall time
@@ -327,7 +352,9 @@ double Percentile(std::vector<double> v, double p) {
 
 int main(int argc, char** argv) {
   int frames = 300, width = 720, height = 1280;
-  bool game = false;
+  bool game = false, round = false;
+  float roundWarmup = 20;
+  uint64_t seed = 1;
   float skyBlend = -1;
   std::string shot;
   for (int i = 1; i < argc; ++i) {
@@ -342,16 +369,22 @@ int main(int argc, char** argv) {
       g_pitch = static_cast<float>(std::atof(argv[++i]));
     } else if (a == "--game") {
       game = true;
+    } else if (a == "--round") {
+      game = round = true;
+    } else if (a == "--seed" && i + 1 < argc) {
+      seed = std::strtoull(argv[++i], nullptr, 10);
+    } else if (a == "--round-warmup" && i + 1 < argc) {
+      roundWarmup = std::max(0.0f, static_cast<float>(std::atof(argv[++i])));
     } else if (a == "--shadow-map") {
       g_shadowMap = true;
     } else if (a == "--screenshot" && i + 1 < argc) {
       shot = argv[++i];
     } else {
-      std::fprintf(
-          stderr,
-          "usage: %s [--frames N] [--window WxH] [--game] [--shadow-map] [--sky-blend B] [--pitch DEG] "
-          "[--screenshot FILE]\n",
-          argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--frames N] [--window WxH] [--game [--round] [--round-warmup S] [--seed N]] "
+                   "[--shadow-map] "
+                   "[--sky-blend B] [--pitch DEG] [--screenshot FILE]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -381,7 +414,9 @@ int main(int argc, char** argv) {
   Scene* scene = nullptr;
   Busy busy;
   if (game) {
-    session = std::make_unique<GameSession>(GameOptions{});
+    GameOptions g;
+    g.seed = seed;
+    session = std::make_unique<GameSession>(g);
     if (!session->Load(&err)) {
       std::fprintf(stderr, "render_bench: cannot load the game: %s\n", err.c_str());
       return 1;
@@ -394,43 +429,96 @@ int main(int argc, char** argv) {
   }
   window.Attach(*scene);
   const long rssBefore = ResidentKb("VmRSS:");
-  // Warm-up: uploads, glyph rasterising, particles reaching their steady count.
+  std::unique_ptr<RoundDriver> driver;
+  if (round) driver = std::make_unique<RoundDriver>(*scene);
+  auto gaming = [] {
+    return _2_GameManager::Instance && _2_GameManager::Instance->_gameState() == GameState::Gaming;
+  };
+  // One frame of the window, with the bot around it in a round.
+  auto frame = [&] {
+    if (driver) driver->BeforeFrame();
+    window.RunFrame();
+    if (driver) driver->AfterFrame();
+  };
+  // Warm-up: uploads, glyph rasterising, particles reaching their steady count; in a round, the
+  // menu, the start and the round's first seconds.
   for (int i = 0; i < 60; ++i) {
     if (!game) Animate(busy, i / 60.0f);
-    window.RunFrame();
+    frame();
   }
-  std::vector<double> ms;
-  double draws = 0, tris = 0, ui = 0;
+  if (driver) {
+    int gamingFrames = 0;
+    const int warm = static_cast<int>(roundWarmup * 60);
+    for (int i = 0; i < 60 * 60 * 10 && gamingFrames < warm && !driver->stuck(); ++i) {
+      frame();
+      if (gaming()) ++gamingFrames;
+    }
+    if (!gaming()) {
+      std::fprintf(stderr, "render_bench: the bot's round did not reach %.0f s of play\n", roundWarmup);
+      return 1;
+    }
+  }
+  const int ridersAtStart = _2_GameManager::Instance ? _2_GameManager::Instance->SurviveCount() : 0;
+  std::vector<double> ms, drawCalls;
+  double tris = 0, ui = 0;
   StageTimes stages;
   scene->SetStageTimes(&stages);
-  const double cpu0 = ProcessCpuMs();
-  for (int i = 0; i < frames; ++i) {
+  double cpuMs = 0;
+  int skipped = 0;  // frames of a round's end and the next start, not timed
+  for (int i = 0; i < frames;) {
     if (!game) Animate(busy, (60 + i) / 60.0f);
+    if (driver && !gaming()) {
+      scene->SetStageTimes(nullptr);
+      frame();
+      scene->SetStageTimes(&stages);
+      if (++skipped > 60 * 60 * 10) break;
+      continue;
+    }
     if (!shot.empty() && i == frames - 1) window.CaptureNextFrame();
+    const double c0 = ProcessCpuMs();
     auto t0 = std::chrono::steady_clock::now();
-    window.RunFrame();
+    frame();
     auto t1 = std::chrono::steady_clock::now();
+    cpuMs += ProcessCpuMs() - c0;
     ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     const RenderStats& s = scene->System<RenderSystem>().stats();
-    draws += s.drawCalls;
+    drawCalls.push_back(static_cast<double>(s.drawCalls));
     tris += static_cast<double>(s.triangles);
     ui += s.uiBatches;
+    ++i;
   }
-  const double cpuPerFrame = (ProcessCpuMs() - cpu0) / frames;
+  frames = static_cast<int>(ms.size());
+  if (frames == 0) {
+    std::fprintf(stderr, "render_bench: no frame was timed\n");
+    return 1;
+  }
+  double draws = 0;
+  for (double d : drawCalls) draws += d;
+  const double cpuPerFrame = cpuMs / frames;
   scene->SetStageTimes(nullptr);
   double median = Percentile(ms, 0.5), p95 = Percentile(ms, 0.95);
-  std::printf("render_bench: %s scene, %dx%d, %s\n", game ? "game" : "synthetic busy", window.drawableWidth(),
-              window.drawableHeight(), window.glDescription().c_str());
+  std::printf("render_bench: %s scene, %dx%d, %s\n",
+              round  ? "game round"
+              : game ? "game"
+                     : "synthetic busy",
+              window.drawableWidth(), window.drawableHeight(), window.glDescription().c_str());
   std::printf("  frames            %d\n", frames);
+  if (round)
+    std::printf("  round             timed from %.0f s of play, %d riders standing then%s\n", roundWarmup,
+                ridersAtStart, skipped ? ", over more than one round" : "");
   std::printf("  frame time        median %.2f ms, p95 %.2f ms\n", median, p95);
   std::printf("  frames per second %.1f (median)\n", median > 0 ? 1000.0 / median : 0.0);
   std::printf("  CPU time/frame    %.2f ms (all threads)\n", cpuPerFrame);
-  std::printf("  draw calls/frame  %.1f (interface batches %.1f)\n", draws / frames, ui / frames);
+  std::printf("  draw calls/frame  %.1f (interface batches %.1f), median %.0f, most %.0f\n", draws / frames,
+              ui / frames, Percentile(drawCalls, 0.5), Percentile(drawCalls, 1.0));
   std::printf("  triangles/frame   %.0f\n", tris / frames);
   std::printf("  GL meshes %zu, textures %zu\n", window.renderer().meshCount(),
               window.renderer().textureCount());
-  std::printf("  resident memory   %ld MiB (peak %ld MiB; %ld MiB before the timed frames)\n",
-              ResidentKb("VmRSS:") / 1024, ResidentKb("VmHWM:") / 1024, rssBefore / 1024);
+  const long driverKb = DriverCodeKb();
+  std::printf(
+      "  resident memory   %ld MiB (peak %ld MiB; %ld MiB before the timed frames), of which the\n"
+      "                    rasteriser's code (LLVM, driver) %ld MiB\n",
+      ResidentKb("VmRSS:") / 1024, ResidentKb("VmHWM:") / 1024, rssBefore / 1024, driverKb / 1024);
   // The frame's own stages against the whole frame: what is left is the window's (events, the
   // swap, which waits for the rasteriser).
   double frameMs = 0;
@@ -447,9 +535,11 @@ int main(int argc, char** argv) {
               median > 0 ? 1000.0 / median : 0.0);
   std::printf("== render.cpu.ms %.4f\n== render.draws %.2f\n== render.ui.batches %.2f\n", cpuPerFrame,
               draws / frames, ui / frames);
+  std::printf("== render.draws.max %.0f\n", Percentile(drawCalls, 1.0));
   std::printf("== render.stage.ms %.4f\n== render.present.ms %.4f\n", drawMs, frameMs - sceneMs);
   std::printf("== render.rss.mb %.2f\n== render.rss.peak.mb %.2f\n", ResidentKb("VmRSS:") / 1024.0,
               ResidentKb("VmHWM:") / 1024.0);
+  std::printf("== render.rss.driver.mb %.2f\n", driverKb / 1024.0);
   if (!shot.empty()) {
     std::string e;
     TextureRef t = window.lastCapture();

@@ -1,5 +1,7 @@
 #include "engine/render/Texture.h"
 
+#include <algorithm>
+
 namespace morvane {
 
 std::shared_ptr<Texture> Texture::Solid(int w, int h, Rgba c) {
@@ -41,7 +43,22 @@ void Texture::SetPixel(int x, int y, Rgba c) {
 
 RectF Sprite::pixelRect() const {
   if (rect.width > 0) return rect;
-  return texture ? RectF{0, 0, static_cast<float>(texture->width), static_cast<float>(texture->height)} : RectF{};
+  return texture ? RectF{0, 0, static_cast<float>(texture->width), static_cast<float>(texture->height)}
+                 : RectF{};
+}
+
+void Texture::MarkRowsChanged(int y0, int y1) {
+  y0 = std::max(0, y0);
+  y1 = std::min(height, y1);
+  if (changedRowsEnd <= changedRowsBegin) {
+    changedFromVersion = version;
+    changedRowsBegin = y0;
+    changedRowsEnd = y1;
+  } else {
+    changedRowsBegin = std::min(changedRowsBegin, y0);
+    changedRowsEnd = std::max(changedRowsEnd, y1);
+  }
+  changedToVersion = ++version;
 }
 
 }  // namespace morvane

@@ -24,6 +24,12 @@ class Texture : public Asset {
   /// Bumped when pixels change, so backends re-upload.
   uint32_t version = 1;
   uint32_t backendId = 0;  ///< owned by the backend
+  /// Bumps the version for a change within rows y0..y1-1 only. While a backend's copy is at the
+  /// version the marks started from, it may upload just those rows; it clears them when it does.
+  void MarkRowsChanged(int y0, int y1);
+  int changedRowsBegin = 0, changedRowsEnd = 0;  ///< empty: no marked change pending
+  uint32_t changedFromVersion = 0;               ///< the version before the first pending mark
+  uint32_t changedToVersion = 0;                 ///< and after the last (any other change: all rows)
 
   /// A texture of w x h filled with one colour.
   static std::shared_ptr<Texture> Solid(int w, int h, Rgba c);

@@ -161,6 +161,110 @@ TEST_F(WindowTest, WindowInterfaceGroupsDrawsWithoutChangingWhatCoversWhat) {
   EXPECT_TRUE(Near(shot->GetPixel(145, 205), kGreen, 0.05f));  // the third button, under no label
 }
 
+TEST_F(WindowTest, WindowInterfaceRowsFilledOutOfOrderShareGroups) {
+  AddCamera(kBlue);
+  Node* canvas = AddCanvas();
+  auto round = AssetLibrary::Get().Find<Sprite>("RoundRect");
+  ASSERT_TRUE(round);
+  // A ranking whose rows are made out of screen order (the middle row last), each a panel under
+  // its label: the labels drawn so far span the middle row's place without touching it.
+  for (float y : {40.0f, 200.0f, 120.0f}) {
+    Node* row = AddRect(canvas, {10, y, 150, 30}, "Row");
+    auto* img = row->AddComponent<Image>();
+    img->SetSprite(round);
+    img->SetColor(kGreen);
+    auto* label = AddRect(row, {0, 0, 150, 30}, "Label")->AddComponent<Text>();
+    label->SetText("1 Rider");
+    label->SetFontSize(20);
+    label->SetColor({1, 1, 0, 1});
+  }
+  // Far off the screen, a name tag over its badge: they show nowhere and keep nothing apart.
+  auto* tag = AddRect(canvas, {-5000, 130, 80, 20}, "Tag")->AddComponent<Text>();
+  tag->SetText("Rider");
+  tag->SetFontSize(20);
+  AddRect(canvas, {-5000, 130, 80, 20}, "Badge")->AddComponent<Image>()->SetSprite(round);
+  TextureRef shot = Shot();
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(scene.System<RenderSystem>().stats().uiBatches, 2);
+  // Every row's label is still over its panel: some yellow on each, and the panel around it.
+  for (int y0 : {40, 120, 200}) {
+    int yellow = 0, green = 0;
+    for (int y = y0; y < y0 + 30; ++y)
+      for (int x = 10; x < 160; ++x) {
+        Rgba c = shot->GetPixel(x, y);
+        if (Near(c, {1, 1, 0, 1}, 0.1f)) ++yellow;
+        if (Near(c, kGreen, 0.05f)) ++green;
+      }
+    EXPECT_GT(yellow, 20) << "row at " << y0;
+    EXPECT_GT(green, 1000) << "row at " << y0;
+  }
+}
+
+TEST_F(WindowTest, WindowInterfaceLeavesOutWhatIsWhollyTransparent) {
+  AddCamera(kBlue);
+  Node* canvas = AddCanvas();
+  auto round = AssetLibrary::Get().Find<Sprite>("RoundRect");
+  ASSERT_TRUE(round);
+  // Two panels with an invisible hit area and an invisible label across both: nothing between the
+  // panels shows, so they are one call, and the screen is as if the invisible ones were not there.
+  auto* left = AddRect(canvas, {10, 100, 70, 60}, "Left")->AddComponent<Image>();
+  left->SetSprite(round);
+  left->SetColor(kGreen);
+  AddRect(canvas, {0, 90, 180, 80}, "HitArea")->AddComponent<Image>()->SetColor({1, 1, 1, 0});
+  auto* label = AddRect(canvas, {0, 90, 180, 80}, "Hidden")->AddComponent<Text>();
+  label->SetText("Hidden");
+  label->SetFontSize(30);
+  label->SetColor({1, 0, 0, 0});
+  auto* right = AddRect(canvas, {100, 100, 70, 60}, "Right")->AddComponent<Image>();
+  right->SetSprite(round);
+  right->SetColor(kGreen);
+  TextureRef shot = Shot();
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(scene.System<RenderSystem>().stats().uiBatches, 1);
+  EXPECT_TRUE(Near(shot->GetPixel(45, 130), kGreen, 0.05f));
+  EXPECT_TRUE(Near(shot->GetPixel(135, 130), kGreen, 0.05f));
+  EXPECT_TRUE(Near(shot->GetPixel(90, 130), kBlue, 0.02f));  // between them, only the clear colour
+}
+
+TEST_F(WindowTest, WindowGlyphsAddedInLaterFramesShowAlongsideEarlierOnes) {
+  AddCamera(kBlue);
+  Node* canvas = AddCanvas();
+  auto label = [&](RectF r, const char* text, int size) {
+    auto* t = AddRect(canvas, r, "Label")->AddComponent<Text>();
+    t->SetText(text);
+    t->SetFontSize(size);
+    t->SetColor({1, 1, 0, 1});
+  };
+  auto yellowIn = [](const Texture& shot, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < kW; ++x)
+        if (Near(shot.GetPixel(x, y), {1, 1, 0, 1}, 0.1f)) ++n;
+    return n;
+  };
+  label({10, 250, 160, 40}, "AB", 28);
+  TextureRef first = Shot();
+  ASSERT_TRUE(first);
+  const int before = yellowIn(*first, 250, 290);
+  EXPECT_GT(before, 30);
+  // New glyphs land in rows of the atlas page the screen's copy has not had yet, frame after frame.
+  label({10, 150, 160, 40}, "WXYZ", 31);
+  Shot(1);
+  label({10, 50, 160, 40}, "kq", 37);
+  TextureRef last = Shot(1);
+  ASSERT_TRUE(last);
+  EXPECT_EQ(yellowIn(*last, 250, 290), before) << "the first label as it was";
+  const int middle = yellowIn(*last, 150, 190), bottom = yellowIn(*last, 50, 90);
+  EXPECT_GT(middle, 60);
+  EXPECT_GT(bottom, 30);
+  // The pages uploaded whole again show exactly the same.
+  for (const TextureRef& page : window.fonts().pages()) ++page->version;
+  TextureRef whole = Shot(1);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(yellowIn(*whole, 150, 190), middle);
+  EXPECT_EQ(yellowIn(*whole, 50, 90), bottom);
+}
+
 TEST_F(WindowTest, WindowSkinnedMeshFollowsItsBones) {
   AddCamera(kBlue);
   // Two unit cubes, one per bone; moving the second bone moves its cube alone.

@@ -229,7 +229,7 @@ const GlyphInfo& FontLibrary::Glyph(uint32_t cp, int pixelSize, GlyphStyle style
         uint8_t* dst = &t.pixels[(static_cast<size_t>(y + h - 1 - r) * kPageSize + x) * 4];
         for (int c = 0; c < w; ++c) dst[c * 4 + 3] = src[c];
       }
-      ++t.version;
+      t.MarkRowsChanged(y - 1, y + h + 1);  // with the padding rows
       info.visible = true;
       info.page = page;
       info.x0 = static_cast<float>(face->glyph->bitmap_left);

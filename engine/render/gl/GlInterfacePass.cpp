@@ -75,7 +75,7 @@ void GlInterfacePass::Shutdown() {
   vao_ = vbo_ = ibo_ = 0;
 }
 
-void GlInterfacePass::BuildGroups(const UiDrawList& list) {
+void GlInterfacePass::BuildGroups(const UiDrawList& list, const RectF* screen) {
   runs_.clear();
   groups_.clear();
   indices_.clear();
@@ -95,7 +95,7 @@ void GlInterfacePass::BuildGroups(const UiDrawList& list) {
     if (batch.firstIndex >= total) continue;
     const auto count = static_cast<uint32_t>(std::min<size_t>(batch.indexCount, total - batch.firstIndex));
     if (count == 0) continue;
-    Run r{batch.texture, batch.clipped, false, batch.clip, {}, batch.firstIndex, count, 0};
+    Run r{batch.texture, batch.clipped, false, batch.clip, {}, batch.firstIndex, count, 0, UINT32_MAX};
     r.repeat = batch.texture && NeedsRepeat(list, batch, count);
     bool any = false;
     for (uint32_t k = 0; k < count; ++k) {
@@ -104,6 +104,13 @@ void GlInterfacePass::BuildGroups(const UiDrawList& list) {
       const Vec2 p = list.vertices[vi].position;
       r.box = any ? Union(r.box, RectF{p.x, p.y, 0, 0}) : RectF{p.x, p.y, 0, 0};
       any = true;
+    }
+    if (screen) {
+      // Off-screen parts overlap nothing that shows (name tags of riders out of view).
+      const float x0 = std::max(r.box.x, screen->x), y0 = std::max(r.box.y, screen->y);
+      const float x1 = std::min(r.box.xMax(), screen->xMax()), y1 = std::min(r.box.yMax(), screen->yMax());
+      if (!any || x1 < x0 || y1 < y0) continue;
+      r.box = {x0, y0, x1 - x0, y1 - y0};
     }
     // The latest group of its kind that nothing drawn after it overlaps: drawn there, it keeps
     // its place against everything it covers or is covered by.
@@ -115,30 +122,40 @@ void GlInterfacePass::BuildGroups(const UiDrawList& list) {
         target = static_cast<uint32_t>(g);
         break;
       }
-      if (Overlap(o.box, r.box)) break;
+      if (Covers(o, r.box)) break;
     }
+    const auto self = static_cast<uint32_t>(runs_.size());
     if (target == UINT32_MAX) {
       target = static_cast<uint32_t>(groups_.size());
-      groups_.push_back({r.texture, r.clipped, r.repeat, r.clip, r.box});
+      groups_.push_back({r.texture, r.clipped, r.repeat, r.clip, r.box, self, self});
     } else {
-      groups_[target].box = Union(groups_[target].box, r.box);
+      Group& g = groups_[target];
+      g.box = Union(g.box, r.box);
+      runs_[g.lastRun].next = self;
+      g.lastRun = self;
     }
     r.group = target;
     runs_.push_back(r);
   }
   // Each group's runs, in their order, as one stretch of indices.
-  for (uint32_t g = 0; g < groups_.size(); ++g) {
-    groups_[g].first = static_cast<uint32_t>(indices_.size());
-    for (const Run& r : runs_)
-      if (r.group == g)
-        indices_.insert(indices_.end(), list.indices.begin() + r.first,
-                        list.indices.begin() + r.first + r.count);
-    groups_[g].count = static_cast<uint32_t>(indices_.size()) - groups_[g].first;
+  for (Group& g : groups_) {
+    g.first = static_cast<uint32_t>(indices_.size());
+    for (uint32_t k = g.firstRun; k != UINT32_MAX; k = runs_[k].next)
+      indices_.insert(indices_.end(), list.indices.begin() + runs_[k].first,
+                      list.indices.begin() + runs_[k].first + runs_[k].count);
+    g.count = static_cast<uint32_t>(indices_.size()) - g.first;
   }
 }
 
+bool GlInterfacePass::Covers(const Group& g, const RectF& box) const {
+  if (!Overlap(g.box, box)) return false;
+  for (uint32_t k = g.firstRun; k != UINT32_MAX; k = runs_[k].next)
+    if (Overlap(runs_[k].box, box)) return true;
+  return false;
+}
+
 size_t GlInterfacePass::CountDraws(const UiDrawList& list) {
-  BuildGroups(list);
+  BuildGroups(list, nullptr);
   return groups_.size();
 }
 
@@ -162,7 +179,8 @@ void GlInterfacePass::Upload(const UiDrawList& list) {
 
 void GlInterfacePass::Draw(const UiDrawList& list, const GlScreen& screen) {
   if (list.vertices.empty() || list.indices.empty() || list.batches.empty()) return;
-  BuildGroups(list);
+  const RectF whole{0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)};
+  BuildGroups(list, &whole);
   if (groups_.empty()) return;
   glBindFramebuffer(GL_FRAMEBUFFER, screen.framebuffer);
   glViewport(0, 0, screen.width, screen.height);

@@ -1,16 +1,16 @@
 // The interface over every camera: the frame's draw list in one stream buffer, drawn with one
 // call per group of batches that share a texture, a sampler and a clip rectangle. A batch joins an
-// earlier group of its kind when nothing drawn between them overlaps it, so that a button's image
-// and label, then the next button's, make two groups rather than one call per element.
+// earlier group of its kind when nothing drawn between them overlaps it (box by box, not by a
+// group's whole extent), so that a button's image and label, then the next button's, make two
+// groups rather than one call per element. What lies wholly off the screen is left out.
 #pragma once
-
-#include "engine/render/gl/GlApi.h"
 
 #include <cstdint>
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/render/UiMesh.h"
+#include "engine/render/gl/GlApi.h"
 
 namespace morvane {
 
@@ -41,14 +41,20 @@ class GlInterfacePass {
     RectF clip, box;
     uint32_t first, count;
     uint32_t group;
+    uint32_t next;  // the group's next run, or UINT32_MAX
   };
+  // box is the union of its runs' boxes: when it overlaps a box, the runs' own boxes decide, so
+  // that rows of a list filled out of order still share groups.
   struct Group {
     const Texture* texture;
     bool clipped, repeat;
     RectF clip, box;
+    uint32_t firstRun, lastRun;
     uint32_t first = 0, count = 0;  // in indices_
   };
-  void BuildGroups(const UiDrawList& list);
+  bool Covers(const Group& g, const RectF& box) const;
+  /// screen: runs wholly outside it are left out, and the rest are boxed within it.
+  void BuildGroups(const UiDrawList& list, const RectF* screen);
   void Upload(const UiDrawList& list);
 
   GlResources& resources_;

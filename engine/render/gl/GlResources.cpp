@@ -1,6 +1,8 @@
 #include "engine/render/gl/GlResources.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/mesh/Mesh.h"
@@ -65,6 +67,42 @@ void UploadMesh(GlMesh& o, const Mesh& m) {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, o.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
                GL_STATIC_DRAW);
+}
+
+// The mipmap levels below the base one, each pixel the mean of the 2 x 2 above it, made here: the
+// driver's own mipmap generation is a draw per level, which under a software rasteriser means
+// compiling its shaders first, in the first frame that shows a textured mesh.
+void UploadMipLevels(const Texture& t) {
+  int w = t.width, h = t.height;
+  int level = 0;
+  if (w <= 0 || h <= 0 || t.pixels.size() < static_cast<size_t>(w) * h * 4) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    return;
+  }
+  std::vector<uint8_t> levels[2];
+  const uint8_t* above = t.pixels.data();
+  while (w > 1 || h > 1) {
+    std::vector<uint8_t>& below = levels[level % 2];
+    const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+    below.resize(static_cast<size_t>(nw) * nh * 4);
+    for (int y = 0; y < nh; ++y) {
+      const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+      for (int x = 0; x < nw; ++x) {
+        const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+        const uint8_t* a = &above[(static_cast<size_t>(y0) * w + x0) * 4];
+        const uint8_t* b = &above[(static_cast<size_t>(y0) * w + x1) * 4];
+        const uint8_t* c = &above[(static_cast<size_t>(y1) * w + x0) * 4];
+        const uint8_t* d = &above[(static_cast<size_t>(y1) * w + x1) * 4];
+        uint8_t* o = &below[(static_cast<size_t>(y) * nw + x) * 4];
+        for (int k = 0; k < 4; ++k) o[k] = static_cast<uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+      }
+    }
+    w = nw;
+    h = nh;
+    glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, below.data());
+    above = below.data();
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
 }
 
 }  // namespace
@@ -183,10 +221,19 @@ GlTexture& GlResources::TextureFor(const Texture& t) {
     return o;
   }
   if (o.version == t.version && !sizeChanged) return o;
+  // Only the rows marked since this copy's version (glyphs added to an atlas page) go up again.
+  const bool rowsOnly = !sizeChanged && t.changedRowsEnd > t.changedRowsBegin &&
+                        o.version == t.changedFromVersion && t.version == t.changedToVersion;
   o.version = t.version;
+  auto& marks = const_cast<Texture&>(t);
+  const int y0 = marks.changedRowsBegin, y1 = marks.changedRowsEnd;
+  marks.changedRowsBegin = marks.changedRowsEnd = 0;
   glBindTexture(GL_TEXTURE_2D, o.tex);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  if (sizeChanged) {
+  if (rowsOnly) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, o.w, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE,
+                    t.pixels.data() + static_cast<size_t>(y0) * o.w * 4);
+  } else if (sizeChanged) {
     o.w = t.width;
     o.h = t.height;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, o.w, o.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels.data());
@@ -194,7 +241,7 @@ GlTexture& GlResources::TextureFor(const Texture& t) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, o.w, o.h, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels.data());
   }
   if (o.mips) {
-    glGenerateMipmap(GL_TEXTURE_2D);
+    UploadMipLevels(t);
   } else {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   }
@@ -212,8 +259,7 @@ void GlResources::BindTexture3D(const Texture* t) {
   glBindTexture(GL_TEXTURE_2D, o.tex);
   if (!o.target && !t->pixels.empty()) {
     if (!o.mips) {
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);
-      glGenerateMipmap(GL_TEXTURE_2D);
+      UploadMipLevels(*t);
       o.mips = true;
     }
     glBindSampler(0, samplerMip_);

@@ -115,7 +115,6 @@ uniform vec3 uEye;
 uniform vec2 uFog;
 uniform vec3 uEdge;
 uniform float uFogOpaque;
-const int kBayer[16] = int[16](0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5);
 #endif
 
 layout(location = 0) out vec4 fragColor;
@@ -142,8 +141,12 @@ void main() {
   }
   if (f > 0.0) {
     if (uFogOpaque > 0.5) {
+      // The 4 x 4 ordered-dither matrix (0 8 2 10 / 12 4 14 6 / 3 11 1 9 / 15 7 13 5) from the
+      // cell's bits: a table looked up by pixel costs a software rasteriser far more.
       ivec2 cell = ivec2(gl_FragCoord.xy) & 3;
-      float threshold = (float(kBayer[cell.y * 4 + cell.x]) + 0.5) / 16.0;
+      int v = cell.x ^ cell.y;
+      int bayer = ((v & 1) << 3) | ((cell.y & 1) << 2) | (v & 2) | (cell.y >> 1);
+      float threshold = (float(bayer) + 0.5) / 16.0;
       if (f >= 0.999 || (f - 0.75) * 4.0 > threshold) discard;
       c.rgb = mix(c.rgb, SkyColour(normalize(ray)), f);
     } else {
@@ -193,10 +196,13 @@ vec3 SkyColour(vec3 dir) {
   vec3 p = dir * 90.0;
   vec3 cell = floor(p);
   float r = SkyHash(cell);
-  vec3 f = fract(p) - 0.5;
-  vec3 off = vec3(SkyHash(cell + 7.1), SkyHash(cell + 3.7), SkyHash(cell + 1.3)) * 0.5 - 0.25;
-  float star = step(0.975, r) * smoothstep(0.22, 0.0, length(f - off));
-  star *= 0.65 + 0.35 * sin(uSkyTime * (1.0 + r * 3.0) + r * 40.0);
+  float star = 0.0;
+  // Most cells hold no star: their pixels skip the rest (a block of pixels does when all of it may).
+  if (r >= 0.975) {
+    vec3 f = fract(p) - 0.5;
+    vec3 off = vec3(SkyHash(cell + 7.1), SkyHash(cell + 3.7), SkyHash(cell + 1.3)) * 0.5 - 0.25;
+    star = smoothstep(0.22, 0.0, length(f - off)) * (0.65 + 0.35 * sin(uSkyTime * (1.0 + r * 3.0) + r * 40.0));
+  }
   // A faint band of glow across the sky keeps space from being one flat colour between stars.
   float glow = smoothstep(0.5, 0.0, abs(dot(dir, vec3(0.38, 0.55, 0.74))));
   vec3 space = mix(uSkySpace, uSkySpace * 1.8 + vec3(0.02, 0.0, 0.05), smoothstep(-0.6, 0.6, h)) +

@@ -65,6 +65,10 @@ void UiOverlay::AddGraphic(const UiDrawItem& item, UiDrawList& out) {
   mesh_.Clear();
   item.graphic->PopulateMesh(mesh_);
   if (mesh_.indices.empty()) return;
+  // Wholly transparent (a hit area, a faded-out panel): blending it leaves every pixel as it was.
+  bool seen = false;
+  for (const UiVertex& v : mesh_.vertices) seen = seen || v.color.a > 0;
+  if (!seen) return;
   const Texture* tex = nullptr;
   if (auto* img = dynamic_cast<const Image*>(item.graphic)) {
     if (img->sprite()) tex = img->sprite()->texture.get();
@@ -112,7 +116,7 @@ void UiOverlay::AddText(const Text& text, const UiDrawItem& item, UiDrawList& ou
       float pen = origin.x + (r < line.runX.size() ? line.runX[r] : 0.0f);
       for (uint32_t cp : DecodeUtf8(run.text)) {
         const GlyphInfo& g = fonts_.Glyph(cp, px, style, text.font());
-        if (g.visible) {
+        if (g.visible && run.color.a > 0) {
           mesh_.Clear();
           Vec3 p0 = m.MultiplyPoint3x4({pen + g.x0 * k, baseline + g.y0 * k, 0});
           Vec3 p1 = m.MultiplyPoint3x4({pen + g.x1 * k, baseline + g.y1 * k, 0});
