@@ -5,9 +5,9 @@
 #   tools/build-times.sh [--repeat N] [--jobs N] [TREE...]     (default: this tree)
 #
 # For each tree: a full build from an empty build folder without ccache (wall and CPU seconds),
-# the rebuild after touching engine/core/Node.h (objects recompiled, wall seconds), the slowest
-# translation units of the full build, and what `#include "engine/core/Scene.h"` alone costs
-# (compile seconds, preprocessed lines). Build folders go under a temporary folder, not the trees.
+# the rebuild after touching engine/core/Node.h (wall and CPU seconds, objects recompiled), the
+# slowest translation units of the full build (a unity batch is named by its target), and what
+# `#include "engine/core/Scene.h"` alone costs (compile seconds, preprocessed lines). Build folders go under a temporary folder, not the trees.
 set -euo pipefail
 
 repeat=1
@@ -44,19 +44,18 @@ measure() {  # tree label
   awk 'NR>1 && $4 ~ /\.o$/ {printf "%d %s\n", $2-$1, $4}' "$b/.ninja_log" | sort -rn | head -5 |
     while read -r ms obj; do
       printf '%s\t  slow TU\t%.1f s\t%s\n' "$label" "$(calc "$ms / 1000")" \
-        "$(echo "$obj" | sed -E 's#.*/__/##; s#CMakeFiles/[^/]+\.dir/##; s#\.o$##')"
+        "$(echo "$obj" | sed -E 's#.*/__/##; s#CMakeFiles/([^/]+)\.dir/Unity/#\1: #; s#CMakeFiles/[^/]+\.dir/##; s#\.o$##')"
     done
 
   # Touch the node header and rebuild.
   local before
   before=$(awk 'NR>1' "$b/.ninja_log" | wc -l)
   touch "$tree/engine/core/Node.h"
-  t0=$(date +%s.%N)
-  cmake --build "$b" -j "$jobs" >/dev/null
-  t1=$(date +%s.%N)
+  read -r wall user sys < <(/usr/bin/time -f '%e %U %S' cmake --build "$b" -j "$jobs" 2>&1 >/dev/null | tail -1)
   local rebuilt
   rebuilt=$(awk -v n="$before" 'NR>n+1 && $4 ~ /\.o$/' "$b/.ninja_log" | wc -l)
-  printf '%s\ttouch Node.h\t%.1f s wall\t%s objects recompiled\n' "$label" "$(calc "$t1 - $t0")" "$rebuilt"
+  printf '%s\ttouch Node.h\t%.1f s wall\t%.0f CPU-s\t%s objects recompiled\n' "$label" "$wall" \
+    "$(calc "$user + $sys")" "$rebuilt"
 
   # One include of the scene header, compiled with the flags of an engine file but without the
   # precompiled header, so that the figure is what the header itself pulls in.
