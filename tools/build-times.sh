@@ -7,7 +7,8 @@
 # For each tree: a full build from an empty build folder without ccache (wall and CPU seconds),
 # the rebuild after touching engine/core/Node.h (wall and CPU seconds, objects recompiled), the
 # slowest translation units of the full build (a unity batch is named by its target), and what
-# `#include "engine/core/Scene.h"` alone costs (compile seconds, preprocessed lines). Build folders go under a temporary folder, not the trees.
+# `#include "engine/core/Scene.h"` alone costs (compile seconds, preprocessed lines). Build folders
+# go under a temporary folder, not the trees.
 set -euo pipefail
 
 repeat=1
