@@ -7,6 +7,7 @@
 #include "ai/AiLogicBase.h"
 #include "ai/_2_AiLogic.h"
 #include "ai/_2_EnemyAiData.h"
+#include "core/RoundAccess.h"
 #include "core/_2_GameManager.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
@@ -39,9 +40,12 @@ bool _2_GameManager::devKeysEnabled = false;
 
 MORVANE_REGISTER_COMPONENT(_2_GameManager);
 
+using round_access::Player;
+using round_access::SetPlayerControl;
+
 namespace {
 
-const bool kMethods = [] {
+const bool kStatesMethods = [] {
   auto& r = ComponentRegistry::Get();
   r.AddMethod<_2_GameManager>("StartGame", &_2_GameManager::StartGame);
   r.AddMethod<_2_GameManager>("TurnToMenu", &_2_GameManager::TurnToMenu);
@@ -55,14 +59,6 @@ Node* UiRoot() {
 
 void ShowOnlyPanels(std::vector<std::string> names) {
   if (Node* root = UiRoot()) Public::OpenOnlyChilds(root, names);
-}
-
-_2_UnitController* Player() {
-  return _2_PlayerController::Instance ? _2_PlayerController::Instance->Unit.Get() : nullptr;
-}
-
-void SetPlayerControl(bool on) {
-  if (_2_PlayerController::Instance) _2_PlayerController::Instance->canControll = on;
 }
 
 bool RewardedReady() {

@@ -22,7 +22,7 @@ namespace morvane {
 
 namespace {
 
-const bool kMethods = [] {
+const bool kAttributesMethods = [] {
   auto& r = ComponentRegistry::Get();
   r.AddMethod<_2_GameManager>("UpperAttribute", static_cast<void (_2_GameManager::*)(const std::string&)>(
                                                     &_2_GameManager::UpperAttribute));

@@ -31,7 +31,7 @@ namespace morvane {
 
 namespace {
 
-const bool kMethods = [] {
+const bool kCoinsMethods = [] {
   auto& r = ComponentRegistry::Get();
   r.AddMethod<_2_GameManager>("AdsGetReward", &_2_GameManager::AdsGetReward);
   r.AddMethod<_2_GameManager>("AdsGetMoney", &_2_GameManager::AdsGetMoney);

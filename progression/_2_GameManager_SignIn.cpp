@@ -21,7 +21,7 @@ namespace morvane {
 
 namespace {
 
-const bool kMethods = [] {
+const bool kSignInMethods = [] {
   auto& r = ComponentRegistry::Get();
   r.AddMethod<_2_GameManager>("SignIn", &_2_GameManager::SignIn);
   return true;

@@ -24,7 +24,7 @@ namespace morvane {
 
 namespace {
 
-const bool kMethods = [] {
+const bool kSkinsMethods = [] {
   ComponentRegistry::Get().AddMethod<_2_GameManager>("AdsTryOnSkin", &_2_GameManager::AdsTryOnSkin);
   return true;
 }();

@@ -14,7 +14,7 @@ namespace morvane {
 MORVANE_REGISTER_COMPONENT(_2_PlayerData);
 
 namespace {
-const bool kMethods = [] {
+const bool kPlayerDataMethods = [] {
   ComponentRegistry::Get().AddMethod<_2_PlayerData>("SetPlayerName", &_2_PlayerData::SetPlayerName);
   return true;
 }();

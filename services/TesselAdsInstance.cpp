@@ -15,7 +15,7 @@ bool TesselAdsInstance::alreadyCreate = false;
 
 namespace {
 
-BridgeEnd& End() {
+BridgeEnd& AdsEnd() {
   static BridgeEnd end(TesselAdsInstance::alreadyCreate, "TesselAdsInstance");
   return end;
 }
@@ -23,11 +23,11 @@ BridgeEnd& End() {
 }  // namespace
 
 void TesselAdsInstance::OnCreated() {
-  duplicate_ = !End().Claim(*this);
+  duplicate_ = !AdsEnd().Claim(*this);
 }
 
 void TesselAdsInstance::OnDestroyed() {
-  End().Release(*this);
+  AdsEnd().Release(*this);
 }
 
 void TesselAdsInstance::OnHostMessage(const std::string& method, const std::string& msg) {
@@ -37,7 +37,7 @@ void TesselAdsInstance::OnHostMessage(const std::string& method, const std::stri
 void TesselAdsInstance::invokeAdsCallback(const std::string& msg) {
   int type = 0;
   std::string payload;
-  if (End().Read(msg, type, payload)) AdsCallback(type, payload);
+  if (AdsEnd().Read(msg, type, payload)) AdsCallback(type, payload);
 }
 
 void TesselAdsInstance::AdsCallback(int type, const std::string& msg) {

@@ -23,7 +23,7 @@ bool TesselNativeInstance::alreadyCreate = false;
 
 namespace {
 
-BridgeEnd& End() {
+BridgeEnd& NativeEnd() {
   static BridgeEnd end(TesselNativeInstance::alreadyCreate, "TesselNativeInstance");
   return end;
 }
@@ -40,11 +40,11 @@ void TesselNativeInstance::SetCaptureHook(CaptureFn capture) {
 }
 
 void TesselNativeInstance::OnCreated() {
-  duplicate_ = !End().Claim(*this);
+  duplicate_ = !NativeEnd().Claim(*this);
 }
 
 void TesselNativeInstance::OnDestroyed() {
-  End().Release(*this);
+  NativeEnd().Release(*this);
 }
 
 void TesselNativeInstance::OnHostMessage(const std::string& method, const std::string& msg) {
@@ -54,7 +54,7 @@ void TesselNativeInstance::OnHostMessage(const std::string& method, const std::s
 void TesselNativeInstance::invokeNativeCallback(const std::string& msg) {
   int type = 0;
   std::string payload;
-  if (End().Read(msg, type, payload)) NativeCallback(type, payload);
+  if (NativeEnd().Read(msg, type, payload)) NativeCallback(type, payload);
 }
 
 void TesselNativeInstance::NativeCallback(int type, const std::string& msg) {

@@ -5,9 +5,10 @@
 #   tools/build-times.sh [--repeat N] [--jobs N] [TREE...]     (default: this tree)
 #
 # For each tree: a full build from an empty build folder without ccache (wall and CPU seconds),
-# the rebuild after touching engine/core/Node.h (objects recompiled, wall seconds), the slowest
-# translation units of the full build, and what `#include "engine/core/Scene.h"` alone costs
-# (compile seconds, preprocessed lines). Build folders go under a temporary folder, not the trees.
+# the rebuild after touching engine/core/Node.h (wall and CPU seconds, objects recompiled), the
+# slowest translation units of the full build by CPU seconds (a unity batch is named by its
+# target), and what `#include "engine/core/Scene.h"` alone costs (compile seconds, preprocessed
+# lines). Build folders go under a temporary folder, not the trees.
 set -euo pipefail
 
 repeat=1
@@ -17,7 +18,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --repeat) repeat=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
-    -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,11p' "$0"; exit 0 ;;
     *) trees+=("$(cd "$1" && pwd)"); shift ;;
   esac
 done
@@ -27,36 +28,50 @@ work=$(mktemp -d /tmp/morvane-build-times-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 export CCACHE_DISABLE=1
 
+# Each compile runs under this launcher, which notes its CPU seconds against the object it writes:
+# a file's wall time says more about the machine's other load than about the file.
+cat > "$work/timed-compile" <<'EOF'
+#!/usr/bin/env bash
+out=? prev=
+for a in "$@"; do
+  [ "$prev" = -o ] && out=$a
+  prev=$a
+done
+exec /usr/bin/time -a -o "$MORVANE_TU_LOG" -f "%U %S $out" "$@"
+EOF
+chmod +x "$work/timed-compile"
+
 calc() { awk "BEGIN { print $1 }"; }
 
 measure() {  # tree label
   local tree=$1 label=$2 b="$work/$2"
   rm -rf "$b"
+  export MORVANE_TU_LOG="$work/$label-tu.log"
+  rm -f "$MORVANE_TU_LOG"
   cmake -S "$tree" -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_WERROR=ON \
-    -DCMAKE_CXX_COMPILER_LAUNCHER= -DCMAKE_C_COMPILER_LAUNCHER= >/dev/null
+    -DCMAKE_CXX_COMPILER_LAUNCHER="$work/timed-compile" -DCMAKE_C_COMPILER_LAUNCHER= >/dev/null
   local t0 t1 wall user sys
   read -r wall user sys < <(/usr/bin/time -f '%e %U %S' cmake --build "$b" -j "$jobs" 2>&1 >/dev/null | tail -1)
   local objs
   objs=$(awk 'NR>1 && $4 ~ /\.o$/' "$b/.ninja_log" | wc -l)
   printf '%s\tfull build\t%.1f s wall\t%.0f CPU-s\t%s objects\n' "$label" "$wall" "$(calc "$user + $sys")" "$objs"
 
-  # The slowest translation units of that build, from ninja's log (milliseconds).
-  awk 'NR>1 && $4 ~ /\.o$/ {printf "%d %s\n", $2-$1, $4}' "$b/.ninja_log" | sort -rn | head -5 |
-    while read -r ms obj; do
-      printf '%s\t  slow TU\t%.1f s\t%s\n' "$label" "$(calc "$ms / 1000")" \
-        "$(echo "$obj" | sed -E 's#.*/__/##; s#CMakeFiles/[^/]+\.dir/##; s#\.o$##')"
+  # The slowest translation units of that build (CPU seconds of their compile).
+  awk '$3 ~ /\.o$/ {printf "%.2f %s\n", $1 + $2, $3}' "$MORVANE_TU_LOG" | sort -rn | head -5 |
+    while read -r cpu obj; do
+      printf '%s\t  slow TU\t%.1f CPU-s\t%s\n' "$label" "$cpu" \
+        "$(echo "$obj" | sed -E 's#.*/__/##; s#CMakeFiles/([^/]+)\.dir/Unity/#\1: #; s#CMakeFiles/[^/]+\.dir/##; s#\.o$##')"
     done
 
   # Touch the node header and rebuild.
   local before
   before=$(awk 'NR>1' "$b/.ninja_log" | wc -l)
   touch "$tree/engine/core/Node.h"
-  t0=$(date +%s.%N)
-  cmake --build "$b" -j "$jobs" >/dev/null
-  t1=$(date +%s.%N)
+  read -r wall user sys < <(/usr/bin/time -f '%e %U %S' cmake --build "$b" -j "$jobs" 2>&1 >/dev/null | tail -1)
   local rebuilt
   rebuilt=$(awk -v n="$before" 'NR>n+1 && $4 ~ /\.o$/' "$b/.ninja_log" | wc -l)
-  printf '%s\ttouch Node.h\t%.1f s wall\t%s objects recompiled\n' "$label" "$(calc "$t1 - $t0")" "$rebuilt"
+  printf '%s\ttouch Node.h\t%.1f s wall\t%.0f CPU-s\t%s objects recompiled\n' "$label" "$wall" \
+    "$(calc "$user + $sys")" "$rebuilt"
 
   # One include of the scene header, compiled with the flags of an engine file but without the
   # precompiled header, so that the figure is what the header itself pulls in.

@@ -14,7 +14,7 @@ constexpr const char* kQueue = "WaitingDialogBox";
 constexpr const char* kBackdrop = "Black_Image";
 constexpr const char* kWaitOpen = "DialogBoxWaitTimeOpen";
 
-const bool kMethods = [] {
+const bool kDialogsMethods = [] {
   auto& r = ComponentRegistry::Get();
   r.AddMethod<_2_GameManager>("CloseDialogBox", &_2_GameManager::CloseDialogBox);
   return true;

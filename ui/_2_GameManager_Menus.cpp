@@ -24,7 +24,7 @@ namespace morvane {
 
 namespace {
 
-const bool kMethods = [] {
+const bool kMenusMethods = [] {
   auto& r = ComponentRegistry::Get();
   r.AddMethod<_2_GameManager>("ChangeOptionState", &_2_GameManager::ChangeOptionState);
   r.AddMethod<_2_GameManager>("ChangeVoiceState",

@@ -37,7 +37,7 @@ namespace {
 using SkinType = Shop::SkinType;
 using GoodsType = Goods::GoodsType;
 
-const bool kMethods = [] {
+const bool kShopMethods = [] {
   auto& r = ComponentRegistry::Get();
   r.AddMethod<_2_GameManager>(
       "OpenShop", static_cast<void (_2_GameManager::*)(const std::string&)>(&_2_GameManager::OpenShop));
@@ -90,7 +90,7 @@ ScrollRect* TabScroll(SkinType t) {
   return Public::GetChild<ScrollRect>(Tab(t), "Buttons_ScrollView");
 }
 
-RectTransform* Rect(Node* n) {
+RectTransform* ShopRect(Node* n) {
   return n ? n->GetComponent<RectTransform>() : nullptr;
 }
 
@@ -212,8 +212,8 @@ void PressGoods(_2_GameManager& gm, Goods* goods, SkinType t) {
 // The tab fills the sheet's width and shows the strip's designed number of button pitches: the
 // strip keeps its own units and the tab is scaled to the screen.
 void FitTab(SkinType t) {
-  RectTransform* tab = Rect(Tab(t));
-  RectTransform* sheet = Rect(ShopCase());
+  RectTransform* tab = ShopRect(Tab(t));
+  RectTransform* sheet = ShopRect(ShopCase());
   if (!tab || !sheet) return;
   const float width = ViewPitches() * kPitch;
   tab->SetSizeDelta({width, tab->sizeDelta().y});
@@ -247,7 +247,7 @@ void LayOutPreviews(_2_GameManager& gm, SkinType t, bool isClear) {
       stop = true;
       return;
     }
-    RectTransform* rt = Rect(b->node());
+    RectTransform* rt = ShopRect(b->node());
     const float ax = rt ? rt->anchoredPosition().x : 0;
     RawImage* picture = Public::GetChild<RawImage>(b->node(), "Model_Image");
     Node* model = g.Model.Get();
@@ -352,7 +352,7 @@ void _2_GameManager::RefreshShop(Shop::SkinType shopType, bool isReSetPos) {
       ButtonsUnitModelPerformance(false);
     else
       ButtonsWeaponModelPerformance(false);
-    LayoutRebuilder::ForceRebuildLayoutImmediate(Rect(grid->node()));
+    LayoutRebuilder::ForceRebuildLayoutImmediate(ShopRect(grid->node()));
     const float width = (grid->cellSize().x + grid->spacing().x) * static_cast<float>(counted) +
                         static_cast<float>(grid->padding().left + grid->padding().right);
     content->SetSizeDelta({width, content->sizeDelta().y});
@@ -383,7 +383,7 @@ Button* _2_GameManager::CreatGoods(Node* ShopCase, Shop::SkinType shopType, Good
   Node* node = Public::Creat(TabName(shopType), "Button", sundries.Get("Prefab", "Goods_Button"),
                              Vec3::Zero(), false, 1, ShopCase);
   if (!node) return nullptr;
-  if (RectTransform* rt = Rect(node))
+  if (RectTransform* rt = ShopRect(node))
     rt->SetAnchoredPosition({static_cast<float>(Index) * kPitch + kFirstCentre, 0});
   Button* button = node->GetComponent<Button>();
   if (!button) return nullptr;
@@ -469,7 +469,7 @@ void _2_GameManager::SetButtonSatePerformance(Button* button, Goods* goods) {
     price->SetText(FormatN0(goods->PriceMoney));
     price->SetColor(PlayerDataBase::Money() < goods->PriceMoney ? Rgba{0.8f, 0.06f, 0.06f, 1}
                                                                 : Rgba::White());
-    if (auto* coin = Rect(Public::GetChild(pay, "Coin_Image")))
+    if (auto* coin = ShopRect(Public::GetChild(pay, "Coin_Image")))
       coin->SetAnchoredPosition({static_cast<float>(Public::GetTextWidth(price) / 2 + 32), 0});
   }
 }
@@ -491,7 +491,7 @@ void _2_GameManager::SelectImageSetPos(Shop::SkinType skinType, const Goods* goo
   // replaced by the rider's when both are worn in one go.
   Public::WaitTimeToDo(0.001f, std::string("Select_ImageSetPos/") + TabName(skinType), [frame, button] {
     RectTransform* f = frame.Get();
-    RectTransform* b = button ? Rect(button->node()) : nullptr;
+    RectTransform* b = button ? ShopRect(button->node()) : nullptr;
     if (f && b) f->SetAnchoredPosition({b->anchoredPosition().x, f->anchoredPosition().y});
   });
 }

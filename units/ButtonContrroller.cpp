@@ -9,7 +9,7 @@ namespace morvane {
 MORVANE_REGISTER_COMPONENT(ButtonContrroller);
 
 namespace {
-const bool kMethods = [] {
+const bool kButtonMethods = [] {
   ComponentRegistry::Get().AddMethod<ButtonContrroller>("ButtonSize", &ButtonContrroller::ButtonSize);
   return true;
 }();

@@ -7,7 +7,7 @@ namespace morvane {
 MORVANE_REGISTER_COMPONENT(VirtualButton);
 
 namespace {
-const bool kMethods = [] {
+const bool kVirtualButtonMethods = [] {
   ComponentRegistry::Get().AddMethod<VirtualButton>("_OnClick", &VirtualButton::_OnClick);
   return true;
 }();
