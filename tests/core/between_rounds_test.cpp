@@ -7,6 +7,7 @@
 #include <fstream>
 #include <limits>
 
+#include "common/TempFolder.h"
 #include "core/PlayerBot.h"
 #include "core/game_fixture.h"
 #include "engine/ui/Button.h"
@@ -133,7 +134,9 @@ TEST_F(BetweenRounds, TheBotClaimsTheDaysRewardDeclinesOtherOffersAndTouchesNoth
 // The desktop program's host: a rewarded video is ready and granted at once, unless its settings
 // say otherwise; the game offers or withholds the free Time level accordingly.
 TEST(DesktopGame, TheVideoIsReadyByDefaultAndTheSettingsCanSayItIsNot) {
-  const std::string settings = ::testing::TempDir() + "/morvane_not_ready.json";
+  const testing_support::TempFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::string settings = folder.File("not_ready.json");
   std::ofstream(settings) << R"({"rewardedVideoReady": false})";
   for (bool ready : {true, false}) {
     SCOPED_TRACE(ready);
@@ -151,7 +154,6 @@ TEST(DesktopGame, TheVideoIsReadyByDefaultAndTheSettingsCanSayItIsNot) {
     EXPECT_EQ(_2_PlayerData::_Data()->AttributeTime, ready ? 1 : 0);
     PlayerDataBase::changeMoney.Clear();
   }
-  std::remove(settings.c_str());
 }
 
 }  // namespace

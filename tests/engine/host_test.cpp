@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "common/TempFolder.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/host/DesktopHost.h"
@@ -73,7 +74,9 @@ TEST(DesktopHost, SystemLanguageOfACode) {
 }
 
 TEST(DesktopHost, AnswersVideoConfigurationAndLinkFromItsSettingsFile) {
-  const std::string path = testing::TempDir() + "/host_settings.json";
+  const testing_support::TempFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::string path = folder.File("host_settings.json");
   std::ofstream(path) << R"({"rewardedVideoReady": true, "remoteConfig": {"rankScope": 2, "banner": false},
                             "shareLink": "https://example.invalid/morvane"})";
   DesktopHost host(path);
@@ -88,21 +91,23 @@ TEST(DesktopHost, AnswersVideoConfigurationAndLinkFromItsSettingsFile) {
 
 // No ad network behind the desktop: a video is ready unless the settings say it is not.
 TEST(DesktopHost, MissingOrBrokenSettingsMeanAReadyVideoAndNoConfiguration) {
-  const std::string broken = testing::TempDir() + "/host_broken.json";
+  const testing_support::TempFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::string broken = folder.File("host_broken.json");
   std::ofstream(broken) << "{\"rewardedVideoReady\": tr";
-  for (const std::string& path : {std::string(""), testing::TempDir() + "/no_such_file.json", broken}) {
+  for (const std::string& path : {std::string(""), folder.File("no_such_file.json"), broken}) {
     DesktopHost host(path);
     EXPECT_TRUE(host.rewardedVideoReady());
     EXPECT_EQ(host.InvokeAds(HostCode::kAdsIsRewardedReady, ""), "true");
     EXPECT_EQ(host.InvokeAds(HostCode::kAdsRemoteConfig, "mvn_data"), "");
     EXPECT_EQ(host.InvokeNative(HostCode::kNativeShareLink, ""), "");
   }
-  std::remove(broken.c_str());
-  std::remove((broken + ".corrupt-1").c_str());  // the copy the host keeps of a refused file
 }
 
 TEST(DesktopHost, SettingsCanSayNoVideoIsReadyAndAValueOfAnotherKindIsNamed) {
-  const std::string path = testing::TempDir() + "/host_not_ready.json";
+  const testing_support::TempFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::string path = folder.File("host_not_ready.json");
   std::ofstream(path) << R"({"rewardedVideoReady": false})";
   EXPECT_EQ(DesktopHost(path).InvokeAds(HostCode::kAdsIsRewardedReady, ""), "false");
   for (const char* odd : {R"({"rewardedVideoReady": "no"})", R"({"rewardedVideoReady": 0})",
@@ -115,7 +120,6 @@ TEST(DesktopHost, SettingsCanSayNoVideoIsReadyAndAValueOfAnotherKindIsNamed) {
     EXPECT_EQ(host.InvokeAds(HostCode::kAdsIsRewardedReady, ""), "true");
     EXPECT_TRUE(host.settingsProblem().empty());  // the rest of the file is read
   }
-  std::remove(path.c_str());
 }
 
 TEST(NullHost, AnswersEmpty) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "common/TempFolder.h"
 #include "engine/core/Asset.h"
 #include "engine/core/Log.h"
 #include "engine/render/Light.h"
@@ -320,8 +321,9 @@ TEST_F(WindowTest, WindowManyPropsBatchIntoFewDrawCalls) {
 TEST_F(WindowTest, WindowScreenshotFilesAreReadable) {
   AddCamera(kBlue);
   AddMesh(Primitives::Cube(1.5f), Flat(kRed), {0, 0, 0});
-  const std::string png = ::testing::TempDir() + "morvane_window_shot.png";
-  const std::string jpg = ::testing::TempDir() + "morvane_window_shot.jpg";
+  const testing_support::TempFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::string png = folder.File("shot.png"), jpg = folder.File("shot.jpg");
   std::string err;
   ASSERT_TRUE(window.RunScreenshot(3, png, &err)) << err;
   ASSERT_TRUE(window.RunScreenshot(1, jpg, &err)) << err;
@@ -343,8 +345,6 @@ TEST_F(WindowTest, WindowScreenshotFilesAreReadable) {
   EXPECT_EQ(magic[0], 0xFF);
   EXPECT_EQ(magic[1], 0xD8);
   EXPECT_EQ(magic[2], 0xFF);
-  std::remove(png.c_str());
-  std::remove(jpg.c_str());
 }
 
 TEST_F(WindowTest, WindowCaptureScreenRendersOffscreenAtAnySize) {
