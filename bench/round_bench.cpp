@@ -353,6 +353,7 @@ int main(int argc, char** argv) {
   StageTimes frameTimes, gamingTimes;
   game.scene().SetStageTimes(&frameTimes);
   std::vector<double> wallMs, cpuMs;
+  std::vector<double> startMs;  // CPU time of the frames that start a round, in order
   std::vector<uint64_t> allocs, steadyAllocs;
   std::map<std::vector<void*>, size_t> sites;
   std::vector<WorstFrame> worst;
@@ -396,6 +397,7 @@ int main(int argc, char** argv) {
       bootMs = MsSince(gStart);
     driver.AfterFrame();
     if (isGaming()) {
+      if (!gaming) startMs.push_back(cpu);
       wallMs.push_back(wall);
       cpuMs.push_back(cpu);
       allocs.push_back(a1 - a0);
@@ -453,6 +455,12 @@ int main(int argc, char** argv) {
       steadyZeroPct);
   PrintWorst(worst);
   if (gRecordSites) PrintSites(sites, steadyAllocs.size(), argv[0]);
+  if (!startMs.empty()) {
+    std::printf("round starts (thread CPU): first %.3f ms", startMs.front());
+    if (startMs.size() > 1)
+      std::printf(", the later ones at most %.3f ms", *std::max_element(startMs.begin() + 1, startMs.end()));
+    std::printf("\n");
+  }
   std::printf("boot to the first Menu frame: %.1f ms (from static initialisation)\n", bootMs);
   std::printf("peak resident memory: %.1f MB\n", PeakRssKb() / 1024.0);
   Figure("frame.median.ms", Percentile(wallMs, 0.5));
@@ -469,6 +477,9 @@ int main(int argc, char** argv) {
          frames ? 100.0 * static_cast<double>(zeroAlloc) / static_cast<double>(frames) : 0.0);
   Figure("allocs.steady.median", Percentile(steadyAllocs, 0.5));
   Figure("allocs.steady.zero.pct", steadyZeroPct);
+  // The process's first round start does first-time work the later ones do not.
+  if (!startMs.empty()) Figure("start.first.ms", startMs.front());
+  if (startMs.size() > 1) Figure("start.later.max.ms", *std::max_element(startMs.begin() + 1, startMs.end()));
   Figure("boot.ms", bootMs);
   Figure("rss.peak.mb", PeakRssKb() / 1024.0);
   for (const auto& [name, value] : gFigures) std::printf("== %s %.4f\n", name.c_str(), value);
