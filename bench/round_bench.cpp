@@ -14,6 +14,7 @@
 // The lines starting "== " are the figures tools/bench-compare.sh reads.
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -165,6 +166,12 @@ long PeakRssKb() {
     if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::strtol(line + 6, nullptr, 10);
   std::fclose(f);
   return kb;
+}
+
+// Page faults of this thread so far: a frame that writes fresh heap pays for each in kernel time.
+long ThreadPageFaults() {
+  rusage r{};
+  return getrusage(RUSAGE_THREAD, &r) == 0 ? r.ru_minflt + r.ru_majflt : 0;
 }
 
 double ThreadCpuMs() {
@@ -353,6 +360,8 @@ int main(int argc, char** argv) {
   StageTimes frameTimes, gamingTimes;
   game.scene().SetStageTimes(&frameTimes);
   std::vector<double> wallMs, cpuMs;
+  std::vector<double> startMs;    // CPU time of the frames that start a round, in order
+  std::vector<long> startFaults;  // and their page faults
   std::vector<uint64_t> allocs, steadyAllocs;
   std::map<std::vector<void*>, size_t> sites;
   std::vector<WorstFrame> worst;
@@ -383,11 +392,13 @@ int main(int argc, char** argv) {
     gSiteCount = 0;
     const uint64_t a0 = gAllocations.load(std::memory_order_relaxed);
     const uint64_t b0 = gAllocatedBytes.load(std::memory_order_relaxed);
+    const long f0 = ThreadPageFaults();
     const double c0 = ThreadCpuMs();
     const Clock::time_point t0 = Clock::now();
     game.Frame(dt);
     const double wall = MsSince(t0);
     const double cpu = ThreadCpuMs() - c0;
+    const long faults = ThreadPageFaults() - f0;
     const uint64_t a1 = gAllocations.load(std::memory_order_relaxed);
     const uint64_t b1 = gAllocatedBytes.load(std::memory_order_relaxed);
     if (profiled) MORVANE_PROFILE_OFF();
@@ -396,6 +407,10 @@ int main(int argc, char** argv) {
       bootMs = MsSince(gStart);
     driver.AfterFrame();
     if (isGaming()) {
+      if (!gaming) {
+        startMs.push_back(cpu);
+        startFaults.push_back(faults);
+      }
       wallMs.push_back(wall);
       cpuMs.push_back(cpu);
       allocs.push_back(a1 - a0);
@@ -453,6 +468,13 @@ int main(int argc, char** argv) {
       steadyZeroPct);
   PrintWorst(worst);
   if (gRecordSites) PrintSites(sites, steadyAllocs.size(), argv[0]);
+  if (!startMs.empty()) {
+    std::printf("round starts (thread CPU): first %.3f ms (%ld page faults)", startMs.front(),
+                startFaults.front());
+    if (startMs.size() > 1)
+      std::printf(", the later ones at most %.3f ms", *std::max_element(startMs.begin() + 1, startMs.end()));
+    std::printf("\n");
+  }
   std::printf("boot to the first Menu frame: %.1f ms (from static initialisation)\n", bootMs);
   std::printf("peak resident memory: %.1f MB\n", PeakRssKb() / 1024.0);
   Figure("frame.median.ms", Percentile(wallMs, 0.5));
@@ -469,6 +491,10 @@ int main(int argc, char** argv) {
          frames ? 100.0 * static_cast<double>(zeroAlloc) / static_cast<double>(frames) : 0.0);
   Figure("allocs.steady.median", Percentile(steadyAllocs, 0.5));
   Figure("allocs.steady.zero.pct", steadyZeroPct);
+  // The process's first round start does first-time work the later ones do not.
+  if (!startMs.empty()) Figure("start.first.ms", startMs.front());
+  if (!startFaults.empty()) Figure("start.first.faults", static_cast<double>(startFaults.front()));
+  if (startMs.size() > 1) Figure("start.later.max.ms", *std::max_element(startMs.begin() + 1, startMs.end()));
   Figure("boot.ms", bootMs);
   Figure("rss.peak.mb", PeakRssKb() / 1024.0);
   for (const auto& [name, value] : gFigures) std::printf("== %s %.4f\n", name.c_str(), value);

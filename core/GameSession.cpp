@@ -14,7 +14,35 @@
 #include "framework/Localization.h"
 #include "services/TesselNativeInstance.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+
+#include <cstdlib>
+#include <cstring>
+#endif
+
 namespace morvane {
+
+namespace {
+
+// The first round's start builds the whole field out of heap the process has never touched, and
+// every fresh page it writes faults into the kernel inside that one frame. The pages are touched
+// here, while the game loads, and kept: freed heap is no longer handed back to the system.
+void WarmHeap() {
+#if defined(__GLIBC__)
+  constexpr size_t kWarmBytes = size_t{4} << 20;
+  constexpr size_t kBlock = size_t{64} << 10;  // under the size glibc maps on its own
+  mallopt(M_TRIM_THRESHOLD, static_cast<int>(kWarmBytes * 8));
+  void* blocks[kWarmBytes / kBlock];
+  for (void*& b : blocks) {
+    b = std::malloc(kBlock);
+    if (b) std::memset(b, 0, kBlock);
+  }
+  for (void* b : blocks) std::free(b);
+#endif
+}
+
+}  // namespace
 
 GameSession::GameSession(const GameOptions& options, Host* host) : scenePath_(options.scenePath) {
   // The text tables remember the device language they were read for: a new session asks its own
@@ -71,7 +99,9 @@ bool GameSession::Load(std::string* error) {
     *error = "the scene lacks what the game needs: " + missing.front();
     for (size_t i = 1; i < missing.size(); ++i) *error += "; " + missing[i];
   }
-  return missing.empty();
+  if (!missing.empty()) return false;
+  WarmHeap();
+  return true;
 }
 
 bool GameSession::dataFolderInUse() const {
