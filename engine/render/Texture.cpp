@@ -25,15 +25,20 @@ std::shared_ptr<Texture> Texture::RenderTarget(int w, int h, bool depth) {
 
 Rgba Texture::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height || pixels.empty()) return {};
+  if (channels == 1) return {1, 1, 1, pixels[static_cast<size_t>(y) * width + x] / 255.0f};
   const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
   return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
 void Texture::SetPixel(int x, int y, Rgba c) {
   if (x < 0 || y < 0 || x >= width || y >= height) return;
-  if (pixels.empty()) pixels.resize(static_cast<size_t>(width) * height * 4);
-  uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
   auto q = [](float v) { return static_cast<uint8_t>(Clamp01(v) * 255.0f + 0.5f); };
+  if (pixels.empty()) pixels.resize(static_cast<size_t>(width) * height * channels);
+  if (channels == 1) {
+    pixels[static_cast<size_t>(y) * width + x] = q(c.a);
+    return;
+  }
+  uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
   p[0] = q(c.r);
   p[1] = q(c.g);
   p[2] = q(c.b);

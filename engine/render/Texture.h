@@ -11,14 +11,16 @@
 
 namespace morvane {
 
-/// An RGBA8 image, or the colour target of a render texture.
+/// An RGBA8 image (or a one-channel coverage image), or the colour target of a render texture.
 class Texture : public Asset {
  public:
   static constexpr const char* kKind = "Texture";
   const char* Kind() const override { return kKind; }
   int width = 0, height = 0;
-  /// RGBA8, rows bottom to top; empty for GPU-only textures.
+  /// RGBA8 (or one byte per pixel when channels is 1), rows bottom to top; empty for GPU-only textures.
   std::vector<uint8_t> pixels;
+  /// 4: RGBA. 1: coverage only, drawn as white with that alpha (a quarter of the memory for glyphs).
+  int channels = 4;
   bool isRenderTarget = false;
   bool hasDepth = false;
   /// Bumped when pixels change, so backends re-upload.

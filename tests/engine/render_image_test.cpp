@@ -84,3 +84,18 @@ TEST(ImageEncode, RefusesTexturesWithoutPixelsAndUnwritablePaths) {
 
 }  // namespace
 }  // namespace morvane
+
+// Glyph atlas pages keep one byte per texel: it reads back as white with that alpha.
+TEST(CoverageTexture, HoldsOneBytePerPixelReadAsWhiteWithThatAlpha) {
+  morvane::Texture t;
+  t.width = 3;
+  t.height = 2;
+  t.channels = 1;
+  t.SetPixel(2, 1, morvane::Rgba{0.2f, 0.4f, 0.6f, 0.5f});
+  t.SetPixel(3, 0, morvane::Rgba::White());  // outside: ignored
+  ASSERT_EQ(t.pixels.size(), 6u);
+  EXPECT_EQ(t.pixels[5], 128);
+  EXPECT_EQ(t.GetPixel(2, 1), (morvane::Rgba{1, 1, 1, 128 / 255.0f}));
+  EXPECT_EQ(t.GetPixel(0, 0), (morvane::Rgba{1, 1, 1, 0}));
+  EXPECT_EQ(t.GetPixel(-1, 0), morvane::Rgba{});
+}

@@ -178,11 +178,12 @@ bool FontLibrary::Place(int w, int h, int& page, int& x, int& y) {
     auto t = std::make_shared<Texture>();
     t->name = "GlyphAtlas" + std::to_string(pages_.size());
     t->width = t->height = kPageSize;
-    // White everywhere so that bilinear filtering at a glyph's edge never pulls in a dark colour.
-    t->pixels.assign(static_cast<size_t>(kPageSize) * kPageSize * 4, 255);
-    for (size_t i = 3; i < t->pixels.size(); i += 4) t->pixels[i] = 0;
+    // Coverage only: drawn white with that alpha, so bilinear filtering at a glyph's edge never
+    // pulls in a dark colour.
+    t->channels = 1;
+    t->pixels.assign(static_cast<size_t>(kPageSize) * kPageSize, 0);
     for (int y = 1; y < 5; ++y)
-      for (int x = 1; x < 5; ++x) t->pixels[(static_cast<size_t>(y) * kPageSize + x) * 4 + 3] = 255;
+      for (int x = 1; x < 5; ++x) t->pixels[static_cast<size_t>(y) * kPageSize + x] = 255;
     pages_.push_back(t);
     // The white block takes the first 6 x 6 texels of every page.
     shelfX_ = 6;
@@ -226,8 +227,7 @@ const GlyphInfo& FontLibrary::Glyph(uint32_t cp, int pixelSize, GlyphStyle style
       // FreeType rows run top to bottom, texture rows bottom to top.
       for (int r = 0; r < h; ++r) {
         const unsigned char* src = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
-        uint8_t* dst = &t.pixels[(static_cast<size_t>(y + h - 1 - r) * kPageSize + x) * 4];
-        for (int c = 0; c < w; ++c) dst[c * 4 + 3] = src[c];
+        std::copy(src, src + w, &t.pixels[static_cast<size_t>(y + h - 1 - r) * kPageSize + x]);
       }
       t.MarkRowsChanged(y - 1, y + h + 1);  // with the padding rows
       info.visible = true;

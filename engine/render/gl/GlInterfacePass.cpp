@@ -195,11 +195,17 @@ void GlInterfacePass::Draw(const UiDrawList& list, const GlScreen& screen) {
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   Upload(list);
   glActiveTexture(GL_TEXTURE0);
+  glUniform1f(program.coverage, 0.0f);
+  bool coverage = false;
   for (const Group& g : groups_) {
     if (g.count == 0) continue;
     SetClip(g);
-    glBindTexture(GL_TEXTURE_2D,
-                  g.texture ? resources_.TextureFor(*g.texture).tex : resources_.whiteTexture());
+    const GlTexture* tex = g.texture ? &resources_.TextureFor(*g.texture) : nullptr;
+    glBindTexture(GL_TEXTURE_2D, tex ? tex->tex : resources_.whiteTexture());
+    if ((tex && tex->coverage) != coverage) {
+      coverage = !coverage;
+      glUniform1f(program.coverage, coverage ? 1.0f : 0.0f);
+    }
     glBindSampler(0, g.repeat ? resources_.samplerRepeat() : resources_.samplerClamp());
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(g.count), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<size_t>(g.first) * 4));

@@ -84,6 +84,7 @@ bool GlPrograms::Init(bool es, std::string* error) {
   sky_.invViewProj = U(sky_.id, "uInvViewProj");
   sky_.sky.Find(sky_.id);
   ui_.screen = U(ui_.id, "uScreen");
+  ui_.coverage = U(ui_.id, "uCoverage");
   glUseProgram(shadow_.id);
   glUniform1i(U(shadow_.id, "uBones"), kUnitBones);
   glUseProgram(ui_.id);

@@ -57,6 +57,7 @@ struct GlSkyProgram {
 struct GlUiProgram {
   GLuint id = 0;
   GLint screen = -1;
+  GLint coverage = -1;
 };
 
 class GlPrograms {

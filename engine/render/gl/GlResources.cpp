@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/core/Log.h"
 #include "engine/mesh/Mesh.h"
 #include "engine/render/Texture.h"
@@ -75,7 +79,7 @@ void UploadMesh(GlMesh& o, const Mesh& m) {
 void UploadMipLevels(const Texture& t) {
   int w = t.width, h = t.height;
   int level = 0;
-  if (w <= 0 || h <= 0 || t.pixels.size() < static_cast<size_t>(w) * h * 4) {
+  if (w <= 0 || h <= 0 || t.channels != 4 || t.pixels.size() < static_cast<size_t>(w) * h * 4) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     return;
   }
@@ -133,6 +137,11 @@ void GlResources::Shutdown() {
 
 void GlResources::EndFrame() {
   if (frame_ % 256 == 0) Evict();
+#if defined(__GLIBC__)
+  // The driver's shader compiles in the first frames leave tens of MiB free in the heap that
+  // glibc keeps resident: hand them back once they are done, and again after each eviction pass.
+  if (frame_ == 2 || frame_ == 120 || frame_ % 256 == 0) malloc_trim(0);
+#endif
 }
 
 void GlResources::Evict() {
@@ -201,6 +210,7 @@ GlTexture& GlResources::TextureFor(const Texture& t) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, o.w, o.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     o.mips = false;
+    o.coverage = false;
     if (t.isRenderTarget) {
       if (!o.fbo) glGenFramebuffers(1, &o.fbo);
       glBindFramebuffer(GL_FRAMEBUFFER, o.fbo);
@@ -230,15 +240,20 @@ GlTexture& GlResources::TextureFor(const Texture& t) {
   marks.changedRowsBegin = marks.changedRowsEnd = 0;
   glBindTexture(GL_TEXTURE_2D, o.tex);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  const bool coverage = t.channels == 1;
+  const GLenum format = coverage ? GL_RED : GL_RGBA;
+  const size_t rowBytes = static_cast<size_t>(t.width) * (coverage ? 1 : 4);
   if (rowsOnly) {
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, o.w, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE,
-                    t.pixels.data() + static_cast<size_t>(y0) * o.w * 4);
-  } else if (sizeChanged) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, o.w, y1 - y0, format, GL_UNSIGNED_BYTE,
+                    t.pixels.data() + static_cast<size_t>(y0) * rowBytes);
+  } else if (sizeChanged || o.coverage != coverage) {
     o.w = t.width;
     o.h = t.height;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, o.w, o.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels.data());
+    o.coverage = coverage;
+    glTexImage2D(GL_TEXTURE_2D, 0, coverage ? GL_R8 : GL_RGBA8, o.w, o.h, 0, format, GL_UNSIGNED_BYTE,
+                 t.pixels.data());
   } else {
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, o.w, o.h, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, o.w, o.h, format, GL_UNSIGNED_BYTE, t.pixels.data());
   }
   if (o.mips) {
     UploadMipLevels(t);

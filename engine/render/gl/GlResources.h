@@ -33,6 +33,7 @@ struct GlTexture {
   int w = 0, h = 0;
   uint32_t version = 0;
   bool mips = false, target = false;
+  bool coverage = false;  ///< one channel, read by the interface shader as white with that alpha
   uint64_t lastUse = 0;
 };
 

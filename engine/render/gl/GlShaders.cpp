@@ -254,8 +254,12 @@ const char* const kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
+uniform float uCoverage;  // 1: a one-channel texture, white with its red as alpha
 layout(location = 0) out vec4 fragColor;
-void main() { fragColor = texture(uTex, vUv) * vColor; }
+void main() {
+  vec4 t = texture(uTex, vUv);
+  fragColor = (uCoverage > 0.5 ? vec4(1.0, 1.0, 1.0, t.r) : t) * vColor;
+}
 )";
 
 }  // namespace
