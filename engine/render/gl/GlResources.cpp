@@ -139,8 +139,9 @@ void GlResources::EndFrame() {
   if (frame_ % 256 == 0) Evict();
 #if defined(__GLIBC__)
   // The driver's shader compiles in the first frames leave tens of MiB free in the heap that
-  // glibc keeps resident: hand them back once they are done, and again after each eviction pass.
-  if (frame_ == 2 || frame_ == 120 || frame_ % 256 == 0) malloc_trim(0);
+  // glibc keeps resident: hand them back once they are done. Only then: a trim costs its frame
+  // time, and each one gives back the heap the game keeps warm for a round's start.
+  if (frame_ == 2 || frame_ == 120) malloc_trim(0);
 #endif
 }
 
