@@ -67,11 +67,14 @@ float FlagmentSweeper::Top(Node* node) {
   return Top(node, filters);
 }
 
-float FlagmentSweeper::Top(Node* node, std::vector<MeshFilter*>& filters) {
+namespace {
+
+// The world height of every corner of every mesh's bounds under the node, in order, until visit
+// returns false; false when it stopped early.
+template <class Visit>
+bool ForEachCornerHeight(Node* node, std::vector<MeshFilter*>& filters, Visit&& visit) {
   filters.clear();
   node->GetComponentsInChildren<MeshFilter>(filters, false);
-  float top = node->position().y;
-  bool any = false;
   for (MeshFilter* f : filters) {
     const Mesh* mesh = f->sharedMesh().get();
     if (!mesh || mesh->vertices.empty()) continue;
@@ -80,33 +83,35 @@ float FlagmentSweeper::Top(Node* node, std::vector<MeshFilter*>& filters) {
     for (int corner = 0; corner < 8; ++corner) {
       const Vec3 p{corner & 1 ? b.max().x : b.min().x, corner & 2 ? b.max().y : b.min().y,
                    corner & 4 ? b.max().z : b.min().z};
-      const float y = toWorld.MultiplyPoint3x4(p).y;
-      top = any ? std::max(top, y) : y;
-      any = true;
+      if (!visit(toWorld.MultiplyPoint3x4(p).y)) return false;
     }
   }
+  return true;
+}
+
+}  // namespace
+
+float FlagmentSweeper::Top(Node* node, std::vector<MeshFilter*>& filters) {
+  float top = node->position().y;
+  bool any = false;
+  ForEachCornerHeight(node, filters, [&](float y) {
+    top = any ? std::max(top, y) : y;
+    any = true;
+    return true;
+  });
   return top;
 }
 
 bool FlagmentSweeper::Below(Node* node, float floor, std::vector<MeshFilter*>& filters) {
-  filters.clear();
-  node->GetComponentsInChildren<MeshFilter>(filters, false);
   bool any = false;
-  for (MeshFilter* f : filters) {
-    const Mesh* mesh = f->sharedMesh().get();
-    if (!mesh || mesh->vertices.empty()) continue;
-    const Bounds b = mesh->bounds;
-    const Mat4& toWorld = f->node()->localToWorld();
-    for (int corner = 0; corner < 8; ++corner) {
-      const Vec3 p{corner & 1 ? b.max().x : b.min().x, corner & 2 ? b.max().y : b.min().y,
-                   corner & 4 ? b.max().z : b.min().z};
-      const float y = toWorld.MultiplyPoint3x4(p).y;
-      // As Top's running maximum reads them: a first corner that is not a number stays the top,
-      // a later one is passed over.
-      if (any ? y >= floor : !(y < floor)) return false;
-      any = true;
-    }
-  }
+  const bool allBelow = ForEachCornerHeight(node, filters, [&](float y) {
+    // As Top's running maximum reads them: a first corner that is not a number stays the top,
+    // a later one is passed over.
+    if (any ? y >= floor : !(y < floor)) return false;
+    any = true;
+    return true;
+  });
+  if (!allBelow) return false;
   // Without a mesh the node's own height stands for its top.
   return any || node->position().y < floor;
 }

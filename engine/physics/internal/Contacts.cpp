@@ -219,6 +219,14 @@ bool WorldImpl::StillTouching(const ColliderRecord* a, const ColliderRecord* b) 
 }
 
 void WorldImpl::EndPairsOf(ColliderRecord* r) {
+  DropPairsOf(r, true);
+}
+
+void WorldImpl::ForgetPairsOf(ColliderRecord* r) {
+  DropPairsOf(r, false);
+}
+
+void WorldImpl::DropPairsOf(ColliderRecord* r, bool tellEnd) {
   // Most colliders that go (pooled effects, a body's hidden parts) touch nothing.
   if (r->pairs == 0) return;
   size_t w = 0;
@@ -227,22 +235,7 @@ void WorldImpl::EndPairsOf(ColliderRecord* r) {
     if (p.a == r || p.b == r) {
       --p.a->pairs;
       --p.b->pairs;
-      Enqueue(p.overlap ? kOverlapEnd : kHitEnd, p.a, p.b);
-    } else {
-      pairs_[w++] = p;
-    }
-  }
-  pairs_.resize(w);
-}
-
-void WorldImpl::ForgetPairsOf(ColliderRecord* r) {
-  if (r->pairs == 0) return;
-  size_t w = 0;
-  for (size_t i = 0; i < pairs_.size(); ++i) {
-    const Pair& p = pairs_[i];
-    if (p.a == r || p.b == r) {
-      --p.a->pairs;
-      --p.b->pairs;
+      if (tellEnd) Enqueue(p.overlap ? kOverlapEnd : kHitEnd, p.a, p.b);
     } else {
       pairs_[w++] = p;
     }

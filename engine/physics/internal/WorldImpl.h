@@ -194,6 +194,8 @@ class WorldImpl {
   void EndPairsOf(ColliderRecord* r);
   /// Drops r's pairs without ending them.
   void ForgetPairsOf(ColliderRecord* r);
+  /// Removes r's pairs from the list, queueing their end events when asked.
+  void DropPairsOf(ColliderRecord* r, bool tellEnd);
   /// Counts each pair of list into its colliders' pair counts, by step (+1 or -1).
   static void CountPairs(const std::vector<Pair>& list, int step);
   bool StillTouching(const ColliderRecord* a, const ColliderRecord* b);
