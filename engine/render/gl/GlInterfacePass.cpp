@@ -154,11 +154,6 @@ bool GlInterfacePass::Covers(const Group& g, const RectF& box) const {
   return false;
 }
 
-size_t GlInterfacePass::CountDraws(const UiDrawList& list) {
-  BuildGroups(list, nullptr);
-  return groups_.size();
-}
-
 void GlInterfacePass::Upload(const UiDrawList& list) {
   // The buffers keep what they were given: the same interface as the last frame's goes as it is.
   const bool sameVertices = uploadedVertices_.size() == list.vertices.size() &&

@@ -30,9 +30,6 @@ class GlInterfacePass {
   /// Draws the list over the whole screen, alpha-blended, without depth.
   void Draw(const UiDrawList& list, const GlScreen& screen);
 
-  /// Draw calls of the list as Draw would make them (for tests; builds the groups only).
-  size_t CountDraws(const UiDrawList& list);
-
  private:
   // Neighbouring batches of one kind, with the screen box of their triangles.
   struct Run {
