@@ -66,6 +66,30 @@ bool VideoReady() {
   return AdsController::Instance && AdsController::Instance->isAvAdsReady;
 }
 
+// The parts every upgrade button dresses alike: its pressable background, the level text and the
+// price. False for a part the button dresses in its own way.
+bool DressSharedPart(Node* n, Rgba tone, bool active, const std::string& levelText,
+                     const std::string& price) {
+  const std::string& name = n->name();
+  if (name == "Background_Image") {
+    if (auto* press = n->GetComponent<ButtonContrroller>()) press->isActive = active;
+    Tint(n, tone);
+  } else if (name == "Level_Text") {
+    if (Text* t = n->GetComponent<Text>()) {
+      t->SetColor(tone);
+      t->SetText(levelText);
+    }
+  } else if (name == "PayMoney_Text") {
+    if (Text* t = n->GetComponent<Text>()) {
+      t->SetColor(active ? kYellow : kGrey);
+      t->SetText(price);
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool _2_GameManager::JudgeUpperAttribute(AttributeType type) {
@@ -112,23 +136,10 @@ void _2_GameManager::RefreshAttribute() {
                  max ? " Max" : "+" + Percent(_2_PlayerData::AttributeStepPercent(type)));
     const std::string price = max ? "" : FormatN0(_2_PlayerData::AttributeNeedPay(type));
     ForSubtreeBelow(button, [&](Node* n) {
+      if (DressSharedPart(n, tone, ok, levelText, price)) return;
       const std::string& name = n->name();
-      if (name == "Title_Text" || name == "Up_Image" || name == "Coin_Image" || name == "Logo_Image") {
+      if (name == "Title_Text" || name == "Up_Image" || name == "Coin_Image" || name == "Logo_Image")
         Tint(n, tone);
-      } else if (name == "Background_Image") {
-        if (auto* press = n->GetComponent<ButtonContrroller>()) press->isActive = ok;
-        Tint(n, tone);
-      } else if (name == "Level_Text") {
-        if (Text* t = n->GetComponent<Text>()) {
-          t->SetColor(tone);
-          t->SetText(levelText);
-        }
-      } else if (name == "PayMoney_Text") {
-        if (Text* t = n->GetComponent<Text>()) {
-          t->SetColor(ok ? kYellow : kGrey);
-          t->SetText(price);
-        }
-      }
     });
   }
 }
@@ -186,6 +197,7 @@ void _2_GameManager::RefreshTimeAttribute() {
                             : F ? ZorevevBase::GetText("WatchVedio", "Watch Video")
                                 : FormatN0(_2_PlayerData::AttributeTimeNeedPay());
   ForSubtreeBelow(button, [&](Node* n) {
+    if (DressSharedPart(n, tone, active, levelText, price)) return;
     const std::string& name = n->name();
     if (name == "Title_Text") {
       Tint(n, tone);
@@ -196,19 +208,6 @@ void _2_GameManager::RefreshTimeAttribute() {
     } else if (name == "Coin_Image") {
       // The coin stands beside a price: the video mark takes its place on a free level.
       Tint(n, max || F ? kClear : tone);
-    } else if (name == "Background_Image") {
-      if (auto* press = n->GetComponent<ButtonContrroller>()) press->isActive = active;
-      Tint(n, tone);
-    } else if (name == "Level_Text") {
-      if (Text* t = n->GetComponent<Text>()) {
-        t->SetColor(tone);
-        t->SetText(levelText);
-      }
-    } else if (name == "PayMoney_Text") {
-      if (Text* t = n->GetComponent<Text>()) {
-        t->SetColor(active ? kYellow : kGrey);
-        t->SetText(price);
-      }
     } else if (n->GetComponent<Image>()) {
       Tint(n, tone);
     }
