@@ -15,7 +15,9 @@ configure: deps
 build: configure
 	@cmake --build build -j $(JOBS)
 
-run: build
+# Only the game itself: a player's first `make run` should not wait for every test program.
+run: configure
+	@cmake --build build -j $(JOBS) --target morvane
 	@bash tools/run.sh $(ARGS)
 
 test: build
