@@ -6,9 +6,11 @@
 #
 # For each tree: a full build from an empty build folder without ccache (wall and CPU seconds),
 # the rebuild after touching engine/core/Node.h (wall and CPU seconds, objects recompiled), the
-# slowest translation units of the full build by CPU seconds (a unity batch is named by its
-# target), and what `#include "engine/core/Scene.h"` alone costs (compile seconds, preprocessed
-# lines). Build folders go under a temporary folder, not the trees.
+# slowest translation units of the full build by CPU seconds, and what
+# `#include "engine/core/Scene.h"` alone costs (compile seconds, preprocessed lines). A unit is one
+# compile: a unity batch (named by its target and number) or a file built on its own; trees that cut
+# their batches differently are still compared unit for unit. Build folders go under a temporary
+# folder, not the trees.
 set -euo pipefail
 
 repeat=1
@@ -18,7 +20,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --repeat) repeat=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
-    -h|--help) sed -n '2,11p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
     *) trees+=("$(cd "$1" && pwd)"); shift ;;
   esac
 done
