@@ -20,7 +20,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "framework/FileDataBase.h"
+#include "framework/ObjectDatas.h"
 #include "progression/CoinMath.h"
+#include "progression/Goods.h"
 #include "progression/_2_PlayerData.h"
 #include "services/AdsController.h"
 #include "ui/_2_UnitUiData.h"
@@ -132,17 +134,17 @@ void _2_DefaultMode::StartGame() {
     std::string name = names.empty()
                            ? std::string()
                            : names[static_cast<size_t>(rnd.Range(0, static_cast<int>(names.size())))];
-    auto& skins = gm->shop.unitGoodsGroup;
+    auto& skins = gm->shop->unitGoodsGroup;
     int32_t skin = DrawSkinIndex(device, static_cast<int32_t>(skins.size()), rnd);
     _2_UnitController* unit =
         gm->CreatUnit(skins[static_cast<size_t>(skin)], position, color, name, true, true, true, true);
     if (!unit) continue;  // a skin without a template (the scene check at load refuses such scenes)
-    auto& weapons = gm->shop.weaponGoodsGroup;
+    auto& weapons = gm->shop->weaponGoodsGroup;
     const WeaponGoods& w = weapons[static_cast<size_t>(rnd.Range(0, static_cast<int>(weapons.size())))];
     gm->Map.SetWay(unit->node(), false);
     gm->UnitEnemyAiInit(unit);
     unit->Init(1, false, Vec3::Zero(), 0, 0.008f);
-    if (ObjectData* wd = gm->WeaponDatas.GetObjectData(w.ID)) unit->SetWeapon(*wd, 1.0f, w.isRight);
+    if (ObjectData* wd = gm->WeaponDatas->GetObjectData(w.ID)) unit->SetWeapon(*wd, 1.0f, w.isRight);
     unit->node()->SetName(name + std::to_string(b));
     unit->node()->SetRotation(Quat::Euler(0, 180, 0));
   }
@@ -153,9 +155,9 @@ void _2_DefaultMode::ContinueGame() {
   _2_GameManager* gm = _gameManager();
   if (!gm) return;
   // The chosen skin, or the one being tried: a try lasts the whole round.
-  UnitGoods* skin = gm->shop.lastUnitGoods && gm->shop.lastUnitGoods->isTryOn
-                        ? gm->shop.lastUnitGoods
-                        : gm->shop.GetUnitGood(_2_PlayerData::PlayerSelectUnitName());
+  UnitGoods* skin = gm->shop->lastUnitGoods && gm->shop->lastUnitGoods->isTryOn
+                        ? gm->shop->lastUnitGoods
+                        : gm->shop->GetUnitGood(_2_PlayerData::PlayerSelectUnitName());
   if (!skin) return;
   _2_UnitController* P = gm->ChangePlayerModel(*skin, false, Vec3::Zero());
   if (!P) return;

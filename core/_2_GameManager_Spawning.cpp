@@ -13,8 +13,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "framework/ObjectDatas.h"
 #include "framework/Public.h"
 #include "legacy/_1_ViceUiController.h"
+#include "progression/Goods.h"
 #include "progression/_2_PlayerData.h"
 #include "ui/_2_UnitUiData.h"
 #include "units/_2_WeaponController.h"
@@ -92,7 +94,7 @@ Node* SpawnRiderNode(const std::vector<Ref<_2_UnitController>>& units, const Obj
 _2_UnitController* _2_GameManager::CreatUnit(const UnitGoods& unitGoods, Vec3 Position, Rgba color,
                                              const std::string& Name, bool isAddRankUi, bool isAddDataCircle,
                                              bool isAddMark, bool isAddNameCase) {
-  ObjectData* model = UnitDatas.GetObjectData(unitGoods.ID);
+  ObjectData* model = UnitDatas->GetObjectData(unitGoods.ID);
   if (!model) return nullptr;
   Node* node = SpawnRiderNode(Units, *model, Position, sundries.Get("SceneObject", "UnitsCase"));
   if (!node) return nullptr;
@@ -240,11 +242,11 @@ _2_UnitController* _2_GameManager::ChangePlayerModel(const UnitGoods& unitGoods,
   New->Init(1, false, Vec3::Zero(), 0, 0.008f);
   if (Old) New->RewardSpeedBuff = Old->RewardSpeedBuff;
   // The chosen weapon, or the one being tried, which lasts the round.
-  WeaponGoods* worn = shop.lastWeaponGoods && shop.lastWeaponGoods->isTryOn
-                          ? shop.lastWeaponGoods
-                          : shop.GetWeaponGood(_2_PlayerData::PlayerSelectWeaponName());
+  WeaponGoods* worn = shop->lastWeaponGoods && shop->lastWeaponGoods->isTryOn
+                          ? shop->lastWeaponGoods
+                          : shop->GetWeaponGood(_2_PlayerData::PlayerSelectWeaponName());
   if (WeaponGoods* g = worn)
-    if (ObjectData* w = WeaponDatas.GetObjectData(g->ID))
+    if (ObjectData* w = WeaponDatas->GetObjectData(g->ID))
       New->SetWeapon(*w, Old ? Old->WeaponSize : 1.0f, g->isRight);
   UnitAddUiData(New)->UserName = playerName;
   if (CameraControllerBase* cam = MainCamera.Get()) cam->Target = New->node();
@@ -305,7 +307,7 @@ void _2_GameManager::UnitSetPosition(_2_UnitController* Unit, int Count, int Ind
 void _2_GameManager::ChangePlayerWeaponModel(const WeaponGoods& unitGoods) {
   _2_UnitController* P = round_access::Player();
   if (!P) return;
-  if (ObjectData* w = WeaponDatas.GetObjectData(unitGoods.ID))
+  if (ObjectData* w = WeaponDatas->GetObjectData(unitGoods.ID))
     P->SetWeapon(*w, P->WeaponSize, unitGoods.isRight);
   if (!unitGoods.isTryOn)
     if (_2_Data* record = _2_PlayerData::_Data()) record->SelectWeaponName = unitGoods.Name;

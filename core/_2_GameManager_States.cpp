@@ -22,8 +22,11 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "framework/FileDataBase.h"
+#include "framework/ObjectDatas.h"
 #include "framework/Public.h"
 #include "framework/ZorevevBase.h"
+#include "progression/Goods.h"
+#include "progression/SignInGroup.h"
 #include "progression/_2_PlayerData.h"
 #include "services/AdsController.h"
 #include "ui/_2_UiController.h"
@@ -214,23 +217,23 @@ void _2_GameManager::DeveloperKeys() {
   if (!in.hasKeyboard()) return;
   // Keys 1 to 4 put the player in one of the first unit skins with a weapon to match: 1 in place,
   // 2 to 4 at a place of the spawn circle.
-  if (shop.unitGoodsGroup.size() >= 4 && WeaponDatas.objectDatas.size() >= 4) {
+  if (shop->unitGoodsGroup.size() >= 4 && WeaponDatas->objectDatas.size() >= 4) {
     if (in.GetKeyDown(Key::Alpha1))
       if (_2_UnitController* p = Player()) {
         _2_UnitController* n =
-            UnitChangeModel(p, shop.unitGoodsGroup[1], false, false, true, true, true, true);
+            UnitChangeModel(p, shop->unitGoodsGroup[1], false, false, true, true, true, true);
         if (n && _2_PlayerController::Instance) _2_PlayerController::Instance->Unit = n;
         if (n)
-          if (const ObjectData* w = WeaponDatas.GetObjectData(0)) n->SetWeapon(*w, 1.0f, false);
+          if (const ObjectData* w = WeaponDatas->GetObjectData(0)) n->SetWeapon(*w, 1.0f, false);
       }
     const Key keys[] = {Key::Alpha2, Key::Alpha3, Key::Alpha4};
     for (int k = 0; k < 3; ++k) {
       if (!in.GetKeyDown(keys[k])) continue;
       _2_UnitController* n =
-          ChangePlayerModel(shop.unitGoodsGroup[static_cast<size_t>(k + 1)], true, Vec3::Zero());
+          ChangePlayerModel(shop->unitGoodsGroup[static_cast<size_t>(k + 1)], true, Vec3::Zero());
       if (!n) continue;
       UnitSetPosition(n, 4, k + 2);
-      if (const ObjectData* w = WeaponDatas.GetObjectData(k + 1)) n->SetWeapon(*w, 1.0f, false);
+      if (const ObjectData* w = WeaponDatas->GetObjectData(k + 1)) n->SetWeapon(*w, 1.0f, false);
     }
   }
   // N: a skin to try, whatever the round and the video.
@@ -388,7 +391,7 @@ void _2_GameManager::EnterMenu() {
   CloseOptionStrip(true);
   ShopWriteData(true);
   HideShopCase();
-  RefreshShop(shop.shopType, true);
+  RefreshShop(shop->shopType, true);
   RefreshAdsAttribute();
   RefreshRightEffect();
   OfferDailySignIn();
@@ -425,10 +428,10 @@ void _2_GameManager::EnterMenu() {
     RefreshPlayerName();
     // Strong: the round starts with a longer blade (the showcase shows it already).
     const float size = _2_PlayerData::AttributeEffect(AttributeType::Strong);
-    WeaponGoods* g = shop.GetWeaponGood(_2_PlayerData::PlayerSelectWeaponName());
+    WeaponGoods* g = shop->GetWeaponGood(_2_PlayerData::PlayerSelectWeaponName());
     if (g) {
-      if (const ObjectData* w = WeaponDatas.GetObjectData(g->ID)) p->SetWeapon(*w, size, g->isRight);
-    } else if (const ObjectData* w = WeaponDatas.GetObjectData(0)) {
+      if (const ObjectData* w = WeaponDatas->GetObjectData(g->ID)) p->SetWeapon(*w, size, g->isRight);
+    } else if (const ObjectData* w = WeaponDatas->GetObjectData(0)) {
       p->SetWeapon(*w, size, false);
     }
   }
@@ -539,21 +542,6 @@ void _2_GameManager::WorkingGameState() {
     }
   }
   if (ModeBase* mode = Map.mode()) mode->LifeGame();
-}
-
-// ---------------------------------------------------------------- scene data
-
-void _2_GameManager::Reflect(Reflector& r) {
-  GameManager::Reflect(r);
-  r.Field("UnitDatas", UnitDatas);
-  r.Field("WeaponDatas", WeaponDatas);
-  r.Field("thingTeam", thingTeam);
-  r.Field("BgmSource", BgmSource);
-  r.Field("Bgms", Bgms);
-  r.Field("shop", shop);
-  r.Field("VoiceEffects", VoiceEffects);
-  r.Field("signInGroups", signInGroups);
-  r.Field("adData", adData);
 }
 
 }  // namespace morvane

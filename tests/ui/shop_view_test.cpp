@@ -16,6 +16,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "framework/ObjectDatas.h"
+#include "progression/Goods.h"
 #include "progression/PlayerDataBase.h"
 #include "progression/SignInGroup.h"
 #include "progression/_2_PlayerData.h"
@@ -61,8 +63,8 @@ class ShopView : public GameFixture {
     Seconds(0.5f);  // the strip glides to the skin worn
     ASSERT_TRUE(Sheet()->activeInHierarchy());
   }
-  UnitGoods& Unit(const char* name) { return *gm().shop.GetUnitGood(name); }
-  WeaponGoods& Weapon(const char* name) { return *gm().shop.GetWeaponGood(name); }
+  UnitGoods& Unit(const char* name) { return *gm().shop->GetUnitGood(name); }
+  WeaponGoods& Weapon(const char* name) { return *gm().shop->GetWeaponGood(name); }
   Node* Card(const Goods& g) { return g.button ? g.button->node() : nullptr; }
   Node* Part(const Goods& g, const char* name) { return Public::GetChild(Card(g), name); }
   std::string TextOf(Node* n) { return n ? n->GetComponent<Text>()->text() : "(none)"; }
@@ -79,7 +81,7 @@ class ShopView : public GameFixture {
     return "";
   }
   std::string WeaponModelOf(const WeaponGoods& g) {
-    return gm().WeaponDatas.GetObjectData(g.ID)->Obejct->name();
+    return gm().WeaponDatas->GetObjectData(g.ID)->Obejct->name();
   }
   std::string Saved() { return scene().prefs()->GetString(PlayerDataBase::kGameDataKey, ""); }
   Vec3 CameraAt() { return gm().sundries.Get("SceneObject", "Goods_Camera")->position(); }
@@ -123,20 +125,20 @@ TEST_F(ShopView, TheShippedSceneHoldsWhatTheShopLooksUp) {
   // Ten columns of two units across the picture: the slot geometry depends on it.
   EXPECT_NEAR(camera->orthographicSize * camera->aspect(), 10.0f, 0.05f);
   EXPECT_EQ(camera->cullingMask, 1u << Layers::NameToLayer("UI"));
-  for (const UnitGoods& g : gm().shop.unitGoodsGroup)
+  for (const UnitGoods& g : gm().shop->unitGoodsGroup)
     EXPECT_EQ(g.Model->layer(), Layers::NameToLayer("UI")) << g.Name;
 }
 
 TEST_F(ShopView, StartUpBuildsBothTabsAndDressesEachCard) {
   StartWith("");
   EXPECT_FALSE(Sheet()->activeSelf());  // the sheet waits for its button
-  EXPECT_EQ(gm().shop.shopType, SkinType::UnitSkin);
+  EXPECT_EQ(gm().shop->shopType, SkinType::UnitSkin);
   EXPECT_TRUE(Sheet()->Find("UnitSkin")->activeSelf());
   EXPECT_FALSE(Sheet()->Find("WeaponSkin")->activeSelf());
   EXPECT_TRUE(Sheet()->Find("ShopPublic_Case")->activeSelf());
   Camera* camera = gm().sundries.Get<Camera>("SceneObject", "Goods_Camera");
   int shown = 0;
-  for (UnitGoods& g : gm().shop.unitGoodsGroup) {
+  for (UnitGoods& g : gm().shop->unitGoodsGroup) {
     ASSERT_NE(Card(g), nullptr) << g.Name;
     ASSERT_NE(g.Model.Get(), nullptr) << g.Name;
     EXPECT_EQ(Card(g)->activeSelf(), g.isActive) << g.Name;  // the sign-in skins not given are hidden
@@ -232,21 +234,21 @@ TEST_F(ShopView, TheTabButtonsSwitchTabsAndParkTheOtherTabsPreviews) {
   OpenSheet();
   EXPECT_TRUE(Unit("小白人").isShow);
   Tap(Public::GetChild(Sheet(), "WeaponSkin_Button"));
-  EXPECT_EQ(gm().shop.shopType, SkinType::WeaponSkin);
+  EXPECT_EQ(gm().shop->shopType, SkinType::WeaponSkin);
   EXPECT_FALSE(Sheet()->Find("UnitSkin")->activeSelf());
   EXPECT_TRUE(Sheet()->Find("WeaponSkin")->activeSelf());
   EXPECT_TRUE(Sheet()->Find("ShopPublic_Case")->activeSelf());
-  for (UnitGoods& g : gm().shop.unitGoodsGroup) {
+  for (UnitGoods& g : gm().shop->unitGoodsGroup) {
     EXPECT_FALSE(g.isShow) << g.Name;
     EXPECT_EQ(g.Model->position(), _2_GameManager::ShopModelSetPosition(
-                                       CameraAt(), static_cast<int>(&g - &gm().shop.unitGoodsGroup[0]), false,
-                                       SkinType::UnitSkin, GT::Default));
+                                       CameraAt(), static_cast<int>(&g - &gm().shop->unitGoodsGroup[0]),
+                                       false, SkinType::UnitSkin, GT::Default));
   }
   EXPECT_TRUE(Weapon("剑").isShow);
   EXPECT_EQ(Weapon("剑").Model->position(),
             _2_GameManager::ShopModelSetPosition(CameraAt(), 0, true, SkinType::WeaponSkin, GT::Default));
   gm().OpenShop("NoSuchTab");
-  EXPECT_EQ(gm().shop.shopType, SkinType::WeaponSkin);
+  EXPECT_EQ(gm().shop->shopType, SkinType::WeaponSkin);
   Tap(Public::GetChild(Sheet(), "Close_Button"));
   EXPECT_FALSE(Sheet()->activeSelf());
 }
@@ -256,7 +258,7 @@ TEST_F(ShopView, PreviewsAreLaidOutAgainOnlyWhenTheStripMovesAPitchOrMore) {
   RectTransform* content = Content(SkinType::UnitSkin);
   auto shown = [this] {
     std::string s;
-    for (UnitGoods& g : gm().shop.unitGoodsGroup) s += g.isShow ? '1' : '0';
+    for (UnitGoods& g : gm().shop->unitGoodsGroup) s += g.isShow ? '1' : '0';
     return s;
   };
   const std::string atStart = shown();
@@ -392,7 +394,7 @@ TEST_F(ShopView, ASavedChoiceTheShopCannotGiveFallsBackToTheStartingSkin) {
     StartWith(c.record);
     ASSERT_EQ(gm()._gameState(), GameState::Menu);
     EXPECT_EQ(WornSkin(), c.unit);
-    EXPECT_EQ(gm().shop.lastUnitGoods->Name, c.unit);
+    EXPECT_EQ(gm().shop->lastUnitGoods->Name, c.unit);
     EXPECT_EQ(WornWeapon(), WeaponModelOf(Weapon(c.weapon)));
     EXPECT_EQ(_2_PlayerData::PlayerSelectUnitName(), c.unit);
     EXPECT_EQ(_2_PlayerData::PlayerSelectWeaponName(), c.weapon);
@@ -433,7 +435,7 @@ TEST_F(ShopView, SignInSkinRewardsShowTheirPreviewInTheDaysSlot) {
   ASSERT_TRUE(slots && slots->childCount() >= 7);
   const SignInReward& reward = gm().signInGroups[0].signInRewards[6];
   ASSERT_EQ(reward.rewardType, SignInReward::RewardType::UnitSkin);
-  UnitGoods& skin = gm().shop.unitGoodsGroup[static_cast<size_t>(reward.GoodsID)];
+  UnitGoods& skin = gm().shop->unitGoodsGroup[static_cast<size_t>(reward.GoodsID)];
   ASSERT_FALSE(skin.isShow);  // a sign-in skin not given yet is not in the shop
   auto* picture = Public::GetChild<RawImage>(slots->GetChild(6), "Model_Image");
   EXPECT_EQ(picture->texture(), gm().sundries.Get<Camera>("SceneObject", "Goods_Camera")->targetTexture);
@@ -516,10 +518,10 @@ TEST_F(TryOnce, ATriedWeaponStaysInHandWhenTheBodyChanges) {
   EXPECT_EQ(hammer.Model->position(),
             _2_GameManager::ShopModelSetPosition(CameraAt(), 0, true, SkinType::WeaponSkin, GT::AdsAward));
   Tap(Public::GetChild(Dialog(), "Accept_Button"));
-  EXPECT_EQ(gm().shop.shopType, SkinType::WeaponSkin);  // the accept opens the skin's tab
+  EXPECT_EQ(gm().shop->shopType, SkinType::WeaponSkin);  // the accept opens the skin's tab
   EXPECT_EQ(WornWeapon(), WeaponModelOf(hammer));
   EXPECT_EQ(_2_PlayerData::PlayerSelectWeaponName(), "剑");
-  gm().SelectPlayerSkin(&Unit("小骑士"), gm().shop.lastUnitGoods, true);
+  gm().SelectPlayerSkin(&Unit("小骑士"), gm().shop->lastUnitGoods, true);
   EXPECT_EQ(WornSkin(), "小骑士");
   EXPECT_EQ(WornWeapon(), WeaponModelOf(hammer));
   gm().StartGame();
@@ -534,10 +536,10 @@ TEST_F(TryOnce, ATriedWeaponStaysInHandWhenTheBodyChanges) {
 TEST_F(TryOnce, PreviewsArePutAwayForTheRoundAndComeBackWhenShown) {
   StartWith("", true);
   gm().StartGame();
-  for (UnitGoods& g : gm().shop.unitGoodsGroup) EXPECT_FALSE(g.Model->activeSelf()) << g.Name;
-  for (WeaponGoods& g : gm().shop.weaponGoodsGroup) EXPECT_FALSE(g.Model->activeSelf()) << g.Name;
+  for (UnitGoods& g : gm().shop->unitGoodsGroup) EXPECT_FALSE(g.Model->activeSelf()) << g.Name;
+  for (WeaponGoods& g : gm().shop->weaponGoodsGroup) EXPECT_FALSE(g.Model->activeSelf()) << g.Name;
   gm().TurnToMenu();
-  ASSERT_EQ(gm().shop.shopType, SkinType::UnitSkin);
+  ASSERT_EQ(gm().shop->shopType, SkinType::UnitSkin);
   UnitGoods& knight = Unit("小骑士");
   EXPECT_TRUE(knight.Model->activeSelf() && knight.isShow);
   EXPECT_EQ(knight.Model->position(),
@@ -566,8 +568,8 @@ TEST_F(TryOnce, TheDeveloperKeyNOffersOneWhateverTheRoundAndTheVideo) {
   Seconds(0.5f);
   _2_GameManager::devKeysEnabled = false;
   EXPECT_TRUE(Dialog()->activeInHierarchy());
-  ASSERT_NE(gm().shop.TryOnGoods, nullptr);
-  EXPECT_FALSE(gm().shop.TryOnGoods->isGain);
+  ASSERT_NE(gm().shop->TryOnGoods, nullptr);
+  EXPECT_FALSE(gm().shop->TryOnGoods->isGain);
 }
 
 TEST_F(TryOnce, EveryThirdMenuOffersASkinNotOwnedWhileAVideoIsReady) {
@@ -582,7 +584,7 @@ TEST_F(TryOnce, EveryThirdMenuOffersASkinNotOwnedWhileAVideoIsReady) {
       EXPECT_EQ(Dialog()->activeInHierarchy(), ready && round == 3) << round;
     }
     if (ready) {
-      Goods* offered = gm().shop.TryOnGoods;
+      Goods* offered = gm().shop->TryOnGoods;
       ASSERT_NE(offered, nullptr);
       EXPECT_FALSE(offered->isGain);
       // Declined, nothing is worn and nothing is left to accept.
@@ -598,8 +600,8 @@ TEST_F(TryOnce, EveryThirdMenuOffersASkinNotOwnedWhileAVideoIsReady) {
 TEST_F(TryOnce, NoOfferWhenEverySkinIsOwned) {
   std::string units = "[", weapons = "[";
   StartWith("");
-  for (UnitGoods& g : gm().shop.unitGoodsGroup) units += (units.size() > 1 ? ",\"" : "\"") + g.Name + "\"";
-  for (WeaponGoods& g : gm().shop.weaponGoodsGroup)
+  for (UnitGoods& g : gm().shop->unitGoodsGroup) units += (units.size() > 1 ? ",\"" : "\"") + g.Name + "\"";
+  for (WeaponGoods& g : gm().shop->weaponGoodsGroup)
     weapons += (weapons.size() > 1 ? ",\"" : "\"") + g.Name + "\"";
   game.reset();
   PlayerDataBase::changeMoney.Clear();
@@ -607,7 +609,7 @@ TEST_F(TryOnce, NoOfferWhenEverySkinIsOwned) {
   gm().OfferTryOnceSkin();
   Seconds(0.5f);
   EXPECT_FALSE(Dialog()->activeInHierarchy());
-  EXPECT_EQ(gm().shop.TryOnGoods, nullptr);
+  EXPECT_EQ(gm().shop->TryOnGoods, nullptr);
 }
 
 }  // namespace
