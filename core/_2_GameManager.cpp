@@ -1,9 +1,8 @@
-// The manager's special members and its reflected fields: the one place that needs every content
-// record it holds complete.
+// The manager's special members: they copy and destroy every content record it holds, so here
+// they are complete.
 #include "core/_2_GameManager.h"
 
 #include "framework/ObjectDatas.h"
-#include "framework/VoiceTeam.h"
 #include "progression/Goods.h"
 #include "progression/SignInGroup.h"
 #include "services/AdData.h"
@@ -14,18 +13,5 @@ namespace morvane {
 _2_GameManager::_2_GameManager() = default;
 _2_GameManager::_2_GameManager(const _2_GameManager&) = default;
 _2_GameManager::~_2_GameManager() = default;
-
-void _2_GameManager::Reflect(Reflector& r) {
-  GameManager::Reflect(r);
-  r.Field("UnitDatas", *UnitDatas);
-  r.Field("WeaponDatas", *WeaponDatas);
-  r.Field("thingTeam", *thingTeam);
-  r.Field("BgmSource", BgmSource);
-  r.Field("Bgms", Bgms);
-  r.Field("shop", *shop);
-  r.Field("VoiceEffects", *VoiceEffects);
-  r.Field("signInGroups", signInGroups);
-  r.Field("adData", *adData);
-}
 
 }  // namespace morvane
