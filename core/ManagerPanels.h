@@ -4,14 +4,8 @@
 #include <string>
 #include <vector>
 
-namespace morvane {
+namespace morvane::manager_panels {
 
-class Node;
-
-namespace manager_panels {
-
-/// The interface root, or null before the interface controller exists.
-Node* UiRoot();
 /// Shows those panels under the interface root and hides the others.
 void ShowOnlyPanels(std::vector<std::string> names);
 /// A rewarded video can be shown now.
@@ -19,5 +13,4 @@ bool RewardedReady();
 /// The platform is the editor.
 bool IsEditorPlatform();
 
-}  // namespace manager_panels
-}  // namespace morvane
+}  // namespace morvane::manager_panels

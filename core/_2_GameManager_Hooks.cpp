@@ -21,15 +21,11 @@
 
 namespace morvane {
 
-using manager_panels::UiRoot;
+using round_access::UiRoot;
 
 using round_access::Player;
 
 namespace manager_panels {
-
-Node* UiRoot() {
-  return _2_UiController::Instance ? _2_UiController::Instance->node() : nullptr;
-}
 
 void ShowOnlyPanels(std::vector<std::string> names) {
   if (Node* root = UiRoot()) Public::OpenOnlyChilds(root, names);

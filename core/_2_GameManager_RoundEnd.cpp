@@ -16,7 +16,7 @@ namespace morvane {
 using manager_panels::IsEditorPlatform;
 using manager_panels::RewardedReady;
 using manager_panels::ShowOnlyPanels;
-using manager_panels::UiRoot;
+using round_access::UiRoot;
 
 using round_access::Player;
 

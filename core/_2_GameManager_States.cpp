@@ -20,7 +20,6 @@ namespace morvane {
 
 using manager_panels::RewardedReady;
 using manager_panels::ShowOnlyPanels;
-using manager_panels::UiRoot;
 
 GameManager* GameManager::Instance = nullptr;
 _2_GameManager* _2_GameManager::Instance = nullptr;
