@@ -41,7 +41,7 @@ class _2_GameManager : public GameManager {
   MORVANE_COMPONENT(_2_GameManager)
  public:
   // The content records are boxed so that this header needs only their declarations; these are
-  // defined where the records are complete.
+  // defined in core/_2_GameManager.cpp, where the records are complete.
   _2_GameManager();
   _2_GameManager(const _2_GameManager&);
   ~_2_GameManager() override;
