@@ -13,8 +13,11 @@ namespace morvane {
 
 namespace {
 
-// Below this many vertices a mesh seen once is cheaper copied into the stream than drawn alone.
-constexpr size_t kStreamMaxVertices = 300;
+// Below this many vertices a mesh seen once is cheaper copied into the stream than drawn alone
+// (the pieces a cut leaves are each a mesh of their own, of a few hundred to a thousand vertices).
+constexpr size_t kStreamMaxVertices = 1400;
+// Transparent meshes above this many vertices are drawn alone.
+constexpr size_t kTransparentStreamMaxVertices = 1200;
 // A static mesh drawn this often in one material run is instanced even when small.
 constexpr uint32_t kInstanceMinCount = 8;
 
@@ -187,7 +190,8 @@ void GlBatcher::EmitOpaque(const CameraView& v, std::vector<const DrawItem*>& it
     const Mesh& m = *g.first->mesh;
     const size_t n = m.vertices.size();
     const bool instance =
-        !m.dynamic && (n > kStreamMaxVertices || (g.items.size() >= kInstanceMinCount && n > 32));
+        !m.dynamic && (n > kStreamMaxVertices || n * g.items.size() > 2 * kStreamMaxVertices ||
+                       (g.items.size() >= kInstanceMinCount && n > 32));
     if (instance) {
       GlDrawCommand c = NewCommand(*g.first, g.state, true);
       c.reach = Reach(*g.items[0]);
@@ -221,7 +225,7 @@ void GlBatcher::AddTransparent(const CameraView& v, const DrawItem& d) {
   const GlDrawState st = StateOf(d);
   const Rect r = ScreenRectOf(v, d);
   const ScreenRect rect{r.x0, r.y0, r.x1, r.y1};
-  const bool instanced = !d.mesh->dynamic && d.mesh->vertices.size() > 4 * kStreamMaxVertices;
+  const bool instanced = !d.mesh->dynamic && d.mesh->vertices.size() > kTransparentStreamMaxVertices;
   size_t draw = transparentDraws_.size();
   if (!instanced) {
     // Walk back through the draws so far while none of their items overlaps this one.

@@ -148,7 +148,7 @@ void main() {
       int bayer = ((v & 1) << 3) | ((cell.y & 1) << 2) | (v & 2) | (cell.y >> 1);
       float threshold = (float(bayer) + 0.5) / 16.0;
       if (f >= 0.999 || (f - 0.75) * 4.0 > threshold) discard;
-      c.rgb = mix(c.rgb, SkyColour(normalize(ray)), f);
+      c.rgb = mix(c.rgb, FogColour(normalize(ray)), f);
     } else {
       c.a *= 1.0 - f;
     }
@@ -188,10 +188,32 @@ float SkyHash(vec3 p) {
   return fract((p.x + p.y) * p.z);
 }
 
+// Space between the stars: lighter toward the zenith, and a faint band of glow across the sky so
+// that it is not one flat colour.
+vec3 SpaceBackdrop(vec3 dir) {
+  float glow = smoothstep(0.5, 0.0, abs(dot(dir, vec3(0.38, 0.55, 0.74))));
+  return mix(uSkySpace, uSkySpace * 1.8 + vec3(0.02, 0.0, 0.05), smoothstep(-0.6, 0.6, dir.y)) +
+         vec3(0.05, 0.03, 0.09) * glow;
+}
+
+vec3 DaySky(float h) {
+  return h >= 0.0 ? mix(uSkyHorizon, uSkyTop, smoothstep(0.0, 0.55, h))
+                  : mix(uSkyHorizon, uSkyGround, smoothstep(0.0, 0.25, -h));
+}
+
+// What fogged geometry fades into: the sky without its stars. The fade's last quarter dithers
+// through to the sky itself, so they show there; on the faded ground before it a star would be a
+// speck under most of the fade, and its sums cost every fogged pixel.
+vec3 FogColour(vec3 dir) {
+  vec3 day = DaySky(dir.y);
+  if (uSkyBlend <= 0.001) return day;
+  vec3 space = SpaceBackdrop(dir);
+  return mix(day, space, clamp(uSkyBlend, 0.0, 1.0));
+}
+
 vec3 SkyColour(vec3 dir) {
   float h = dir.y;
-  vec3 day = h >= 0.0 ? mix(uSkyHorizon, uSkyTop, smoothstep(0.0, 0.55, h))
-                      : mix(uSkyHorizon, uSkyGround, smoothstep(0.0, 0.25, -h));
+  vec3 day = DaySky(h);
   if (uSkyBlend <= 0.001) return day;
   vec3 p = dir * 90.0;
   vec3 cell = floor(p);
@@ -203,10 +225,7 @@ vec3 SkyColour(vec3 dir) {
     vec3 off = vec3(SkyHash(cell + 7.1), SkyHash(cell + 3.7), SkyHash(cell + 1.3)) * 0.5 - 0.25;
     star = smoothstep(0.22, 0.0, length(f - off)) * (0.65 + 0.35 * sin(uSkyTime * (1.0 + r * 3.0) + r * 40.0));
   }
-  // A faint band of glow across the sky keeps space from being one flat colour between stars.
-  float glow = smoothstep(0.5, 0.0, abs(dot(dir, vec3(0.38, 0.55, 0.74))));
-  vec3 space = mix(uSkySpace, uSkySpace * 1.8 + vec3(0.02, 0.0, 0.05), smoothstep(-0.6, 0.6, h)) +
-               vec3(0.05, 0.03, 0.09) * glow + vec3(star);
+  vec3 space = SpaceBackdrop(dir) + vec3(star);
   return mix(day, space, clamp(uSkyBlend, 0.0, 1.0));
 }
 )";
