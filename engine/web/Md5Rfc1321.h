@@ -1,5 +1,4 @@
-// MD5 written out (RFC 1321) for the browser build, which has no OpenSSL; the desktop keeps
-// libcrypto's, and a test holds the two to the same digests.
+// MD5 written out (RFC 1321), the digest of every build; a test holds it to libcrypto's.
 #pragma once
 
 #include <string>
