@@ -1,4 +1,5 @@
-// MD5 written out (RFC 1321), the digest of every build; a test holds it to libcrypto's.
+// The browser build's name for the MD5 digest, which every build now writes out itself
+// (engine/io/Md5.h); a test holds it to libcrypto's.
 #pragma once
 
 #include <string>
