@@ -56,8 +56,8 @@ uniform vec3 uAmbient;
 out vec2 vUv;
 #endif
 out vec4 vBase;
-out vec3 vSun;
 #ifdef SHADOWS
+out vec3 vSun;
 out vec3 vShadow;
 #endif
 #ifdef FOG
@@ -70,16 +70,20 @@ void main() {
   gl_Position = uViewProj * world;
   vec4 c = uColor * iTint * aColor;
   vBase = c;
-  vSun = vec3(0.0);
+  vec3 sun = vec3(0.0);
   if (uLit > 0.5) {
     vec3 n = normalize(mat3(model) * aNormal);
     float d = dot(n, -uSunDir) * 0.5 + 0.5;
     vBase = vec4(c.rgb * uAmbient, c.a);
-    vSun = c.rgb * uSunColor * (d * d);
+    sun = c.rgb * uSunColor * (d * d);
   }
 #ifdef SHADOWS
+  vSun = sun;
   vec4 s = uShadowMatrix * world;
   vShadow = s.xyz * 0.5 + 0.5;
+#else
+  // Without a shadow test the sunlight is whole everywhere: one colour to interpolate, not two.
+  vBase.rgb += sun;
 #endif
 #ifdef TEXTURED
   vUv = aUv * uMainST.xy + uMainST.zw;
@@ -101,8 +105,8 @@ in vec2 vUv;
 uniform sampler2D uMainTex;
 #endif
 in vec4 vBase;
-in vec3 vSun;
 #ifdef SHADOWS
+in vec3 vSun;
 in vec3 vShadow;
 uniform sampler2DShadow uShadowMap;
 #endif
@@ -120,12 +124,13 @@ uniform float uFogOpaque;
 layout(location = 0) out vec4 fragColor;
 
 void main() {
-  float lit = 1.0;
+  vec4 c = vBase;
 #ifdef SHADOWS
+  float lit = 1.0;
   if (vShadow.x > 0.0 && vShadow.x < 1.0 && vShadow.y > 0.0 && vShadow.y < 1.0 && vShadow.z < 1.0)
     lit = mix(0.35, 1.0, texture(uShadowMap, vShadow));
+  c.rgb += vSun * lit;
 #endif
-  vec4 c = vec4(vBase.rgb + vSun * lit, vBase.a);
 #ifdef TEXTURED
   c *= texture(uMainTex, vUv);
 #endif
