@@ -1,5 +1,5 @@
-// MD5 written out (RFC 1321) for the browser build, which has no OpenSSL; the desktop keeps
-// libcrypto's, and a test holds the two to the same digests.
+// The browser build's name for the MD5 digest, which every build now writes out itself
+// (engine/io/Md5.h); a test holds it to libcrypto's.
 #pragma once
 
 #include <string>

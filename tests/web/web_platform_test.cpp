@@ -1,6 +1,7 @@
 // The parts of the browser's platform layer that need no browser: the touches turned into the
 // engine's pointers, the web host with the page's settings, and the written-out MD5.
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <string>
 #include <vector>
@@ -156,6 +157,30 @@ TEST(WebMd5, TheWrittenOutDigestIsLibcryptosAtEveryLength) {
   const std::string big(1 << 20, '\xa7');
   EXPECT_EQ(Md5HexRfc1321(big), Md5Hex(big));
   EXPECT_EQ(Md5HexRfc1321("The quick brown fox jumps over the lazy dog"), "9e107d9d372bb6826bd81d3542a419d6");
+}
+
+// The game's digest against libcrypto's own, as the settings files written before keep theirs.
+std::string LibcryptoMd5(const std::string& text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_Digest(text.data(), text.size(), digest, &len, EVP_md5(), nullptr);
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned int i = 0; i < len; ++i) {
+    out += kHex[digest[i] >> 4];
+    out += kHex[digest[i] & 15];
+  }
+  return out;
+}
+
+TEST(WebMd5, TheGamesDigestIsLibcryptosAtEveryLength) {
+  std::string text;
+  for (int n = 0; n <= 200; ++n) {
+    EXPECT_EQ(Md5Hex(text), LibcryptoMd5(text)) << n << " bytes";
+    text += static_cast<char>('a' + n % 26 + (n % 7 == 0 ? 0x80 : 0));
+  }
+  const std::string big(1 << 20, '\xa7');
+  EXPECT_EQ(Md5Hex(big), LibcryptoMd5(big));
 }
 
 }  // namespace
