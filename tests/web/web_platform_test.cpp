@@ -9,7 +9,6 @@
 #include "engine/host/Host.h"
 #include "engine/input/Input.h"
 #include "engine/io/Md5.h"
-#include "engine/web/Md5Rfc1321.h"
 #include "engine/web/TouchRouter.h"
 #include "engine/web/WebHost.h"
 
@@ -148,17 +147,6 @@ TEST(WebHost, LanguageVibrationAndShareGoToTheBrowser) {
   EXPECT_EQ(h.lastSharedPicture(), "");
 }
 
-TEST(WebMd5, TheWrittenOutDigestIsLibcryptosAtEveryLength) {
-  std::string text;
-  for (int n = 0; n <= 200; ++n) {
-    EXPECT_EQ(Md5HexRfc1321(text), Md5Hex(text)) << n << " bytes";
-    text += static_cast<char>('a' + n % 26 + (n % 7 == 0 ? 0x80 : 0));
-  }
-  const std::string big(1 << 20, '\xa7');
-  EXPECT_EQ(Md5HexRfc1321(big), Md5Hex(big));
-  EXPECT_EQ(Md5HexRfc1321("The quick brown fox jumps over the lazy dog"), "9e107d9d372bb6826bd81d3542a419d6");
-}
-
 // The game's digest against libcrypto's own, as the settings files written before keep theirs.
 std::string LibcryptoMd5(const std::string& text) {
   unsigned char digest[EVP_MAX_MD_SIZE];
@@ -181,6 +169,7 @@ TEST(WebMd5, TheGamesDigestIsLibcryptosAtEveryLength) {
   }
   const std::string big(1 << 20, '\xa7');
   EXPECT_EQ(Md5Hex(big), LibcryptoMd5(big));
+  EXPECT_EQ(Md5Hex("The quick brown fox jumps over the lazy dog"), "9e107d9d372bb6826bd81d3542a419d6");
 }
 
 }  // namespace
