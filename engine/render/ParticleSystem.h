@@ -179,6 +179,13 @@ class ParticleSystem : public Renderer {
   Vec3 MoveScale() const;
 
   std::vector<Particle> particles_;
+  // Collect's per-view scratch, kept so that drawing allocates nothing once warm.
+  struct DrawOrder {
+    float depth;
+    uint32_t index;
+  };
+  mutable std::vector<DrawOrder> drawOrder_;
+  mutable std::vector<Vec3> drawPositions_;
   Random rng_;
   float time_ = 0;
   float emitAccumulator_ = 0;

@@ -209,16 +209,49 @@ void RenderSystem::BuildView(const Camera& cam, int width, int height, CameraVie
     collector.SetShadows(rd->castShadows, rd->receiveShadows);
     rd->Collect(collector);
   }
-  std::stable_sort(v.items.begin(), v.items.end(), [](const DrawItem& a, const DrawItem& b) {
+  SortItems(v.items);
+}
+
+// The order of a stable sort of the items by queue, then material and mesh (opaque) or sorting
+// order and depth, farthest first (transparent). The small keys are sorted, with the item's index
+// breaking ties, and the items moved once: an item carries its matrix and is several times a key.
+void RenderSystem::SortItems(std::vector<DrawItem>& items) {
+  keys_.resize(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    const DrawItem& d = items[i];
+    SortKey& k = keys_[i];
+    k.queue = d.queue;
+    k.index = static_cast<uint32_t>(i);
+    if (d.queue < kQueueFirstTransparent) {
+      k.first = reinterpret_cast<uintptr_t>(d.material);
+      k.second = reinterpret_cast<uintptr_t>(d.mesh);
+      k.order = 0;
+      k.depth = 0;
+    } else {
+      k.first = 0;
+      k.second = 0;
+      k.order = d.sortingOrder;
+      k.depth = d.depth == d.depth ? d.depth : 0;  // a NaN would break the sort's ordering
+    }
+  }
+  std::sort(keys_.begin(), keys_.end(), [](const SortKey& a, const SortKey& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
     if (a.queue < kQueueFirstTransparent) {
-      // Opaque: group by material, then mesh, so a backend changes state rarely.
-      if (a.material != b.material) return a.material < b.material;
-      return a.mesh < b.mesh;
+      if (a.first != b.first) return a.first < b.first;
+      if (a.second != b.second) return a.second < b.second;
+    } else {
+      if (a.order != b.order) return a.order < b.order;
+      if (a.depth != b.depth) return a.depth > b.depth;
     }
-    if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
-    return a.depth > b.depth;
+    return a.index < b.index;
   });
+  bool sorted = true;
+  for (size_t i = 0; i < keys_.size() && sorted; ++i) sorted = keys_[i].index == i;
+  if (sorted) return;
+  sortedItems_.clear();
+  sortedItems_.reserve(items.size());
+  for (const SortKey& k : keys_) sortedItems_.push_back(items[k.index]);
+  items.swap(sortedItems_);
 }
 
 void RenderSystem::Render() {

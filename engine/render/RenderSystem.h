@@ -3,6 +3,7 @@
 // the null backend counts what would be drawn.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -83,6 +84,7 @@ class RenderSystem : public SceneSystem {
   void CompactRenderers();
   void BuildOverlay(UiDrawList& out, int width, int height);
   CameraView& ViewSlot(size_t i);
+  void SortItems(std::vector<DrawItem>& items);
 
   Scene& scene_;
   std::unique_ptr<NullRenderBackend> null_;
@@ -107,6 +109,15 @@ class RenderSystem : public SceneSystem {
   std::vector<std::unique_ptr<CameraView>> views_;
   std::vector<MeshRef> scratch_;
   size_t scratchUsed_ = 0;
+  struct SortKey {
+    int queue;
+    int order;                // transparent: the sorting order
+    uintptr_t first, second;  // opaque: material, then mesh
+    float depth;              // transparent
+    uint32_t index;
+  };
+  std::vector<SortKey> keys_;
+  std::vector<DrawItem> sortedItems_;
   UiDrawList ui_;
 };
 

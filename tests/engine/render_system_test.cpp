@@ -123,6 +123,38 @@ TEST_F(RenderFixture, TransparentDrawsComeAfterOpaqueOnesFarthestFirst) {
   EXPECT_GT(v.items[1].depth, v.items[2].depth);
 }
 
+// Draws that the order does not tell apart keep the order they were collected in (the renderer
+// list's), mixed with draws of other materials and meshes, opaque and transparent alike.
+TEST_F(RenderFixture, DrawsOfEqualRankKeepTheirCollectionOrder) {
+  auto glass = std::make_shared<Material>("Transparent");
+  auto blue = std::make_shared<Material>("Unlit");
+  const MaterialRef mats[] = {red, glass, blue};
+  const MeshRef sphere = Primitives::Sphere();
+  for (int i = 0; i < 24; ++i) {
+    MeshRenderer* r = Cube("X", {static_cast<float>(i) * 0.1f, 0, i % 3 == 1 ? 0.0f : 1.0f});
+    r->SetSharedMaterial(mats[i % 3]);
+    if (i % 4 == 0) r->node()->GetComponent<MeshFilter>()->mesh = sphere;
+  }
+  CameraView v;
+  sys().BuildView(*cam, 0, 0, v);
+  ASSERT_EQ(v.items.size(), 24u);
+  const std::vector<Renderer*> list = sys().Renderers();
+  auto rank = [&](const DrawItem& d) {
+    for (size_t i = 0; i < list.size(); ++i)
+      if (std::abs(list[i]->node()->position().x - d.model.at(0, 3)) < 1e-4f) return static_cast<int>(i);
+    return -1;
+  };
+  for (size_t i = 1; i < v.items.size(); ++i) {
+    const DrawItem& a = v.items[i - 1];
+    const DrawItem& b = v.items[i];
+    const bool tie = a.queue == b.queue && a.material == b.material &&
+                     (a.queue >= kQueueFirstTransparent ? a.depth == b.depth : a.mesh == b.mesh);
+    if (tie) {
+      EXPECT_LT(rank(a), rank(b)) << i;
+    }
+  }
+}
+
 TEST_F(RenderFixture, MeshAndSpriteBoundsAreInWorldSpace) {
   MeshRenderer* r = Cube("Box", {2, 1, 0});
   r->node()->SetLocalScale({2, 1, 4});
