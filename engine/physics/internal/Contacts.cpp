@@ -229,9 +229,14 @@ void WorldImpl::ForgetPairsOf(ColliderRecord* r) {
 void WorldImpl::DropPairsOf(ColliderRecord* r, bool tellEnd) {
   // Most colliders that go (pooled effects, a body's hidden parts) touch nothing.
   if (r->pairs == 0) return;
-  size_t w = 0;
-  for (size_t i = 0; i < pairs_.size(); ++i) {
-    const Pair& p = pairs_[i];
+  // The pairs before r's first stay where they are, and those after its last move up in one go:
+  // its count says when none is left.
+  const size_t n = pairs_.size();
+  size_t i = 0;
+  while (i < n && pairs_[i].a != r && pairs_[i].b != r) ++i;
+  size_t w = i;
+  for (; i < n && r->pairs > 0; ++i) {
+    const Pair p = pairs_[i];
     if (p.a == r || p.b == r) {
       --p.a->pairs;
       --p.b->pairs;
@@ -240,7 +245,9 @@ void WorldImpl::DropPairsOf(ColliderRecord* r, bool tellEnd) {
       pairs_[w++] = p;
     }
   }
-  pairs_.resize(w);
+  if (w != i)
+    pairs_.erase(pairs_.begin() + static_cast<std::ptrdiff_t>(w),
+                 pairs_.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
 void WorldImpl::Enqueue(EventType type, ColliderRecord* a, ColliderRecord* b) {
