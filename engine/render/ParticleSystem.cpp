@@ -298,10 +298,15 @@ float ParticleSystem::CurrentSize(const Particle& p) const {
 
 Bounds ParticleSystem::bounds() const {
   if (particles_.empty()) return {node()->position(), {}};
-  Vec3 mn = WorldPosition(particles_[0]), mx = mn;
+  // WorldPosition's sum, with the node's placement read once.
+  const bool local = main.simulationSpace != ParticleSimulationSpace::World && node();
+  const Vec3 origin = local ? node()->position() : Vec3{};
+  const Quat turn = local ? node()->rotation() : Quat{};
+  auto world = [&](const Particle& p) { return local ? origin + turn * p.position : p.position; };
+  Vec3 mn = world(particles_[0]), mx = mn;
   float biggest = 0;
   for (auto& p : particles_) {
-    Vec3 w = WorldPosition(p);
+    Vec3 w = world(p);
     mn = Vec3::Min(mn, w);
     mx = Vec3::Max(mx, w);
     biggest = std::max(biggest, CurrentSize(p));

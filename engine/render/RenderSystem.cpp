@@ -61,13 +61,18 @@ void RenderSystem::Register(Renderer* r) {
   const Handle h = static_cast<const Object*>(r)->handle();
   if (h.slot < rendererListed_.size() && rendererListed_[h.slot].gen == h.gen) return;
   if (h.slot >= rendererListed_.size()) rendererListed_.resize(h.slot + 1 + h.slot / 2);  // grown ahead
-  rendererListed_[h.slot] = {h.gen, static_cast<uint32_t>(renderers_.size())};
+  rendererListed_[h.slot] = {h.gen, static_cast<uint32_t>(renderers_.size()), kNotAnimated};
   renderers_.push_back(r);
+  if (r->animates()) {
+    rendererListed_[h.slot].animated = static_cast<uint32_t>(animated_.size());
+    animated_.push_back(r);
+  }
 }
 void RenderSystem::Unregister(Renderer* r) {
   const Handle h = static_cast<const Object*>(r)->handle();
   if (h.slot >= rendererListed_.size() || rendererListed_[h.slot].gen != h.gen) return;
   renderers_[rendererListed_[h.slot].index] = nullptr;
+  if (rendererListed_[h.slot].animated != kNotAnimated) animated_[rendererListed_[h.slot].animated] = nullptr;
   rendererListed_[h.slot].gen = 0;
   ++rendererHoles_;
 }
@@ -85,6 +90,16 @@ void RenderSystem::CompactRenderers() {
     ++w;
   }
   renderers_.resize(w);
+  w = 0;
+  for (size_t i = 0; i < animated_.size(); ++i) {
+    if (!animated_[i]) continue;
+    if (w != i) {
+      animated_[w] = animated_[i];
+      rendererListed_[animated_[w].handle().slot].animated = static_cast<uint32_t>(w);
+    }
+    ++w;
+  }
+  animated_.resize(w);
 }
 void RenderSystem::Register(Light* l) {
   AddOnce(lights_, l);
@@ -146,10 +161,10 @@ void RenderSystem::RunStage(FrameStage stage, float dt) {
 void RenderSystem::Animate(float dt) {
   CompactRenderers();
   // Index loop over a count taken first: simulation never registers renderers, but stay safe.
-  const size_t n = renderers_.size();
-  for (size_t i = 0; i < n && i < renderers_.size(); ++i) {
-    Renderer* r = renderers_[i].Get();
-    if (r && r->animates() && r->isActiveAndEnabled()) r->Animate(dt);
+  const size_t n = animated_.size();
+  for (size_t i = 0; i < n && i < animated_.size(); ++i) {
+    Renderer* r = animated_[i].Get();
+    if (r && r->isActiveAndEnabled()) r->Animate(dt);
   }
 }
 

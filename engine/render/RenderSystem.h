@@ -92,11 +92,16 @@ class RenderSystem : public SceneSystem {
   std::vector<Ref<Camera>> cameras_;
   std::vector<Ref<Renderer>> renderers_;
   struct Listed {
-    uint32_t gen = 0;    // of the renderer listed from this object slot, or 0
-    uint32_t index = 0;  // its entry in renderers_
+    uint32_t gen = 0;                  // of the renderer listed from this object slot, or 0
+    uint32_t index = 0;                // its entry in renderers_
+    uint32_t animated = kNotAnimated;  // its entry in animated_
   };
+  static constexpr uint32_t kNotAnimated = ~0u;
   std::vector<Listed> rendererListed_;
   size_t rendererHoles_ = 0;  // entries emptied since the last compaction
+  // The renderers that animate (particles, trails), in the same order: the Effects stage walks
+  // only these, not every renderer of the scene.
+  std::vector<Ref<Renderer>> animated_;
   std::vector<Ref<Light>> lights_;
   struct Overlay {
     int id;

@@ -187,6 +187,31 @@ TEST(ParticleSystem, ColourAndSizeOverLifetimeAndCameraFacingQuads) {
   EXPECT_LT(face.z, 0);  // faces the camera behind it on -Z
 }
 
+// The Effects stage advances every enabled effect once a frame, and none that is disabled or
+// gone, through disabling, re-enabling, destruction and a new effect taking a freed object slot.
+TEST(ParticleSystem, EachEnabledEffectAdvancesOncePerFrame) {
+  Scene scene;
+  std::vector<ParticleSystem*> all;
+  for (int i = 0; i < 4; ++i) {
+    all.push_back(MakeSystem(scene));
+    all.back()->node()->SetActive(true);
+  }
+  RunFrames(scene, 3);
+  for (ParticleSystem* ps : all) EXPECT_NEAR(ps->time(), 3 * kDt, 1e-5f);
+  all[1]->SetEnabled(false);
+  scene.Destroy(all[2]->node());
+  RunFrames(scene, 2);
+  EXPECT_NEAR(all[1]->time(), 3 * kDt, 1e-5f);  // held while disabled
+  all[1]->SetEnabled(true);
+  ParticleSystem* late = MakeSystem(scene);  // may take the destroyed one's slot
+  late->node()->SetActive(true);
+  RunFrames(scene, 2);
+  EXPECT_NEAR(all[0]->time(), 7 * kDt, 1e-5f);
+  EXPECT_NEAR(all[1]->time(), 2 * kDt, 1e-5f);  // re-enabling restarts it
+  EXPECT_NEAR(all[3]->time(), 7 * kDt, 1e-5f);
+  EXPECT_NEAR(late->time(), 2 * kDt, 1e-5f);
+}
+
 TEST(TrailRenderer, KeepsPointsForItsTimeAndNoneAtTimeZero) {
   Scene scene;
   Node* n = scene.CreateNode("WeaponEffect");
