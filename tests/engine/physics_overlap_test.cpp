@@ -1,13 +1,18 @@
 #include <btBulletCollisionCommon.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "engine/core/Random.h"
 #include "engine/physics/internal/Overlap.h"
+#include "engine/physics/internal/WorldImpl.h"
 
 namespace morvane {
 namespace {
 
 using physics_internal::ConvexShapesWithin;
+using physics_internal::PairCache;
 using physics_internal::ShapesWithin;
 
 btTransform RandomPose(Random& rng, float spread) {
@@ -70,6 +75,75 @@ TEST(ShapeOverlap, BoxAgainstCapsuleByHand) {
     EXPECT_EQ(ShapesWithin(&box, id, &cap, c.pose, 0), c.within) << c.what;
     EXPECT_EQ(ConvexShapesWithin(&box, id, &cap, c.pose, 0), c.within) << c.what;
   }
+}
+
+// What a removal leaves in the pair cache decides the order Bullet visits pairs in, and so the
+// step's results: the world's cache must clean and remove exactly as Bullet's own does. Both get
+// the same pairs, then lose the same objects one by one, and must agree on every pair, in order,
+// with the same pairs still holding their algorithm.
+TEST(PairCache, RemovesAndCleansLikeBulletsOwnCache) {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher(&config);
+  struct Marker : btCollisionAlgorithm {
+    explicit Marker(const btCollisionAlgorithmConstructionInfo& ci) : btCollisionAlgorithm(ci) {}
+    void processCollision(const btCollisionObjectWrapper*, const btCollisionObjectWrapper*,
+                          const btDispatcherInfo&, btManifoldResult*) override {}
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                   btManifoldResult*) override {
+      return 1;
+    }
+    void getAllContactManifolds(btManifoldArray&) override {}
+  };
+  constexpr int kProxies = 60;
+  std::vector<btBroadphaseProxy> proxies(kProxies);
+  for (int i = 0; i < kProxies; ++i) {
+    proxies[i].m_uniqueId = i + 1;
+    proxies[i].m_collisionFilterGroup = proxies[i].m_collisionFilterMask = -1;
+  }
+  auto ours = std::make_unique<PairCache>();
+  auto bullets = std::make_unique<btHashedOverlappingPairCache>();
+  btOverlappingPairCache* caches[] = {ours.get(), bullets.get()};
+  Random rng(3);
+  for (int n = 0; n < 600; ++n) {
+    int a = rng.Range(0, kProxies), b = rng.Range(0, kProxies);
+    if (a == b) continue;
+    const bool withAlgorithm = rng.Range(0, 2) == 1;
+    for (btOverlappingPairCache* c : caches) {
+      btBroadphasePair* p = c->addOverlappingPair(&proxies[a], &proxies[b]);
+      if (p && withAlgorithm && !p->m_algorithm) {
+        btCollisionAlgorithmConstructionInfo ci(&dispatcher, 0);
+        p->m_algorithm = new (dispatcher.allocateCollisionAlgorithm(sizeof(Marker))) Marker(ci);
+      }
+    }
+  }
+  auto same = [&] {
+    const btBroadphasePairArray& x = ours->getOverlappingPairArray();
+    const btBroadphasePairArray& y = bullets->getOverlappingPairArray();
+    if (x.size() != y.size()) return false;
+    for (int i = 0; i < x.size(); ++i)
+      if (x[i].m_pProxy0->m_uniqueId != y[i].m_pProxy0->m_uniqueId ||
+          x[i].m_pProxy1->m_uniqueId != y[i].m_pProxy1->m_uniqueId ||
+          (x[i].m_algorithm == nullptr) != (y[i].m_algorithm == nullptr))
+        return false;
+    return true;
+  };
+  ASSERT_GT(ours->getNumOverlappingPairs(), 300);
+  ASSERT_TRUE(same());
+  for (int k = 0; k < kProxies; k += 3) {
+    btBroadphaseProxy* gone = &proxies[(k * 7) % kProxies];
+    // As the world removes an object: its pairs' algorithms are freed, then the pairs go.
+    for (btOverlappingPairCache* c : caches) c->cleanProxyFromPairs(gone, &dispatcher);
+    ASSERT_TRUE(same()) << "clean " << k;
+    for (btOverlappingPairCache* c : caches) c->removeOverlappingPairsContainingProxy(gone, &dispatcher);
+    ASSERT_TRUE(same()) << "remove " << k;
+    for (int i = 0; i < ours->getNumOverlappingPairs(); ++i) {
+      const btBroadphasePair& p = ours->getOverlappingPairArray()[i];
+      ASSERT_TRUE(p.m_pProxy0 != gone && p.m_pProxy1 != gone);
+    }
+  }
+  EXPECT_GT(ours->getNumOverlappingPairs(), 20);  // some are left to compare to the end
+  for (btOverlappingPairCache* c : caches)
+    for (btBroadphaseProxy& p : proxies) c->cleanProxyFromPairs(&p, &dispatcher);
 }
 
 }  // namespace

@@ -53,6 +53,25 @@ bool SameBodyFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseP
   return !(ba && ba == bb);
 }
 
+void PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  btBroadphasePairArray& pairs = getOverlappingPairArray();
+  for (int i = 0; i < pairs.size(); ++i) {
+    btBroadphasePair& p = pairs[i];
+    if (p.m_pProxy0 == proxy || p.m_pProxy1 == proxy) cleanOverlappingPair(p, dispatcher);
+  }
+}
+
+void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  btBroadphasePairArray& pairs = getOverlappingPairArray();
+  for (int i = 0; i < pairs.size();) {
+    const btBroadphasePair& p = pairs[i];
+    if (p.m_pProxy0 == proxy || p.m_pProxy1 == proxy)
+      removeOverlappingPair(p.m_pProxy0, p.m_pProxy1, dispatcher);  // the last pair fills slot i
+    else
+      ++i;
+  }
+}
+
 namespace {
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
   auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);

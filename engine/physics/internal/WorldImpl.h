@@ -108,6 +108,15 @@ class Dispatcher : public btCollisionDispatcher {
   WorldImpl* world;
 };
 
+/// Bullet's pair cache, with the two passes over every pair that each removed object costs made
+/// plain loops instead of a callback per pair. They visit, clean and remove the same pairs in the
+/// same order (a removal moves the last pair into the gap), so the pairs stay in the same order.
+class PairCache : public btHashedOverlappingPairCache {
+ public:
+  void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+};
+
 /// Rejects pairs of colliders of the same body.
 struct SameBodyFilter : public btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
@@ -207,7 +216,8 @@ class WorldImpl {
   Scene& scene_;
   btDefaultCollisionConfiguration config_;
   Dispatcher dispatcher_;
-  btDbvtBroadphase broadphase_;
+  PairCache pairCache_;
+  btDbvtBroadphase broadphase_{&pairCache_};
   btSequentialImpulseConstraintSolver solver_;
   btDiscreteDynamicsWorld world_;
   SameBodyFilter filter_;
