@@ -131,9 +131,13 @@ TEST(PairCache, RemovesAndCleansLikeBulletsOwnCache) {
   ASSERT_TRUE(same());
   for (int k = 0; k < kProxies; k += 3) {
     btBroadphaseProxy* gone = &proxies[(k * 7) % kProxies];
-    // As the world removes an object: its pairs' algorithms are freed, then the pairs go.
-    for (btOverlappingPairCache* c : caches) c->cleanProxyFromPairs(gone, &dispatcher);
+    // As the world removes an object: its pairs' algorithms are freed, then the pairs go. Now and
+    // then a pair is added in between, or the cleaning is left out, as nothing in the world does.
+    if (k % 4 != 1)
+      for (btOverlappingPairCache* c : caches) c->cleanProxyFromPairs(gone, &dispatcher);
     ASSERT_TRUE(same()) << "clean " << k;
+    if (k % 5 == 2)
+      for (btOverlappingPairCache* c : caches) c->addOverlappingPair(gone, &proxies[(k + 1) % kProxies]);
     for (btOverlappingPairCache* c : caches) c->removeOverlappingPairsContainingProxy(gone, &dispatcher);
     ASSERT_TRUE(same()) << "remove " << k;
     for (int i = 0; i < ours->getNumOverlappingPairs(); ++i) {

@@ -4,6 +4,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -109,12 +110,26 @@ class Dispatcher : public btCollisionDispatcher {
 };
 
 /// Bullet's pair cache, with the two passes over every pair that each removed object costs made
-/// plain loops instead of a callback per pair. They visit, clean and remove the same pairs in the
-/// same order (a removal moves the last pair into the gap), so the pairs stay in the same order.
+/// cheaper. Bullet cleans an object's pairs and then removes them, each time walking every pair.
+/// Here the cleaning walk notes where the object's pairs are, and the removal that follows at once
+/// replays Bullet's walk from those places only: the same pairs are removed in the same order (a
+/// removal moves the last pair into the gap), so the pairs keep the order Bullet would give them.
 class PairCache : public btHashedOverlappingPairCache {
  public:
   void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
   void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override;
+  void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1,
+                              btDispatcher* dispatcher) override;
+
+ private:
+  void RemoveWalkingAll(btBroadphaseProxy* proxy, btDispatcher* dispatcher);
+
+  uint64_t changes_ = 0;  // adds and removals (a sort is made of them)
+  // Where the last cleaned object's pairs were, valid while changes_ is still cleanedAt_.
+  btBroadphaseProxy* cleaned_ = nullptr;
+  uint64_t cleanedAt_ = 0;
+  std::vector<int> at_;
 };
 
 /// Rejects pairs of colliders of the same body.
