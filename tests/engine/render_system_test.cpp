@@ -155,6 +155,33 @@ TEST_F(RenderFixture, DrawsOfEqualRankKeepTheirCollectionOrder) {
   }
 }
 
+// A mesh renderer's world box follows every change it depends on, asked before and after each:
+// its own node and a parent moving, turning or scaling, the filter taking another mesh, and the
+// mesh itself being edited.
+TEST_F(RenderFixture, MeshBoundsFollowTheNodeItsParentsAndTheMesh) {
+  Node* parent = scene.CreateNode("Parent");
+  MeshRenderer* r = Cube("Box", {0, 0, 0});
+  r->node()->SetParent(parent, false);
+  ExpectNear(r->bounds().center, {0, 0, 0});
+  parent->SetPosition({1, 2, 3});
+  ExpectNear(r->bounds().center, {1, 2, 3});
+  r->node()->SetLocalPosition({1, 0, 0});
+  ExpectNear(r->bounds().center, {2, 2, 3});
+  parent->SetLocalScale({2, 2, 2});
+  ExpectNear(r->bounds().center, {3, 2, 3});
+  ExpectNear(r->bounds().extents, {1, 1, 1});
+  parent->SetRotation(Quat::Euler(0, 90, 0));
+  ExpectNear(r->bounds().center, {1, 2, 1});
+  MeshRef big = Primitives::Cube();
+  for (Vec3& v : big->vertices) v = v * 3.0f;
+  big->RecalculateBounds();
+  r->node()->GetComponent<MeshFilter>()->mesh = big;
+  ExpectNear(r->bounds().extents, {3, 3, 3});
+  for (Vec3& v : big->vertices) v = v + Vec3{0, 1, 0};  // edited in place
+  big->RecalculateBounds();
+  ExpectNear(r->bounds().center, {1, 4, 1});
+}
+
 TEST_F(RenderFixture, MeshAndSpriteBoundsAreInWorldSpace) {
   MeshRenderer* r = Cube("Box", {2, 1, 0});
   r->node()->SetLocalScale({2, 1, 4});
