@@ -1,7 +1,6 @@
 #include "engine/render/ParticleSystem.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
