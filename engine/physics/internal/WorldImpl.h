@@ -220,8 +220,6 @@ class WorldImpl {
   void ForgetPairsOf(ColliderRecord* r);
   /// Removes r's pairs from the list, queueing their end events when asked.
   void DropPairsOf(ColliderRecord* r, bool tellEnd);
-  /// Counts each pair of list into its colliders' pair counts, by step (+1 or -1).
-  static void CountPairs(const std::vector<Pair>& list, int step);
   bool StillTouching(const ColliderRecord* a, const ColliderRecord* b);
   const btCollisionObject* ObjectOf(const ColliderRecord* r) const;
   btTransform ShapeTransform(const ColliderRecord* r) const;
