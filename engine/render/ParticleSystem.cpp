@@ -1,6 +1,7 @@
 #include "engine/render/ParticleSystem.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
@@ -197,7 +198,13 @@ void ParticleSystem::ShapeSample(Vec3& pos, Vec3& dir) {
       dir = {0, 1, 0};
       break;
   }
-  Quat rot = Quat::Euler(shape.rotation);
+  // Compared bit for bit: a zero's sign reaches the turn made from it.
+  if (!shapeTurnKnown_ || std::memcmp(&shape.rotation, &shapeTurnOf_, sizeof(Vec3)) != 0) {
+    shapeTurn_ = Quat::Euler(shape.rotation);
+    shapeTurnOf_ = shape.rotation;
+    shapeTurnKnown_ = true;
+  }
+  const Quat rot = shapeTurn_;
   Vec3 scaledDir = Vec3::Scale(dir, shape.scale).Normalized();
   pos = rot * Vec3::Scale(pos, shape.scale) + shape.position;
   // A flattened shape (a zero scale axis) keeps its unscaled direction.

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/render/Renderer.h"
 
@@ -186,6 +187,10 @@ class ParticleSystem : public Renderer {
   };
   mutable std::vector<DrawOrder> drawOrder_;
   mutable std::vector<Vec3> drawPositions_;
+  // The shape's turn, made from its angles once rather than for every particle.
+  Vec3 shapeTurnOf_{};
+  Quat shapeTurn_ = Quat::Identity();
+  bool shapeTurnKnown_ = false;
   Random rng_;
   float time_ = 0;
   float emitAccumulator_ = 0;

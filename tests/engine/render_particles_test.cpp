@@ -125,6 +125,30 @@ TEST(ParticleSystem, ShapeScaleShapesWhereParticlesStart) {
   EXPECT_GT(maxY, 1.2f);  // and the long side is used
 }
 
+// The shape's turn is kept between particles; turning the shape must still turn the next ones.
+TEST(ParticleSystem, TurningTheShapeTurnsTheParticlesEmittedAfter) {
+  Scene scene;
+  ParticleSystem* ps = MakeSystem(scene);
+  ps->shape.shapeType = ParticleShapeType::Edge;  // along x, heading +y
+  ps->shape.radius = 1;
+  ps->main.startSpeed = 1;
+  ps->node()->SetActive(true);
+  ps->Emit(20);
+  ps->shape.rotation = {0, 0, 90};  // a quarter turn about z: the edge along y, heading -x
+  ps->Emit(20);
+  ps->shape.rotation = {0, 0, 0};
+  ps->Emit(20);
+  ASSERT_EQ(ps->particleCount(), 60);
+  const auto& p = ps->particles();
+  for (size_t i = 0; i < p.size(); ++i) {
+    const bool turned = i >= 20 && i < 40;
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(p[i].velocity.x, turned ? -1.0f : 0.0f, 1e-5f);
+    EXPECT_NEAR(p[i].velocity.y, turned ? 0.0f : 1.0f, 1e-5f);
+    EXPECT_NEAR(turned ? p[i].position.x : p[i].position.y, 0, 1e-5f);
+  }
+}
+
 TEST(ParticleSystem, MovesUnderSpeedAndGravityAndFollowsItsNodeInLocalSpace) {
   Scene scene;
   Node* holder = scene.CreateNode("Holder");
