@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "framework/Public.h"
+#include "progression/Goods.h"
 #include "progression/PlayerDataBase.h"
 
 namespace morvane {

@@ -54,6 +54,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/window/Window.h"
+#include "progression/Goods.h"
 
 using namespace morvane;
 

@@ -3,7 +3,9 @@
 #include "core/_2_DefaultMode.h"
 #include "core/_2_GameManager.h"
 #include "engine/core/Scene.h"
+#include "framework/ObjectDatas.h"
 #include "framework/Public.h"
+#include "progression/Goods.h"
 #include "progression/_2_PlayerData.h"
 #include "ui/_2_UiController.h"
 #include "units/_2_PlayerController.h"
@@ -27,20 +29,20 @@ std::string Quoted(const std::string& s) {
 constexpr int kSettlementRows = 8;
 
 void CheckSkins(const _2_GameManager& gm, std::vector<std::string>& out) {
-  if (gm.shop.unitGoodsGroup.empty())
-    out.push_back("the shop has no unit skins (shop.unitGoodsGroup is empty)");
-  if (gm.shop.weaponGoodsGroup.empty())
-    out.push_back("the shop has no weapon skins (shop.weaponGoodsGroup is empty)");
+  if (gm.shop->unitGoodsGroup.empty())
+    out.push_back("the shop has no unit skins (shop->unitGoodsGroup is empty)");
+  if (gm.shop->weaponGoodsGroup.empty())
+    out.push_back("the shop has no weapon skins (shop->weaponGoodsGroup is empty)");
   auto templateOf = [](const ObjectDatas& list, int32_t id) -> const Node* {
     if (id < 0 || static_cast<size_t>(id) >= list.objectDatas.size()) return nullptr;
     return list.objectDatas[static_cast<size_t>(id)].Obejct.Get();
   };
-  for (const UnitGoods& g : gm.shop.unitGoodsGroup)
-    if (!templateOf(gm.UnitDatas, g.ID))
+  for (const UnitGoods& g : gm.shop->unitGoodsGroup)
+    if (!templateOf(*gm.UnitDatas, g.ID))
       out.push_back("unit skin " + Quoted(g.Name) + " has no template: UnitDatas has no entry " +
                     std::to_string(g.ID) + " with an Obejct");
-  for (const WeaponGoods& g : gm.shop.weaponGoodsGroup)
-    if (!templateOf(gm.WeaponDatas, g.ID))
+  for (const WeaponGoods& g : gm.shop->weaponGoodsGroup)
+    if (!templateOf(*gm.WeaponDatas, g.ID))
       out.push_back("weapon skin " + Quoted(g.Name) + " has no template: WeaponDatas has no entry " +
                     std::to_string(g.ID) + " with an Obejct");
 }

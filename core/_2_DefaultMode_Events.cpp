@@ -14,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
+#include "framework/VoiceTeam.h"
 #include "ui/_2_UnitUiData.h"
 #include "units/_2_WeaponController.h"
 #include "world/CameraControllerBase.h"
@@ -64,7 +65,7 @@ void PlayPackVoice(_2_GameManager* gm, UnitBase* u, const std::string& entry) {
   std::string pack;
   if (_2_UnitUiData* d = UiData(u)) pack = d->VoiceDatas.GetString("VoicePackName");
   if (pack.empty()) pack = "Default";
-  if (VoicePack* v = gm->VoiceEffects.Get(pack, entry))
+  if (VoicePack* v = gm->VoiceEffects->Get(pack, entry))
     Public::PlayVoice(v->voice, v->volume, v->pitch, u->node()->position());
 }
 

@@ -11,15 +11,11 @@
 #include "core/GameManager.h"
 #include "engine/audio/Audio.h"
 #include "framework/HandlerList.h"
-#include "framework/ObjectDatas.h"
 #include "framework/Sundries.h"
-#include "framework/VoiceTeam.h"
+#include "framework/ValueBox.h"
 #include "progression/AttributeType.h"
-#include "progression/Goods.h"
-#include "progression/SignInGroup.h"
-#include "services/AdData.h"
+#include "progression/GoodsKinds.h"
 #include "world/ObjectWithVolume.h"
-#include "world/ThingTeam.h"
 
 namespace morvane {
 
@@ -29,24 +25,41 @@ class _2_UnitUiData;
 class _2_UnitBase;
 class Button;
 class RawImage;
+struct AdData;
+struct Goods;
+struct ObjectDatas;
+struct Shop;
+struct SignInGroup;
+struct SignInReward;
+struct ThingGroup;
+struct ThingTeam;
+struct UnitGoods;
+struct VoiceTeam;
+struct WeaponGoods;
 
 class _2_GameManager : public GameManager {
   MORVANE_COMPONENT(_2_GameManager)
  public:
+  // The content records are boxed so that this header needs only their declarations; these are
+  // defined in core/_2_GameManager.cpp, where the records are complete.
+  _2_GameManager();
+  _2_GameManager(const _2_GameManager&);
+  ~_2_GameManager() override;
+
   static _2_GameManager* Instance;
   /// Developer keys (a run switch, off by default).
   static bool devKeysEnabled;
 
   // --- scene content ---
-  ObjectDatas UnitDatas;
-  ObjectDatas WeaponDatas;
-  ThingTeam thingTeam;
+  ValueBox<ObjectDatas> UnitDatas;
+  ValueBox<ObjectDatas> WeaponDatas;
+  ValueBox<ThingTeam> thingTeam;
   Ref<AudioSource> BgmSource;
   std::vector<AudioClipRef> Bgms;
-  Shop shop;
-  VoiceTeam VoiceEffects;
+  ValueBox<Shop> shop;
+  ValueBox<VoiceTeam> VoiceEffects;
   std::vector<SignInGroup> signInGroups;
-  AdData adData;
+  ValueBox<AdData> adData;
 
   // --- round state ---
   int32_t ThingsCount = 0;
@@ -129,7 +142,7 @@ class _2_GameManager : public GameManager {
   void BuyPlayerSkin(UnitGoods* unitGoods);
   void BuyPlayerWeaponSkin(WeaponGoods* weaponGoods);
   /// Queues the try-once dialog for the skin.
-  void OpenTryOnceSkin(Goods* goods, Shop::SkinType skinType);
+  void OpenTryOnceSkin(Goods* goods, SkinKind skinType);
   /// The try-once dialog's accept: the skin is worn until the next menu, once per offer.
   void AdsTryOnSkin();
   /// Offers a skin the player does not own to try: a rider or a weapon at random (the other kind
@@ -141,26 +154,26 @@ class _2_GameManager : public GameManager {
   WeaponGoods* ChosenWeaponGoods();
 
   /// Shows a tab of the shop (rebuilt); nothing when it is open already, unless isReal.
-  void OpenShop(Shop::SkinType shopType, bool isReal);
+  void OpenShop(SkinKind shopType, bool isReal);
   /// The same by the tab's name ("UnitSkin", "WeaponSkin"): the tab buttons' action.
   void OpenShop(const std::string& shopType);
   /// Rebuilds one tab: its buttons, their dress and the previews in view.
-  void RefreshShop(Shop::SkinType shopType, bool isReSetPos);
+  void RefreshShop(SkinKind shopType, bool isReSetPos);
   /// Dresses the open tab's buttons again (after a coin change or a try-on).
   void RefreshShop();
   /// The button of one skin in the tab's grid, with its preview model and its click action.
-  Button* CreatGoods(Node* ShopCase, Shop::SkinType shopType, Goods* goods, int Index);
+  Button* CreatGoods(Node* ShopCase, SkinKind shopType, Goods* goods, int Index);
   /// Dresses a button: rarity colour, lock, price or the Select/Using caption.
   void SetButtonSatePerformance(Button* button, Goods* goods);
   /// Gives the buttons in view a preview slot and parks the rest; isClear parks them all.
   void ButtonsUnitModelPerformance(bool isClear);
   void ButtonsWeaponModelPerformance(bool isClear);
   /// Where a preview stands in front of "Goods_Camera" (Center): a visible slot, or parked.
-  static Vec3 ShopModelSetPosition(Vec3 Center, int Index, bool isShow, Shop::SkinType skinType,
-                                   Goods::GoodsType goodsType);
+  static Vec3 ShopModelSetPosition(Vec3 Center, int Index, bool isShow, SkinKind skinType,
+                                   GoodsKind goodsType);
   /// The rectangle of the preview texture that shows that slot: the shop row for Default, the
   /// showcase row otherwise.
-  static RectF GetUvRectBySkin(int Index, Shop::SkinType skinType, Goods::GoodsType goodsType);
+  static RectF GetUvRectBySkin(int Index, SkinKind skinType, GoodsKind goodsType);
   /// Opens the shop's sheet over the menu on its last tab, scrolled to the skin worn.
   void ShowShopCase();
   void HideShopCase();
@@ -169,13 +182,12 @@ class _2_GameManager : public GameManager {
   /// One line on the shop's sheet saying why a press did nothing; it fades after a while.
   void ShowShopNotice(const std::string& key, const std::string& fallback);
   /// Moves the tab's selection frame "Select_Image" to the skin's button once the grid has placed it.
-  void SelectImageSetPos(Shop::SkinType skinType, const Goods* goods);
+  void SelectImageSetPos(SkinKind skinType, const Goods* goods);
   /// The try-once dialog as it opens: the skin's preview on its picture, the offer remembered.
-  void ShowTryOnceSkin(Goods* goods, Shop::SkinType skinType);
+  void ShowTryOnceSkin(Goods* goods, SkinKind skinType);
   /// Shows a skin's preview on a picture outside the shop (a dialog's): its shop slot while it is
   /// in view there, else the preview moves to slot index of the showcase row of that kind.
-  void ShowSkinPreview(RawImage* picture, Goods* goods, Shop::SkinType skinType, int index,
-                       Goods::GoodsType row);
+  void ShowSkinPreview(RawImage* picture, Goods* goods, SkinKind skinType, int index, GoodsKind row);
 
   // --- rules helpers (core/_2_GameManager_Events.cpp) ---
   /// SourceUnit (or, stacking, the lowest unit of its stack) rides TargetSlave.

@@ -1,15 +1,15 @@
-// Keeping each rider's attachments on it every frame: the ground pieces under its body, the reach
-// ring that lights up when an enemy comes close, the edge marker for riders out of view and the
-// name tag over its head.
+// A rider's attachments: the pieces made when it spawns (rank strip, reach ring, data circle, edge
+// marker, name tag) and keeping them on it every frame: the ground pieces under its body, the reach
+// ring that lights up when an enemy comes close, the edge marker for riders out of view and the name
+// tag over its head.
+#include "core/RefLists.h"
 #include "core/RoundAccess.h"
-#include "core/RoundRules.h"
 #include "core/_2_GameManager.h"
-#include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
-#include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "framework/Public.h"
+#include "engine/ui/Text.h"
+#include "legacy/_1_ViceUiController.h"
 #include "ui/_2_UnitUiData.h"
 #include "world/CameraControllerBase.h"
 
@@ -19,6 +19,21 @@ using namespace round_rules;
 using round_access::Part;
 
 namespace {
+
+Node* ViceObject(const char* group, const char* name) {
+  return _1_ViceUiController::Instance ? _1_ViceUiController::Instance->sundries.Get(group, name) : nullptr;
+}
+
+/// Lays a world-space ring or circle flat at the rider's feet.
+Node* SpawnGroundPiece(_2_GameManager* gm, const char* name, const char* parentName,
+                       _2_UnitController* unit) {
+  Node* worldUi = gm->sundries.Get("SceneObject", "WorldUi");
+  Node* parent = worldUi ? Public::GetChild(worldUi, parentName) : nullptr;
+  Node* piece = Public::Creat("UiObject", name, gm->sundries.Get("Prefab", name),
+                              unit->node()->position() + Vec3{0, 0.005f, 0}, false, 1, parent);
+  if (piece) piece->SetRotation(Quat::Euler(90, 0, 0));
+  return piece;
+}
 
 Vec3 BodyPoint(_2_UnitController* u) {
   if (ObjectPack* body = u->Joints.Get("Body"))
@@ -41,6 +56,79 @@ bool EnemyInReach(const std::vector<Ref<_2_UnitController>>& units, _2_UnitContr
 }
 
 }  // namespace
+
+void _2_GameManager::UnitAddRankUi(_2_UnitController* Unit, const std::string& Name, Rgba color) {
+  if (!Unit) return;
+  Node* tmpl = _2_UiController::Instance ? _2_UiController::Instance->sundries.Get("Prefab", "RankStrip_Case")
+                                         : nullptr;
+  Node* gaming = round_access::UiPanel("GamingPanel");
+  Node* parent = gaming ? Public::GetChild(gaming, "Rank_Case") : nullptr;
+  Node* strip = Public::Creat("UiObject", "RankStrip_Case", tmpl, Vec3::Zero(), false, 1, parent);
+  if (!strip) return;
+  _2_UnitUiData* data = UnitAddUiData(Unit);
+  if (!Name.empty()) data->UserName = Name;
+  strip->SetName(Name + "_Strip_RankCase");
+  ObjectGroup& info = data->Ui.AddObjectGroup("Information");
+  // A rider has one strip on the board: the one this replaces goes back to the pool instead of
+  // lingering, unsorted, under the top row.
+  if (ObjectPack* earlier = info.Get("RankStrip_Case"))
+    if (Node* old = earlier->gameObject.Get(); old && old != strip) old->SetActive(false);
+  info.Add("RankStrip_Case", strip);
+  // Riders without a colour of their own (the player, bodies left behind) show white on the board.
+  const Rgba c = color == Rgba::Clear() ? Rgba::White() : color;
+  if (auto* name = Public::GetChild<Text>(strip, "UserName_Text")) {
+    name->SetText(data->UserName);
+    name->SetColor(c);
+  }
+  if (auto* mark = Public::GetChild<Graphic>(strip, "Mark_Image")) mark->SetColor(c);
+  if (auto* score = Public::GetChild<Text>(strip, "Score_Text")) score->SetColor(c);
+  data->Init(Unit);
+  AppendOnce(Ranks, data);
+}
+
+void _2_GameManager::UnitAddAttackRangeUi(_2_UnitController* Unit) {
+  if (!Unit) return;
+  Node* ring = SpawnGroundPiece(this, "AttackRange_Case", "AttackRanges_Case", Unit);
+  if (!ring) return;
+  if (auto* img = Part<Image>(ring)) {
+    img->SetColor(Rgba::Clear());
+    img->SetFillAmount(1);
+  }
+  UnitAddUiData(Unit)->Ui.AddObjectGroup("FollowCircle").Add("AttackRange_Case", ring);
+}
+
+void _2_GameManager::UnitAddDataCircle(_2_UnitController* Unit, Rgba color) {
+  if (!Unit) return;
+  Node* circle = SpawnGroundPiece(this, "DataCircle_Image", "DataCircles_Case", Unit);
+  if (!circle) return;
+  if (auto* img = Part<Image>(circle)) {
+    img->SetColor(color);
+    img->SetFillAmount(1);
+  }
+  UnitAddUiData(Unit)->Ui.AddObjectGroup("FollowCircle").Add("DataCircle_Image", circle);
+}
+
+void _2_GameManager::UnitAddMark(_2_UnitController* Unit, Rgba color) {
+  if (!Unit) return;
+  Node* mark = Public::Creat("UiObject", "Mark_Image", ViceObject("Prefab", "Mark_Image"),
+                             Unit->node()->position() + Vec3{0, 0.005f, 0}, false, 1,
+                             ViceObject("SceneObject", "Mark_Case"));
+  if (!mark) return;
+  if (auto* g = Part<Graphic>(mark)) g->SetColor(color);
+  UnitAddUiData(Unit)->Ui.AddObjectGroup("Information").Add("Mark_Image", mark);
+}
+
+void _2_GameManager::UnitAddNameUi(_2_UnitController* Unit, const std::string& Name, Rgba color) {
+  if (!Unit) return;
+  Node* tag = Public::Creat("UiObject", "NameData_Case", ViceObject("Prefab", "NameData_Case"), Vec3::Zero(),
+                            false, 1, ViceObject("SceneObject", "Name_Case"));
+  if (!tag) return;
+  if (auto* text = Part<Text>(tag)) {
+    text->SetText(Name);
+    text->SetColor(color);
+  }
+  UnitAddUiData(Unit)->Ui.AddObjectGroup("Information").Add("NameData_Case", tag);
+}
 
 void _2_GameManager::UpdateUnitAttachments(_2_UnitController* R) {
   if (!R) return;

@@ -1,20 +1,14 @@
-// Spawning riders from the shop's unit skins, giving opponents their decision data, attaching the
-// rider's interface pieces, and replacing the player's body.
+// Spawning riders from the shop's unit skins, giving opponents their decision data, and replacing
+// the player's body (the interface pieces a rider gets are made in _2_GameManager_Attachments.cpp).
 #include <algorithm>
 
 #include "ai/_2_EnemyAiData.h"
+#include "core/RefLists.h"
 #include "core/RoundAccess.h"
-#include "core/RoundRules.h"
 #include "core/_2_GameManager.h"
 #include "engine/anim/Animator.h"
-#include "engine/core/Scene.h"
 #include "engine/render/SkinnedMeshRenderer.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
-#include "framework/Public.h"
-#include "legacy/_1_ViceUiController.h"
+#include "progression/Goods.h"
 #include "progression/_2_PlayerData.h"
 #include "ui/_2_UnitUiData.h"
 #include "units/_2_WeaponController.h"
@@ -25,34 +19,6 @@ namespace morvane {
 using round_access::Part;
 
 namespace {
-
-template <class T, class U>
-void AppendOnce(std::vector<Ref<T>>& list, U* item) {
-  for (auto& r : list)
-    if (r.Get() == item) return;
-  list.push_back(item);
-}
-
-template <class T, class U>
-void EraseAll(std::vector<Ref<T>>& list, U* item) {
-  list.erase(std::remove_if(list.begin(), list.end(), [item](const Ref<T>& r) { return r.Get() == item; }),
-             list.end());
-}
-
-Node* ViceObject(const char* group, const char* name) {
-  return _1_ViceUiController::Instance ? _1_ViceUiController::Instance->sundries.Get(group, name) : nullptr;
-}
-
-/// Lays a world-space ring or circle flat at the rider's feet.
-Node* SpawnGroundPiece(_2_GameManager* gm, const char* name, const char* parentName,
-                       _2_UnitController* unit) {
-  Node* worldUi = gm->sundries.Get("SceneObject", "WorldUi");
-  Node* parent = worldUi ? Public::GetChild(worldUi, parentName) : nullptr;
-  Node* piece = Public::Creat("UiObject", name, gm->sundries.Get("Prefab", name),
-                              unit->node()->position() + Vec3{0, 0.005f, 0}, false, 1, parent);
-  if (piece) piece->SetRotation(Quat::Euler(90, 0, 0));
-  return piece;
-}
 
 /// Spawns a rider's node from its template's pool, passing over the nodes of riders still in the
 /// round: a felled or killed rider's node is inactive, which the pool takes for free, yet the round
@@ -92,7 +58,7 @@ Node* SpawnRiderNode(const std::vector<Ref<_2_UnitController>>& units, const Obj
 _2_UnitController* _2_GameManager::CreatUnit(const UnitGoods& unitGoods, Vec3 Position, Rgba color,
                                              const std::string& Name, bool isAddRankUi, bool isAddDataCircle,
                                              bool isAddMark, bool isAddNameCase) {
-  ObjectData* model = UnitDatas.GetObjectData(unitGoods.ID);
+  ObjectData* model = UnitDatas->GetObjectData(unitGoods.ID);
   if (!model) return nullptr;
   Node* node = SpawnRiderNode(Units, *model, Position, sundries.Get("SceneObject", "UnitsCase"));
   if (!node) return nullptr;
@@ -135,79 +101,6 @@ _2_UnitUiData* _2_GameManager::UnitAddUiData(_2_UnitController* Unit) {
   return data;
 }
 
-void _2_GameManager::UnitAddRankUi(_2_UnitController* Unit, const std::string& Name, Rgba color) {
-  if (!Unit) return;
-  Node* tmpl = _2_UiController::Instance ? _2_UiController::Instance->sundries.Get("Prefab", "RankStrip_Case")
-                                         : nullptr;
-  Node* gaming = round_access::UiPanel("GamingPanel");
-  Node* parent = gaming ? Public::GetChild(gaming, "Rank_Case") : nullptr;
-  Node* strip = Public::Creat("UiObject", "RankStrip_Case", tmpl, Vec3::Zero(), false, 1, parent);
-  if (!strip) return;
-  _2_UnitUiData* data = UnitAddUiData(Unit);
-  if (!Name.empty()) data->UserName = Name;
-  strip->SetName(Name + "_Strip_RankCase");
-  ObjectGroup& info = data->Ui.AddObjectGroup("Information");
-  // A rider has one strip on the board: the one this replaces goes back to the pool instead of
-  // lingering, unsorted, under the top row.
-  if (ObjectPack* earlier = info.Get("RankStrip_Case"))
-    if (Node* old = earlier->gameObject.Get(); old && old != strip) old->SetActive(false);
-  info.Add("RankStrip_Case", strip);
-  // Riders without a colour of their own (the player, bodies left behind) show white on the board.
-  const Rgba c = color == Rgba::Clear() ? Rgba::White() : color;
-  if (auto* name = Public::GetChild<Text>(strip, "UserName_Text")) {
-    name->SetText(data->UserName);
-    name->SetColor(c);
-  }
-  if (auto* mark = Public::GetChild<Graphic>(strip, "Mark_Image")) mark->SetColor(c);
-  if (auto* score = Public::GetChild<Text>(strip, "Score_Text")) score->SetColor(c);
-  data->Init(Unit);
-  AppendOnce(Ranks, data);
-}
-
-void _2_GameManager::UnitAddAttackRangeUi(_2_UnitController* Unit) {
-  if (!Unit) return;
-  Node* ring = SpawnGroundPiece(this, "AttackRange_Case", "AttackRanges_Case", Unit);
-  if (!ring) return;
-  if (auto* img = Part<Image>(ring)) {
-    img->SetColor(Rgba::Clear());
-    img->SetFillAmount(1);
-  }
-  UnitAddUiData(Unit)->Ui.AddObjectGroup("FollowCircle").Add("AttackRange_Case", ring);
-}
-
-void _2_GameManager::UnitAddDataCircle(_2_UnitController* Unit, Rgba color) {
-  if (!Unit) return;
-  Node* circle = SpawnGroundPiece(this, "DataCircle_Image", "DataCircles_Case", Unit);
-  if (!circle) return;
-  if (auto* img = Part<Image>(circle)) {
-    img->SetColor(color);
-    img->SetFillAmount(1);
-  }
-  UnitAddUiData(Unit)->Ui.AddObjectGroup("FollowCircle").Add("DataCircle_Image", circle);
-}
-
-void _2_GameManager::UnitAddMark(_2_UnitController* Unit, Rgba color) {
-  if (!Unit) return;
-  Node* mark = Public::Creat("UiObject", "Mark_Image", ViceObject("Prefab", "Mark_Image"),
-                             Unit->node()->position() + Vec3{0, 0.005f, 0}, false, 1,
-                             ViceObject("SceneObject", "Mark_Case"));
-  if (!mark) return;
-  if (auto* g = Part<Graphic>(mark)) g->SetColor(color);
-  UnitAddUiData(Unit)->Ui.AddObjectGroup("Information").Add("Mark_Image", mark);
-}
-
-void _2_GameManager::UnitAddNameUi(_2_UnitController* Unit, const std::string& Name, Rgba color) {
-  if (!Unit) return;
-  Node* tag = Public::Creat("UiObject", "NameData_Case", ViceObject("Prefab", "NameData_Case"), Vec3::Zero(),
-                            false, 1, ViceObject("SceneObject", "Name_Case"));
-  if (!tag) return;
-  if (auto* text = Part<Text>(tag)) {
-    text->SetText(Name);
-    text->SetColor(color);
-  }
-  UnitAddUiData(Unit)->Ui.AddObjectGroup("Information").Add("NameData_Case", tag);
-}
-
 _2_UnitController* _2_GameManager::ChangePlayerModel(const UnitGoods& unitGoods, bool isDestroy,
                                                      Vec3 posotion) {
   _2_PlayerController* controller = _2_PlayerController::Instance;
@@ -240,11 +133,11 @@ _2_UnitController* _2_GameManager::ChangePlayerModel(const UnitGoods& unitGoods,
   New->Init(1, false, Vec3::Zero(), 0, 0.008f);
   if (Old) New->RewardSpeedBuff = Old->RewardSpeedBuff;
   // The chosen weapon, or the one being tried, which lasts the round.
-  WeaponGoods* worn = shop.lastWeaponGoods && shop.lastWeaponGoods->isTryOn
-                          ? shop.lastWeaponGoods
-                          : shop.GetWeaponGood(_2_PlayerData::PlayerSelectWeaponName());
+  WeaponGoods* worn = shop->lastWeaponGoods && shop->lastWeaponGoods->isTryOn
+                          ? shop->lastWeaponGoods
+                          : shop->GetWeaponGood(_2_PlayerData::PlayerSelectWeaponName());
   if (WeaponGoods* g = worn)
-    if (ObjectData* w = WeaponDatas.GetObjectData(g->ID))
+    if (ObjectData* w = WeaponDatas->GetObjectData(g->ID))
       New->SetWeapon(*w, Old ? Old->WeaponSize : 1.0f, g->isRight);
   UnitAddUiData(New)->UserName = playerName;
   if (CameraControllerBase* cam = MainCamera.Get()) cam->Target = New->node();
@@ -305,7 +198,7 @@ void _2_GameManager::UnitSetPosition(_2_UnitController* Unit, int Count, int Ind
 void _2_GameManager::ChangePlayerWeaponModel(const WeaponGoods& unitGoods) {
   _2_UnitController* P = round_access::Player();
   if (!P) return;
-  if (ObjectData* w = WeaponDatas.GetObjectData(unitGoods.ID))
+  if (ObjectData* w = WeaponDatas->GetObjectData(unitGoods.ID))
     P->SetWeapon(*w, P->WeaponSize, unitGoods.isRight);
   if (!unitGoods.isTryOn)
     if (_2_Data* record = _2_PlayerData::_Data()) record->SelectWeaponName = unitGoods.Name;

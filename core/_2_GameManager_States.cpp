@@ -1,38 +1,25 @@
-// The game manager's life cycle and state machine: start-up, Menu, Gaming, End, the continue offer
-// and the settlement.
+// The game manager's state machine: Menu, Gaming and End, and what each state does every frame.
 #include <climits>
 #include <cmath>
 #include <cstdio>
 
-#include "ai/AiLogicBase.h"
 #include "ai/_2_AiLogic.h"
 #include "ai/_2_EnemyAiData.h"
+#include "core/ManagerPanels.h"
 #include "core/RoundAccess.h"
 #include "core/_2_GameManager.h"
-#include "engine/audio/Audio.h"
-#include "engine/core/Log.h"
-#include "engine/core/Random.h"
-#include "engine/core/Scene.h"
-#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/scene_data/ComponentRegistry.h"
-#include "engine/ui/CanvasScaler.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
-#include "framework/FileDataBase.h"
-#include "framework/Public.h"
-#include "framework/ZorevevBase.h"
+#include "progression/Goods.h"
 #include "progression/_2_PlayerData.h"
 #include "services/AdsController.h"
-#include "ui/_2_UiController.h"
-#include "units/_2_PlayerController.h"
-#include "units/_2_UnitController.h"
 #include "world/CameraControllerBase.h"
-#include "world/ModeBase.h"
 
 namespace morvane {
+
+using manager_panels::RewardedReady;
+using manager_panels::ShowOnlyPanels;
 
 GameManager* GameManager::Instance = nullptr;
 _2_GameManager* _2_GameManager::Instance = nullptr;
@@ -53,207 +40,7 @@ const bool kStatesMethods = [] {
   return true;
 }();
 
-Node* UiRoot() {
-  return _2_UiController::Instance ? _2_UiController::Instance->node() : nullptr;
-}
-
-void ShowOnlyPanels(std::vector<std::string> names) {
-  if (Node* root = UiRoot()) Public::OpenOnlyChilds(root, names);
-}
-
-bool RewardedReady() {
-  return AdsController::Instance && AdsController::Instance->isAvAdsReady;
-}
-
-bool IsEditorPlatform() {
-  return ZorevevBase::Instance && ZorevevBase::Instance->_platform() == Platform::Editor;
-}
-
 }  // namespace
-
-// ---------------------------------------------------------------- base
-
-void GameManager::OnCreated() {
-  Instance = this;
-  CameraControllerBase::BecomeMainCamera = [this](CameraControllerBase* camera, bool replace) {
-    if (replace || !MainCamera) MainCamera = camera;
-  };
-}
-void GameManager::OnDestroyed() {
-  if (Instance != this) return;
-  Instance = nullptr;
-  CameraControllerBase::BecomeMainCamera = nullptr;
-}
-
-void GameManager::Reflect(Reflector& r) {
-  r.Field("sundries", sundries);
-  r.Field("Map", Map);
-  r.Field("steper", steper);
-  r.Field("isShake", isShake);
-}
-
-// ---------------------------------------------------------------- hooks
-
-void _2_GameManager::OnCreated() {
-  GameManager::OnCreated();
-  Instance = this;
-  _2_AiLogic::managerUnits = [this] { return &Units; };
-  scene().time().SetTimeScale(1);
-}
-
-void _2_GameManager::OnDestroyed() {
-  // The coin notice is static: a manager that has gone must not be called by the next scene's coins.
-  for (HandlerToken t : moneyTokens_) PlayerDataBase::changeMoney.Unsubscribe(t);
-  moneyTokens_.clear();
-  if (Public::Instance) {
-    Public::Instance->event_UnitAndUnit.Unsubscribe(eventToken_);
-    Public::Instance->event_getSundries.Unsubscribe(lookupToken_);
-  }
-  if (Instance == this) {
-    Instance = nullptr;
-    _2_AiLogic::managerUnits = nullptr;
-  }
-  GameManager::OnDestroyed();
-}
-
-void _2_GameManager::WireSubsystems() {
-  if (AdsController::Instance) AdsController::Instance->BestScore = &PlayerDataBase::BestScore;
-  if (_2_PlayerData::Instance)
-    _2_PlayerData::Instance->saveNoticeView = [](bool failing) {
-      if (_2_UiController::Instance) _2_UiController::Instance->ShowSaveNotice(failing);
-    };
-}
-
-void _2_GameManager::OnFirstFrame() {
-  WireSubsystems();
-  // 1. Interface scaling by device shape.
-  if (Node* root = UiRoot()) {
-    if (auto* scaler = root->GetComponent<CanvasScaler>()) {
-      auto shape = ZorevevBase::Instance ? ZorevevBase::Instance->_aspectRatio() : AspectRatio::Auto;
-      if (shape == AspectRatio::Pad) scaler->SetMatchWidthOrHeight(1);
-      if (shape == AspectRatio::Phone) scaler->SetMatchWidthOrHeight(0);
-    }
-  }
-  // 2. Phone shake is on by default on iPhones only (a saved choice overrides it once loaded).
-  ChangeShakePhone(ZorevevBase::Instance && ZorevevBase::Instance->_platform() == Platform::IOS);
-  // 3. The manager's handler runs before the mode's, which the map change adds later.
-  if (Public::Instance) {
-    eventToken_ = Public::Instance->event_UnitAndUnit.Subscribe(
-        [this](const std::string& name, UnitBase* t, UnitBase* s, BoxedValue v) { Event(name, t, s, v); });
-    lookupToken_ = Public::Instance->event_getSundries.Subscribe(
-        [this](const std::string& c, const std::string& n) -> Node* { return Event(c, n); });
-  }
-  // 4, 5.
-  FileDataBase::LoadUserNames();
-  if (_2_PlayerData::Instance) _2_PlayerData::Instance->Load();
-  ApplySavedOptions();
-  // 6, 7. The shop's bookkeeping; the open tab and the upgrade buttons follow the coins.
-  ShopWriteData(false);
-  moneyTokens_.push_back(PlayerDataBase::changeMoney.Subscribe([this] { RefreshShop(); }));
-  moneyTokens_.push_back(PlayerDataBase::changeMoney.Subscribe([this] { RefreshAttribute(); }));
-  moneyTokens_.push_back(PlayerDataBase::changeMoney.Subscribe([this] { RefreshTimeAttribute(); }));
-  // 8.
-  RefreshMoney();
-  // 9.
-  RefreshShop(Shop::SkinType::WeaponSkin, true);
-  RefreshShop(Shop::SkinType::UnitSkin, true);
-  OpenShop(Shop::SkinType::UnitSkin, false);
-  // 10. The chosen skins dress the player's first body (the starting ones when the record's
-  // choice is no skin of this shop).
-  SelectPlayerSkin(ChosenUnitGoods(), nullptr, true);
-  SelectPlayerWeaponSkin(ChosenWeaponGoods(), nullptr, true);
-  // 11, 12.
-  ChangeGameState(GameState::Menu, "");
-  RefreshAttribute();
-  // 13. Tall screens move the coin box and the rank board down.
-  const ScreenInfo& screen = scene().screen();
-  if (screen.width > 0 && screen.height / screen.width >= 2 && _2_UiController::Instance) {
-    auto moveDown = [](Node* panel, const char* name) {
-      if (!panel) return;
-      if (Node* n = Public::GetChild(panel, name)) {
-        if (auto* rt = n->GetComponent<RectTransform>()) {
-          Vec2 p = rt->anchoredPosition();
-          rt->SetAnchoredPosition({p.x, p.y - 96});
-        }
-      }
-    };
-    moveDown(_2_UiController::Instance->uiPanels.Get("PublicPanel")
-                 ? _2_UiController::Instance->uiPanels.Get("PublicPanel")->gameObject.Get()
-                 : nullptr,
-             "MoneyData_Case");
-    moveDown(_2_UiController::Instance->uiPanels.Get("GamingPanel")
-                 ? _2_UiController::Instance->uiPanels.Get("GamingPanel")->gameObject.Get()
-                 : nullptr,
-             "Rank_Case");
-  }
-}
-
-void _2_GameManager::OnFrame() {
-  // Frame counter.
-  ++FpsNumber;
-  FpsTime += scene().time().deltaTime();
-  if (FpsTime > 1.0f) {
-    if (auto* t = sundries.Get<Text>("Temporary", "Fps_Text")) t->SetText(std::to_string(FpsNumber));
-    FpsNumber = 0;
-    FpsTime = 0;
-  }
-  if (devKeysEnabled) DeveloperKeys();
-  WorkingGameState();
-}
-
-void _2_GameManager::OnAfterFrame() {
-  WeaponSizePerformance_1();
-}
-
-void _2_GameManager::OnPauseChanged(bool paused) {
-  if (!paused && AdsController::Instance) AdsController::Instance->JudgeAvAdsReady();
-}
-
-void _2_GameManager::DeveloperKeys() {
-  Input& in = scene().input();
-  if (!in.hasKeyboard()) return;
-  // Keys 1 to 4 put the player in one of the first unit skins with a weapon to match: 1 in place,
-  // 2 to 4 at a place of the spawn circle.
-  if (shop.unitGoodsGroup.size() >= 4 && WeaponDatas.objectDatas.size() >= 4) {
-    if (in.GetKeyDown(Key::Alpha1))
-      if (_2_UnitController* p = Player()) {
-        _2_UnitController* n =
-            UnitChangeModel(p, shop.unitGoodsGroup[1], false, false, true, true, true, true);
-        if (n && _2_PlayerController::Instance) _2_PlayerController::Instance->Unit = n;
-        if (n)
-          if (const ObjectData* w = WeaponDatas.GetObjectData(0)) n->SetWeapon(*w, 1.0f, false);
-      }
-    const Key keys[] = {Key::Alpha2, Key::Alpha3, Key::Alpha4};
-    for (int k = 0; k < 3; ++k) {
-      if (!in.GetKeyDown(keys[k])) continue;
-      _2_UnitController* n =
-          ChangePlayerModel(shop.unitGoodsGroup[static_cast<size_t>(k + 1)], true, Vec3::Zero());
-      if (!n) continue;
-      UnitSetPosition(n, 4, k + 2);
-      if (const ObjectData* w = WeaponDatas.GetObjectData(k + 1)) n->SetWeapon(*w, 1.0f, false);
-    }
-  }
-  // N: a skin to try, whatever the round and the video.
-  if (in.GetKeyDown(Key::N)) OfferTryOnceSkin();
-  int64_t prices = int64_t{_2_PlayerData::AttributeTimeNeedPay()} + steper.GetSteper("UnitNextSkinPrice", 0) +
-                   steper.GetSteper("WeaponNextSkinPrice", 0);
-  if (in.GetKeyDown(Key::Equals)) {
-    auto coins = static_cast<int64_t>(static_cast<float>(prices) * 0.5f * 0.1f);
-    Node* from = _2_UiController::Instance
-                     ? _2_UiController::Instance->uiPanels.Get("PublicPanel")
-                           ? _2_UiController::Instance->uiPanels.Get("PublicPanel")->gameObject.Get()
-                           : nullptr
-                     : nullptr;
-    GetMoney(coins, from, true);
-  }
-  if (in.GetKeyDown(Key::Minus)) PayMoney(55);
-  _2_UnitController* p = Player();
-  if (p && in.GetKeyDown(Key::Alpha7)) p->SetWeapon(p->WeaponSize + 5);
-  if (p && in.GetKeyDown(Key::Alpha8)) p->SetWeapon(p->WeaponSize - 0.5f);
-  if (in.GetKeyDown(Key::E) && !Units.empty())
-    if (_2_UnitController* u = Units[0].Get(); u && u->HorseUnit) u->FallHorse();
-  if (in.GetKeyDown(Key::F1)) PlayerDataBase::ResetData();
-}
 
 // ---------------------------------------------------------------- state machine
 
@@ -388,7 +175,7 @@ void _2_GameManager::EnterMenu() {
   CloseOptionStrip(true);
   ShopWriteData(true);
   HideShopCase();
-  RefreshShop(shop.shopType, true);
+  RefreshShop(shop->shopType, true);
   RefreshAdsAttribute();
   RefreshRightEffect();
   OfferDailySignIn();
@@ -425,92 +212,14 @@ void _2_GameManager::EnterMenu() {
     RefreshPlayerName();
     // Strong: the round starts with a longer blade (the showcase shows it already).
     const float size = _2_PlayerData::AttributeEffect(AttributeType::Strong);
-    WeaponGoods* g = shop.GetWeaponGood(_2_PlayerData::PlayerSelectWeaponName());
+    WeaponGoods* g = shop->GetWeaponGood(_2_PlayerData::PlayerSelectWeaponName());
     if (g) {
-      if (const ObjectData* w = WeaponDatas.GetObjectData(g->ID)) p->SetWeapon(*w, size, g->isRight);
-    } else if (const ObjectData* w = WeaponDatas.GetObjectData(0)) {
+      if (const ObjectData* w = WeaponDatas->GetObjectData(g->ID)) p->SetWeapon(*w, size, g->isRight);
+    } else if (const ObjectData* w = WeaponDatas->GetObjectData(0)) {
       p->SetWeapon(*w, size, false);
     }
   }
   SetPlayerControl(false);
-}
-
-// ---------------------------------------------------------------- end of a round
-
-int32_t _2_GameManager::ScoreOfWeapon(float WeaponSize) {
-  const double hundredths = static_cast<double>(WeaponSize) * 100.0;
-  if (!(hundredths > 0)) return 0;  // NaN and shrunk blades score nothing
-  if (hundredths >= static_cast<double>(INT32_MAX)) return INT32_MAX;
-  return static_cast<int32_t>(std::llround(hundredths));
-}
-
-void _2_GameManager::RaiseBestScore() {
-  _2_UnitController* p = Player();
-  DataBase* record = PlayerDataBase::_Data();
-  if (!p || !record) return;
-  const int32_t score = ScoreOfWeapon(p->WeaponSize);
-  if (score <= record->BestScore) return;
-  record->BestScore = score;
-  if (PlayerDataBase::Instance) PlayerDataBase::Instance->Save();
-  if (AdsController::Instance) AdsController::Instance->UpLoadRank();
-}
-
-void _2_GameManager::JudgeEndGameState(const std::string& Msg) {
-  if (!canRelife || isRealEnd || (!RewardedReady() && !IsEditorPlatform())) {
-    SettlementGame(Msg);
-    return;
-  }
-  steper.AddSteper("isTurnToSettlement", 0, false);
-  OpenReLifePanel();
-}
-
-void _2_GameManager::OpenReLifePanel() {
-  canRelife = false;
-  ShowOnlyPanels({"EndPanel", "BasePanel"});
-  Node* endPanel = UiRoot() ? UiRoot()->Find("EndPanel") : nullptr;
-  if (!endPanel) return;
-  Node* relife = Public::OpenOnlyChilds(endPanel, {"Relife_Case", "Background_Image"});
-  if (!relife) relife = endPanel->Find("Relife_Case");
-  if (!relife) return;
-  Ref<Image> strip = Public::GetChild<Image>(relife, "ProgressStrip_Image");
-  NodeRef button = Public::GetChild(relife, "Continue_Button");
-  Ref<Text> text = Public::GetChild<Text>(relife, "CountDownTime_Text");
-  if (Node* b = button.Get()) b->SetActive(false);
-  Public::keepTimeDoing(
-      10.0f, "ReLifeCountDown",
-      [strip, text](float r) {
-        if (Image* s = strip.Get()) s->SetFillAmount(r / 10.0f);
-        if (Text* t = text.Get()) t->SetText(std::to_string(static_cast<int>(r)));
-      },
-      [this, text] {
-        if (steper.GetSteper("isTurnToSettlement", 0) == 0)
-          if (ModeBase* mode = Map.mode()) mode->SettlementGame("");
-        if (Text* t = text.Get()) t->SetText("0");
-      });
-  Public::WaitTimeToDo(1.5f, "", [button] {
-    if (Node* b = button.Get()) b->SetActive(true);
-  });
-}
-
-void _2_GameManager::ReLife() {
-  steper.AddSteper("isTurnToSettlement", 1, false);
-  AdsController* ads = AdsController::Instance;
-  if (!ads) {
-    // No one to ask for the reward: it is granted, as the controller would grant it at once.
-    ChangeGameState(GameState::Gaming, "");
-    return;
-  }
-  ads->AdsRewardCallBack = [this] { ChangeGameState(GameState::Gaming, ""); };
-  ads->AdsStopCallBack = [this] {
-    if (ModeBase* mode = Map.mode()) mode->SettlementGame("");
-  };
-  ads->SetGift("");
-}
-
-void _2_GameManager::SettlementGame(const std::string& Msg) {
-  if (Public::Instance) Public::ClearClass("UiObject");
-  if (ModeBase* mode = Map.mode()) mode->SettlementGame(Msg);
-  if (Public::Instance) Public::StopIE("ReLifeCountDown", ToDoType::KeepTimeToDO);
 }
 
 // ---------------------------------------------------------------- per frame
@@ -539,21 +248,6 @@ void _2_GameManager::WorkingGameState() {
     }
   }
   if (ModeBase* mode = Map.mode()) mode->LifeGame();
-}
-
-// ---------------------------------------------------------------- scene data
-
-void _2_GameManager::Reflect(Reflector& r) {
-  GameManager::Reflect(r);
-  r.Field("UnitDatas", UnitDatas);
-  r.Field("WeaponDatas", WeaponDatas);
-  r.Field("thingTeam", thingTeam);
-  r.Field("BgmSource", BgmSource);
-  r.Field("Bgms", Bgms);
-  r.Field("shop", shop);
-  r.Field("VoiceEffects", VoiceEffects);
-  r.Field("signInGroups", signInGroups);
-  r.Field("adData", adData);
 }
 
 }  // namespace morvane

@@ -14,10 +14,7 @@ struct ColorPack {
   std::string Name;
   Rgba color;
 
-  void Reflect(Reflector& r) {
-    r.Field("Name", Name);
-    r.Field("color", color);
-  }
+  void Reflect(Reflector& r);
 };
 
 /// An ordered list of named colours.
@@ -31,7 +28,7 @@ struct ColorGroup {
     return ColorPack{"", Rgba::Clear()};
   }
 
-  void Reflect(Reflector& r) { r.Field("colorPacks", colorPacks); }
+  void Reflect(Reflector& r);
 };
 
 }  // namespace morvane

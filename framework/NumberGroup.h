@@ -19,11 +19,7 @@ struct NumberPack {
   NumberPack() = default;
   NumberPack(std::string name, int32_t i, float f) : Name(std::move(name)), intNumber(i), floatNumber(f) {}
 
-  void Reflect(Reflector& r) {
-    r.Field("Name", Name);
-    r.Field("intNumber", intNumber);
-    r.Field("floatNumber", floatNumber);
-  }
+  void Reflect(Reflector& r);
 };
 
 /// An ordered list of named numbers; lookups take the first entry of a name.
@@ -47,7 +43,7 @@ struct NumberGroup {
   /// Removes that very entry (by identity), if it is in this group.
   void Remove(const NumberPack& numberPack);
 
-  void Reflect(Reflector& r) { r.Field("numberPacks", numberPacks); }
+  void Reflect(Reflector& r);
 };
 
 }  // namespace morvane

@@ -17,10 +17,7 @@ struct ObjectPack {
   NodeRef gameObject;
   std::function<void()> action;
 
-  void Reflect(Reflector& r) {
-    r.Field("Name", Name);
-    r.Field("gameObject", gameObject);
-  }
+  void Reflect(Reflector& r);
 };
 
 /// A named, ordered list of node entries. Lookups scan in order; the first match wins.
@@ -50,10 +47,7 @@ struct ObjectGroup {
   /// From the last entry to the first: deactivates its node and removes it.
   void Clear();
 
-  void Reflect(Reflector& r) {
-    r.Field("Name", Name);
-    r.Field("objectPacks", objectPacks);
-  }
+  void Reflect(Reflector& r);
 };
 
 }  // namespace morvane

@@ -57,7 +57,7 @@ struct ObjectTeam {
   /// Deactivates and removes every entry, then every group.
   void ClearObjectGroups() { object_groups::ClearAll(objectGroups); }
 
-  void Reflect(Reflector& r) { r.Field("objectGroups", objectGroups); }
+  void Reflect(Reflector& r);
 };
 
 }  // namespace morvane

@@ -14,10 +14,7 @@ struct SpritePack {
   std::string Name;
   SpriteRef sprite;
 
-  void Reflect(Reflector& r) {
-    r.Field("Name", Name);
-    r.Field("sprite", sprite);
-  }
+  void Reflect(Reflector& r);
 };
 
 /// A named, ordered list of sprites.
@@ -32,10 +29,7 @@ struct SpriteGroup {
     return nullptr;
   }
 
-  void Reflect(Reflector& r) {
-    r.Field("Name", Name);
-    r.Field("spritePacks", spritePacks);
-  }
+  void Reflect(Reflector& r);
 };
 
 /// Sprite groups by name (one per interface language in the game manager's registry).
@@ -49,7 +43,7 @@ struct SpriteTeam {
     return nullptr;
   }
 
-  void Reflect(Reflector& r) { r.Field("SpriteGroups", SpriteGroups); }
+  void Reflect(Reflector& r);
 };
 
 }  // namespace morvane

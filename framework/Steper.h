@@ -44,7 +44,7 @@ struct Steper {
     return v;
   }
 
-  void Reflect(Reflector& r) { r.Field("steper", steper); }
+  void Reflect(Reflector& r);
 };
 
 }  // namespace morvane

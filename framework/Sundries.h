@@ -69,14 +69,7 @@ struct Sundries {
   /// The colour of that name; transparent black when missing.
   Rgba GetColor(const std::string& Name) const { return colorGroup.Get(Name).color; }
 
-  void Reflect(Reflector& r) {
-    r.Field("objectGroups", objectGroups);
-    r.Field("spriteGroups", spriteGroups);
-    r.Field("spriteTeam", spriteTeam);
-    r.Field("colorGroup", colorGroup);
-    r.Field("numberGroup", numberGroup);
-    r.Field("voiceGroup", voiceGroup);
-  }
+  void Reflect(Reflector& r);
 };
 
 }  // namespace morvane

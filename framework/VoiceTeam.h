@@ -16,12 +16,7 @@ struct VoicePack {
   float volume = 1.0f;
   float pitch = 1.0f;
 
-  void Reflect(Reflector& r) {
-    r.Field("Name", Name);
-    r.Field("voice", voice);
-    r.Field("volume", volume);
-    r.Field("pitch", pitch);
-  }
+  void Reflect(Reflector& r);
 };
 
 /// A named, ordered list of sound effects.
@@ -36,10 +31,7 @@ struct VoiceGroup {
     return nullptr;
   }
 
-  void Reflect(Reflector& r) {
-    r.Field("Name", Name);
-    r.Field("voicePacks", voicePacks);
-  }
+  void Reflect(Reflector& r);
 };
 
 /// Sound groups (one per voice pack) addressed by group and entry name.
@@ -56,7 +48,7 @@ struct VoiceTeam {
     return nullptr;
   }
 
-  void Reflect(Reflector& r) { r.Field("voiceGroups", voiceGroups); }
+  void Reflect(Reflector& r);
 };
 
 }  // namespace morvane

@@ -9,6 +9,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Reflect.h"
 #include "engine/render/Material.h"
+#include "progression/GoodsKinds.h"
 
 namespace morvane {
 
@@ -16,7 +17,7 @@ class Button;
 
 /// One skin on sale.
 struct Goods {
-  enum class GoodsType : int32_t { Default = 0, Award = 1, SignIn = 2, AdsAward = 3 };
+  using GoodsType = GoodsKind;
 
   std::string Name;
   int32_t ID = 0;  ///< index of the model template in UnitDatas / WeaponDatas
@@ -53,7 +54,7 @@ struct WeaponGoods : Goods {
 /// The skins on sale and the ones chosen. The selection pointers point into the two lists, which
 /// the scene fills once and never resizes.
 struct Shop {
-  enum class SkinType : int32_t { None = 0, UnitSkin = 1, WeaponSkin = 2 };
+  using SkinType = SkinKind;
 
   SkinType shopType = SkinType::None;
   std::vector<UnitGoods> unitGoodsGroup;

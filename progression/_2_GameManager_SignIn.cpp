@@ -13,7 +13,9 @@
 #include "engine/ui/Text.h"
 #include "framework/Public.h"
 #include "framework/ZorevevBase.h"
+#include "progression/Goods.h"
 #include "progression/PlayerDataBase.h"
+#include "progression/SignInGroup.h"
 #include "progression/_2_PlayerData.h"
 #include "ui/_2_UiController.h"
 
@@ -135,10 +137,10 @@ void _2_GameManager::RefreshSignInReward(int Index, NodeRef RewardCase, const Si
   Public::OpenOnlyChilds(slot, {"SkinCase_Image", "Daily_Text", "Black_Image"});
   const size_t id = static_cast<size_t>(signInRewardData.GoodsID);
   Goods* goods = nullptr;
-  if (unit && signInRewardData.GoodsID >= 0 && id < shop.unitGoodsGroup.size())
-    goods = &shop.unitGoodsGroup[id];
-  if (!unit && signInRewardData.GoodsID >= 0 && id < shop.weaponGoodsGroup.size())
-    goods = &shop.weaponGoodsGroup[id];
+  if (unit && signInRewardData.GoodsID >= 0 && id < shop->unitGoodsGroup.size())
+    goods = &shop->unitGoodsGroup[id];
+  if (!unit && signInRewardData.GoodsID >= 0 && id < shop->weaponGoodsGroup.size())
+    goods = &shop->weaponGoodsGroup[id];
   ShowSkinPreview(Public::GetChild<RawImage>(slot, "Model_Image"), goods,
                   unit ? Shop::SkinType::UnitSkin : Shop::SkinType::WeaponSkin, Index,
                   Goods::GoodsType::SignIn);
@@ -164,8 +166,9 @@ void _2_GameManager::SignIn() {
     const bool unit = reward.rewardType == Kind::UnitSkin;
     const size_t id = static_cast<size_t>(reward.GoodsID);
     const Goods* goods = nullptr;
-    if (unit && reward.GoodsID >= 0 && id < shop.unitGoodsGroup.size()) goods = &shop.unitGoodsGroup[id];
-    if (!unit && reward.GoodsID >= 0 && id < shop.weaponGoodsGroup.size()) goods = &shop.weaponGoodsGroup[id];
+    if (unit && reward.GoodsID >= 0 && id < shop->unitGoodsGroup.size()) goods = &shop->unitGoodsGroup[id];
+    if (!unit && reward.GoodsID >= 0 && id < shop->weaponGoodsGroup.size())
+      goods = &shop->weaponGoodsGroup[id];
     if (!goods) {
       Log::Warning("sign-in: day " + std::to_string(record->SignInDays) + " names no skin of the shop; " +
                    "its coins are paid instead");
@@ -178,7 +181,9 @@ void _2_GameManager::SignIn() {
   }
   ++record->SignInDays;
   // A new skin shows at once as owned, on its own tab.
-  if (!payCoins) OpenShop(reward.rewardType == Kind::UnitSkin ? Shop::SkinType::UnitSkin : Shop::SkinType::WeaponSkin, true);
+  if (!payCoins)
+    OpenShop(reward.rewardType == Kind::UnitSkin ? Shop::SkinType::UnitSkin : Shop::SkinType::WeaponSkin,
+             true);
   if (payCoins) {
     GetMoney(reward.Money, slot, true);  // the payment saves the day count with the coins
   } else if (_2_PlayerData::Instance) {

@@ -15,8 +15,10 @@
 #include "engine/ui/Text.h"
 #include "framework/Public.h"
 #include "framework/ZorevevBase.h"
+#include "progression/Goods.h"
 #include "progression/PlayerDataBase.h"
 #include "progression/_2_PlayerData.h"
+#include "services/AdData.h"
 #include "services/AdsController.h"
 #include "units/_2_UnitController.h"
 
@@ -136,9 +138,9 @@ bool Buy(_2_GameManager& gm, Goods* goods, std::vector<std::string>* owned) {
 }  // namespace
 
 void _2_GameManager::ShopWriteData(bool isReal) {
-  const int64_t unlock = adData.SkinMaxUnlock < 0 ? 0 : adData.SkinMaxUnlock;
-  WriteList(shop.unitGoodsGroup, "Unit", kUnitCounter, isReal, unlock, steper);
-  WriteList(shop.weaponGoodsGroup, "Weapon", kWeaponCounter, isReal, unlock, steper);
+  const int64_t unlock = adData->SkinMaxUnlock < 0 ? 0 : adData->SkinMaxUnlock;
+  WriteList(shop->unitGoodsGroup, "Unit", kUnitCounter, isReal, unlock, steper);
+  WriteList(shop->weaponGoodsGroup, "Weapon", kWeaponCounter, isReal, unlock, steper);
 }
 
 void _2_GameManager::BuyPlayerSkin(UnitGoods* unitGoods) {
@@ -147,7 +149,7 @@ void _2_GameManager::BuyPlayerSkin(UnitGoods* unitGoods) {
   if (Button* b = unitGoods->button.Get())
     b->onClick.Invoke();  // it is owned now: the press wears it
   else
-    SelectPlayerSkin(unitGoods, shop.lastUnitGoods, true);
+    SelectPlayerSkin(unitGoods, shop->lastUnitGoods, true);
 }
 
 void _2_GameManager::BuyPlayerWeaponSkin(WeaponGoods* weaponGoods) {
@@ -156,37 +158,37 @@ void _2_GameManager::BuyPlayerWeaponSkin(WeaponGoods* weaponGoods) {
   if (Button* b = weaponGoods->button.Get())
     b->onClick.Invoke();
   else
-    SelectPlayerWeaponSkin(weaponGoods, shop.lastWeaponGoods, true);
+    SelectPlayerWeaponSkin(weaponGoods, shop->lastWeaponGoods, true);
 }
 
 UnitGoods* _2_GameManager::ChosenUnitGoods() {
   const std::string name = _2_PlayerData::PlayerSelectUnitName();
-  if (UnitGoods* g = shop.GetUnitGood(name); g && g->isGain) return g;
+  if (UnitGoods* g = shop->GetUnitGood(name); g && g->isGain) return g;
   const std::string fallback = _2_PlayerData::Instance ? _2_PlayerData::Instance->SelctUnitName : "";
   if (!name.empty() && name != fallback)
     Log::Warning("player data: the chosen rider skin \"" + name +
                  "\" is not one this player can wear; the starting skin is worn instead");
-  if (UnitGoods* g = shop.GetUnitGood(fallback)) return g;
-  return shop.unitGoodsGroup.empty() ? nullptr : &shop.unitGoodsGroup.front();
+  if (UnitGoods* g = shop->GetUnitGood(fallback)) return g;
+  return shop->unitGoodsGroup.empty() ? nullptr : &shop->unitGoodsGroup.front();
 }
 
 WeaponGoods* _2_GameManager::ChosenWeaponGoods() {
   const std::string name = _2_PlayerData::PlayerSelectWeaponName();
-  if (WeaponGoods* g = shop.GetWeaponGood(name); g && g->isGain) return g;
+  if (WeaponGoods* g = shop->GetWeaponGood(name); g && g->isGain) return g;
   const std::string fallback = _2_PlayerData::Instance ? _2_PlayerData::Instance->SelctWeaponName : "";
   if (!name.empty() && name != fallback)
     Log::Warning("player data: the chosen weapon skin \"" + name +
                  "\" is not one this player can wear; the starting weapon is used instead");
-  if (WeaponGoods* g = shop.GetWeaponGood(fallback)) return g;
-  return shop.weaponGoodsGroup.empty() ? nullptr : &shop.weaponGoodsGroup.front();
+  if (WeaponGoods* g = shop->GetWeaponGood(fallback)) return g;
+  return shop->weaponGoodsGroup.empty() ? nullptr : &shop->weaponGoodsGroup.front();
 }
 
 void _2_GameManager::SelectPlayerSkin(UnitGoods* unitGoods, UnitGoods* lastGoods, bool isWriteSelect) {
   if (!unitGoods) return;
   if (lastGoods && !lastGoods->Name.empty()) DressButton(lastGoods, false);
   ChangePlayerModel(*unitGoods, true, Vec3::Zero());
-  if (isWriteSelect) shop.seletdUnitGoods = unitGoods;
-  shop.lastUnitGoods = unitGoods;
+  if (isWriteSelect) shop->seletdUnitGoods = unitGoods;
+  shop->lastUnitGoods = unitGoods;
   if (_2_UnitController* p = round_access::Player())
     if (Animator* an = p->_An()) an->Play("Defence");
   DressButton(unitGoods, true);
@@ -198,8 +200,8 @@ void _2_GameManager::SelectPlayerWeaponSkin(WeaponGoods* weaponGoods, WeaponGood
   if (!weaponGoods) return;
   if (lastGoods && !lastGoods->Name.empty()) DressButton(lastGoods, false);
   ChangePlayerWeaponModel(*weaponGoods);
-  if (isWriteSelect) shop.seletdWeaponGoods = weaponGoods;
-  shop.lastWeaponGoods = weaponGoods;
+  if (isWriteSelect) shop->seletdWeaponGoods = weaponGoods;
+  shop->lastWeaponGoods = weaponGoods;
   DressButton(weaponGoods, true);
   SelectImageSetPos(Shop::SkinType::WeaponSkin, weaponGoods);
   // The choice has no save of its own otherwise and would be lost with a restart before the next
@@ -208,8 +210,8 @@ void _2_GameManager::SelectPlayerWeaponSkin(WeaponGoods* weaponGoods, WeaponGood
 }
 
 void _2_GameManager::ReapplySelectedSkins() {
-  if (WeaponGoods* w = shop.seletdWeaponGoods) SelectPlayerWeaponSkin(w, shop.lastWeaponGoods, !w->isTryOn);
-  if (UnitGoods* u = shop.seletdUnitGoods) SelectPlayerSkin(u, shop.lastUnitGoods, !u->isTryOn);
+  if (WeaponGoods* w = shop->seletdWeaponGoods) SelectPlayerWeaponSkin(w, shop->lastWeaponGoods, !w->isTryOn);
+  if (UnitGoods* u = shop->seletdUnitGoods) SelectPlayerSkin(u, shop->lastUnitGoods, !u->isTryOn);
 }
 
 void _2_GameManager::OpenTryOnceSkin(Goods* goods, Shop::SkinType skinType) {
@@ -221,10 +223,10 @@ void _2_GameManager::OpenTryOnceSkin(Goods* goods, Shop::SkinType skinType) {
 void _2_GameManager::OfferTryOnceSkin() {
   Random& rnd = scene().random();
   auto type = static_cast<Shop::SkinType>(rnd.Range(1, 3));
-  std::vector<Goods*> offers = shop.UnGainGoodsList(type);
+  std::vector<Goods*> offers = shop->UnGainGoodsList(type);
   if (offers.empty()) {
     type = type == Shop::SkinType::UnitSkin ? Shop::SkinType::WeaponSkin : Shop::SkinType::UnitSkin;
-    offers = shop.UnGainGoodsList(type);
+    offers = shop->UnGainGoodsList(type);
   }
   if (offers.empty()) return;
   OpenTryOnceSkin(offers[static_cast<size_t>(rnd.Range(0, static_cast<int>(offers.size())))], type);
@@ -232,11 +234,11 @@ void _2_GameManager::OfferTryOnceSkin() {
 
 void _2_GameManager::AdsTryOnSkin() {
   // The offer pays once: a second press, or a press with no offer made, finds nothing to grant.
-  Goods* goods = shop.TryOnGoods;
-  const Shop::SkinType type = shop.TryOnShopGoodsType;
+  Goods* goods = shop->TryOnGoods;
+  const Shop::SkinType type = shop->TryOnShopGoodsType;
   if (!goods) return;
-  shop.TryOnGoods = nullptr;
-  shop.TryOnShopGoodsType = Shop::SkinType::None;
+  shop->TryOnGoods = nullptr;
+  shop->TryOnShopGoodsType = Shop::SkinType::None;
   GrantTryOn([this, goods, type] {
     OpenShop(type, false);
     goods->isTryOn = true;
@@ -247,9 +249,9 @@ void _2_GameManager::AdsTryOnSkin() {
     if (Button* b = goods->button.Get()) {
       b->onClick.Invoke();
     } else if (type == Shop::SkinType::UnitSkin) {
-      SelectPlayerSkin(static_cast<UnitGoods*>(goods), shop.lastUnitGoods, false);
+      SelectPlayerSkin(static_cast<UnitGoods*>(goods), shop->lastUnitGoods, false);
     } else {
-      SelectPlayerWeaponSkin(static_cast<WeaponGoods*>(goods), shop.lastWeaponGoods, false);
+      SelectPlayerWeaponSkin(static_cast<WeaponGoods*>(goods), shop->lastWeaponGoods, false);
     }
   });
 }

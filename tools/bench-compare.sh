@@ -6,7 +6,8 @@
 #   AFTER_BUILD defaults to build/ of this tree. LIST is a comma-separated choice of
 #   round, strike, boot, window, render, render2 (default: round,strike,boot, and window,render,
 #   render2 when DISPLAY is set; run under Xvfb for those: Xvfb :99 -screen 0 720x1280x24).
-#   render2 is render_bench on two cores (LP_NUM_THREADS=2 taskset -c 0,1), a phone-like budget.
+#   render2 is render_bench on two cores (LP_NUM_THREADS=2 taskset -c 0,1), a phone-like budget;
+#   MORVANE_TWO_CORES=11,12 picks other cores for it on a shared machine.
 # Every run of the game gets a fresh data folder.
 set -uo pipefail
 runs=3
@@ -17,7 +18,7 @@ while [ $# -gt 0 ]; do
     --runs) runs=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
     --only) only=$2; shift 2 ;;
-    -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,11p' "$0"; exit 0 ;;
     *) break ;;
   esac
 done
@@ -73,7 +74,7 @@ run_one() {
     awk '/^== / { print $2, $3 }' "$log.render" >>"$f"
   fi
   if has render2 && [ -n "${DISPLAY:-}" ] && [ -x "$b/bench_render_bench" ]; then
-    LP_NUM_THREADS=2 taskset -c 0,1 "$b/bench_render_bench" >"$log.render2" 2>&1
+    LP_NUM_THREADS=2 taskset -c "${MORVANE_TWO_CORES:-0,1}" "$b/bench_render_bench" >"$log.render2" 2>&1
     awk '/^== / { sub(/^render\./, "render2.", $2); print $2, $3 }' "$log.render2" >>"$f"
   fi
 }

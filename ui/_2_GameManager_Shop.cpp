@@ -24,8 +24,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "framework/ObjectDatas.h"
 #include "framework/Public.h"
 #include "framework/ZorevevBase.h"
+#include "progression/Goods.h"
 #include "progression/NumberFormat.h"
 #include "progression/PlayerDataBase.h"
 #include "ui/_2_UiController.h"
@@ -203,9 +205,9 @@ void PressGoods(_2_GameManager& gm, Goods* goods, SkinType t) {
     return;
   }
   if (t == SkinType::UnitSkin)
-    gm.SelectPlayerSkin(static_cast<UnitGoods*>(goods), gm.shop.lastUnitGoods, !goods->isTryOn);
+    gm.SelectPlayerSkin(static_cast<UnitGoods*>(goods), gm.shop->lastUnitGoods, !goods->isTryOn);
   else
-    gm.SelectPlayerWeaponSkin(static_cast<WeaponGoods*>(goods), gm.shop.lastWeaponGoods, !goods->isTryOn);
+    gm.SelectPlayerWeaponSkin(static_cast<WeaponGoods*>(goods), gm.shop->lastWeaponGoods, !goods->isTryOn);
   ScrollTo(t, goods->ActiveIndex);
 }
 
@@ -241,7 +243,7 @@ void LayOutPreviews(_2_GameManager& gm, SkinType t, bool isClear) {
   const float limit = IsPad() ? 1856.0f : 1184.0f;
   const Vec3 centre = CameraCentre(gm);
   bool stop = false;
-  ForEachGoods(gm.shop, t, [&](Goods& g, size_t i) {
+  ForEachGoods(*gm.shop, t, [&](Goods& g, size_t i) {
     Button* b = g.button.Get();
     if (stop || !b) {
       stop = true;
@@ -298,7 +300,7 @@ RectF _2_GameManager::GetUvRectBySkin(int Index, Shop::SkinType skinType, Goods:
 
 void _2_GameManager::OpenShop(Shop::SkinType shopType, bool isReal) {
   if (shopType != SkinType::UnitSkin && shopType != SkinType::WeaponSkin) return;
-  if (shop.shopType == shopType && !isReal) return;
+  if (shop->shopType == shopType && !isReal) return;
   RefreshShop(shopType, true);
   if (Node* sheet = ShopCase()) {
     Public::OpenOnlyChilds(sheet, {TabName(shopType), "ShopPublic_Case"});
@@ -308,7 +310,7 @@ void _2_GameManager::OpenShop(Shop::SkinType shopType, bool isReal) {
         img->SetColor(t == shopType ? Rgba::White() : Rgba{0.55f, 0.6f, 0.7f, 1});
   }
   if (RectTransform* content = TabContent(shopType)) content->SetAnchoredPosition({0, 0});
-  shop.shopType = shopType;
+  shop->shopType = shopType;
 }
 
 void _2_GameManager::OpenShop(const std::string& shopType) {
@@ -336,11 +338,11 @@ void _2_GameManager::RefreshShop(Shop::SkinType shopType, bool isReSetPos) {
   GridLayoutGroup* grid = TabGrid(shopType);
   RectTransform* content = TabContent(shopType);
   std::vector<std::pair<Button*, Goods*>> made;
-  if (ListSize(shop, shopType) > 0 && grid && content) {
+  if (ListSize(*shop, shopType) > 0 && grid && content) {
     if (isReSetPos) content->SetAnchoredPosition({0, 0});
     for (auto& child : grid->node()->children()) child->SetActive(false);
     int counted = 0;
-    ForEachGoods(shop, shopType, [&](Goods& g, size_t i) {
+    ForEachGoods(*shop, shopType, [&](Goods& g, size_t i) {
       Button* b = CreatGoods(grid->node(), shopType, &g, static_cast<int>(i));
       if (!b) return;
       made.emplace_back(b, &g);
@@ -362,9 +364,9 @@ void _2_GameManager::RefreshShop(Shop::SkinType shopType, bool isReSetPos) {
 
 void _2_GameManager::RefreshShop() {
   ShopWriteData(false);
-  const SkinType t = shop.shopType;
+  const SkinType t = shop->shopType;
   if (t != SkinType::UnitSkin && t != SkinType::WeaponSkin) return;
-  ForEachGoods(shop, t, [this](Goods& g, size_t) {
+  ForEachGoods(*shop, t, [this](Goods& g, size_t) {
     Button* b = g.button.Get();
     if (!b) return;
     if (g.Type == GoodsType::SignIn) b->node()->SetActive(g.isActive);
@@ -397,7 +399,7 @@ Button* _2_GameManager::CreatGoods(Node* ShopCase, Shop::SkinType shopType, Good
 
   // The preview, from its pool: a rebuild finds the one it made before.
   const bool unit = shopType == SkinType::UnitSkin;
-  const ObjectData* data = unit ? UnitDatas.GetObjectData(goods->ID) : WeaponDatas.GetObjectData(goods->ID);
+  const ObjectData* data = unit ? UnitDatas->GetObjectData(goods->ID) : WeaponDatas->GetObjectData(goods->ID);
   Node* source = PreviewTemplate(scene(), data, shopType);
   Node* model = nullptr;
   if (source && camera) {
@@ -455,7 +457,7 @@ void _2_GameManager::SetButtonSatePerformance(Button* button, Goods* goods) {
     if (use) use->SetActive(true);
     if (pay) pay->SetActive(false);
     // The skin worn shows "Using", a tried one included; the other owned ones offer "Select".
-    const bool worn = goods == shop.lastUnitGoods || goods == shop.lastWeaponGoods;
+    const bool worn = goods == shop->lastUnitGoods || goods == shop->lastWeaponGoods;
     if (auto* text = Public::GetChild<Text>(use, "Text"))
       text->SetText(worn ? ZorevevBase::GetText("Skin_Button_Used", "Using")
                          : ZorevevBase::GetText("Skin_Button_Select", "Select"));
@@ -503,18 +505,18 @@ void _2_GameManager::ShowShopCase() {
   if (!sheet) return;
   sheet->SetActive(true);
   sheet->SetAsLastSibling();  // over every other control of the menu, whatever the scene's order
-  const SkinType t = shop.shopType == SkinType::None ? SkinType::UnitSkin : shop.shopType;
+  const SkinType t = shop->shopType == SkinType::None ? SkinType::UnitSkin : shop->shopType;
   OpenShop(t, false);
   FitTab(t);
-  const Goods* worn = t == SkinType::UnitSkin ? static_cast<const Goods*>(shop.lastUnitGoods)
-                                              : static_cast<const Goods*>(shop.lastWeaponGoods);
+  const Goods* worn = t == SkinType::UnitSkin ? static_cast<const Goods*>(shop->lastUnitGoods)
+                                              : static_cast<const Goods*>(shop->lastWeaponGoods);
   if (worn) ScrollTo(t, worn->ActiveIndex);
   // The strip has no change notice of its own: while the sheet is up, the previews follow it.
   Public::keepTrueDoing("ShopPreviewFollow", [this] {
     Node* s = ShopCase();
     if (!s || !s->activeInHierarchy()) return false;
-    if (shop.shopType == SkinType::UnitSkin) ButtonsUnitModelPerformance(false);
-    if (shop.shopType == SkinType::WeaponSkin) ButtonsWeaponModelPerformance(false);
+    if (shop->shopType == SkinType::UnitSkin) ButtonsUnitModelPerformance(false);
+    if (shop->shopType == SkinType::WeaponSkin) ButtonsWeaponModelPerformance(false);
     return true;
   });
 }
@@ -523,8 +525,8 @@ void _2_GameManager::HideShopPreviews() {
   if (!Public::Instance) return;
   Public::ClearClass("ShopUnitSkin");
   Public::ClearClass("ShopWeaponSkin");
-  for (UnitGoods& g : shop.unitGoodsGroup) g.isShow = false;
-  for (WeaponGoods& g : shop.weaponGoodsGroup) g.isShow = false;
+  for (UnitGoods& g : shop->unitGoodsGroup) g.isShow = false;
+  for (WeaponGoods& g : shop->weaponGoodsGroup) g.isShow = false;
 }
 
 void _2_GameManager::HideShopCase() {
@@ -585,11 +587,11 @@ void _2_GameManager::ShowTryOnceSkin(Goods* goods, Shop::SkinType skinType) {
   if (!goods) return;
   // The open tab's previews are laid out afresh, the other tab's parked: the skin shows in its
   // shop slot when it is in view there, else in the first showcase slot.
-  if (shop.shopType != SkinType::None) PageOf(*this, shop.shopType).intNumber = -3;
-  if (shop.shopType == SkinType::UnitSkin) {
+  if (shop->shopType != SkinType::None) PageOf(*this, shop->shopType).intNumber = -3;
+  if (shop->shopType == SkinType::UnitSkin) {
     ButtonsUnitModelPerformance(false);
     ButtonsWeaponModelPerformance(true);
-  } else if (shop.shopType == SkinType::WeaponSkin) {
+  } else if (shop->shopType == SkinType::WeaponSkin) {
     ButtonsWeaponModelPerformance(false);
     ButtonsUnitModelPerformance(true);
   } else {
@@ -605,8 +607,8 @@ void _2_GameManager::ShowTryOnceSkin(Goods* goods, Shop::SkinType skinType) {
     ShowSkinPreview(picture.Get(), goods, skinType, 0, GoodsType::AdsAward);
   });
   if (ScrollRect* s = TabScroll(skinType)) s->StopMovement();
-  shop.TryOnGoods = goods;
-  shop.TryOnShopGoodsType = skinType;
+  shop->TryOnGoods = goods;
+  shop->TryOnShopGoodsType = skinType;
 }
 
 }  // namespace morvane

@@ -1,6 +1,6 @@
 # The browser build, included by the top CMakeLists.txt under emcmake (see `make web`): the same
 # engine and game sources as the desktop, with engine/web/browser in place of the SDL window, the
-# fontconfig lookup, OpenSSL's MD5 and the preference file; Bullet and FreeType from the web cache
+# fontconfig lookup and the preference file; Bullet and FreeType from the web cache
 # that tools/web-deps.sh fills (MORVANE_WEB_LIBS). The page itself lands in ${CMAKE_BINARY_DIR}/site.
 if(NOT MORVANE_WEB_LIBS OR NOT EXISTS "${MORVANE_WEB_LIBS}/web-libs.cmake")
   message(FATAL_ERROR "set MORVANE_WEB_LIBS to the folder tools/web-deps.sh prints")
@@ -20,7 +20,7 @@ set(MORVANE_WEB_FONTS /fonts)
 
 file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/*.cpp)
 list(FILTER ENGINE_SOURCES EXCLUDE REGEX
-     "engine/window/|engine/io/Md5\\.cpp$|engine/io/FilePrefsPlatform\\.cpp$|engine/render/gl/FontFilesFontconfig\\.cpp$")
+     "engine/window/|engine/io/FilePrefsPlatform\\.cpp$|engine/render/gl/FontFilesFontconfig\\.cpp$")
 add_library(morvane_engine OBJECT ${ENGINE_SOURCES})
 target_include_directories(morvane_engine PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(morvane_engine PUBLIC MORVANE_HAS_WINDOW=1)

@@ -2,6 +2,7 @@
 #include "core/_2_GameManager.h"
 #include "world/Scenery.h"
 #include "world/Slicing.h"
+#include "world/ThingTeam.h"
 
 namespace morvane {
 
@@ -11,20 +12,20 @@ std::optional<std::vector<NodeRef>> _2_GameManager::GetGameobjectVolumeArray(
 }
 
 std::vector<Node*> _2_GameManager::CreatThings(const ThingData& thingData) {
-  return Scenery(sundries, thingTeam, ThingsCount).CreatThings(thingData);
+  return Scenery(sundries, *thingTeam, ThingsCount).CreatThings(thingData);
 }
 
 std::vector<Node*> _2_GameManager::CreatThings(ThingGroup* thingGroup, int32_t Count, Vec3 Centerpoint,
                                                float minRange, float maxRange, bool isNew, Vec3 RotateA,
                                                Vec3 RotateB, bool is3D, bool isRandomRotate,
                                                const std::vector<float>& Sizes) {
-  return Scenery(sundries, thingTeam, ThingsCount)
+  return Scenery(sundries, *thingTeam, ThingsCount)
       .CreatThings(thingGroup, Count, Centerpoint, minRange, maxRange, isNew, RotateA, RotateB, is3D,
                    isRandomRotate, Sizes);
 }
 
-bool _2_GameManager::SliceIntoTwoHalves(Node* Slicer, _2_UnitBase* UnitTarget, const MaterialRef& crossSectionMaterial,
-                                        float Forece) {
+bool _2_GameManager::SliceIntoTwoHalves(Node* Slicer, _2_UnitBase* UnitTarget,
+                                        const MaterialRef& crossSectionMaterial, float Forece) {
   return Slicing(sundries).SliceIntoTwoHalves(Slicer, UnitTarget, crossSectionMaterial, Forece);
 }
 
@@ -35,7 +36,8 @@ std::optional<std::vector<ObjectWithVolume>> _2_GameManager::SliceObjectRecursiv
                                                 upperVolume);
 }
 
-void _2_GameManager::FlagmentInit(_2_UnitBase* SlicedHull, const MaterialRef& crossSectionMaterial, Vec3 Addforce) {
+void _2_GameManager::FlagmentInit(_2_UnitBase* SlicedHull, const MaterialRef& crossSectionMaterial,
+                                  Vec3 Addforce) {
   Slicing(sundries).FlagmentInit(SlicedHull, crossSectionMaterial, Addforce);
 }
 

@@ -195,8 +195,14 @@ void Node::TakeContentsOf(std::unique_ptr<Node> other) {
 int Node::GetSiblingIndex() const {
   if (!parent_ && !scene_) return 0;
   auto& list = parent_ ? parent_->children_ : scene_->roots_;
+  // Where it was found last is checked first: interface code asks every frame, and lists of
+  // children change far less often than that.
+  if (siblingHint_ < list.size() && list[siblingHint_].get() == this) return static_cast<int>(siblingHint_);
   for (size_t i = 0; i < list.size(); ++i)
-    if (list[i].get() == this) return static_cast<int>(i);
+    if (list[i].get() == this) {
+      siblingHint_ = static_cast<uint32_t>(i);
+      return static_cast<int>(i);
+    }
   return 0;
 }
 

@@ -255,6 +255,7 @@ class Node final : public Object {
   mutable Mat4 worldInverse_;
   mutable Quat worldRotation_;
   mutable uint8_t dirty_ = kAllDirty;
+  mutable uint32_t siblingHint_ = 0;  // GetSiblingIndex's last answer, checked before a search
   uint32_t transformVersion_ = 1;
 };
 

@@ -43,6 +43,7 @@ CullMode Material::ShaderCull(const std::string& s) {
 
 void Material::SetShader(const std::string& shaderName) {
   shader_ = shaderName;
+  shaderQueue_ = ShaderQueue(shaderName);
   if (!blendSet_) blend_ = ShaderBlend(shaderName);
   if (!cullSet_) cull_ = ShaderCull(shaderName);
   ++version_;
@@ -141,7 +142,7 @@ bool Material::HasProperty(const std::string& name) const {
 }
 
 int Material::renderQueue() const {
-  return renderQueue_ >= 0 ? renderQueue_ : ShaderQueue(shader_);
+  return renderQueue_ >= 0 ? renderQueue_ : shaderQueue_;
 }
 void Material::SetRenderQueue(int q) {
   renderQueue_ = q;

@@ -130,6 +130,8 @@ class Material : public Asset {
   std::vector<ColorProperty> colors_;
   std::vector<TextureProperty> textures_;
   int renderQueue_ = -1;  // -1: the shader's
+  // The shader's queue, kept with the name: every draw of every frame asks for it.
+  int shaderQueue_ = kQueueGeometry;
   BlendMode blend_ = BlendMode::Opaque;
   bool blendSet_ = false;
   CullMode cull_ = CullMode::Back;

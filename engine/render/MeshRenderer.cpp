@@ -15,8 +15,18 @@ const Mesh* MeshRenderer::mesh() const {
 
 Bounds MeshRenderer::bounds() const {
   const Mesh* m = mesh();
-  if (!m) return {node()->position(), {}};
-  return TransformBounds(m->bounds, node()->localToWorld());
+  const Node* n = node();
+  if (!m) return {n->position(), {}};
+  // Most renderers stand still: the world box is kept while the node's transform and the mesh's
+  // box are those it was made from.
+  if (n == boundsNode_ && n->transformVersion() == boundsVersion_ && m->bounds.center == meshBounds_.center &&
+      m->bounds.extents == meshBounds_.extents)
+    return worldBounds_;
+  worldBounds_ = TransformBounds(m->bounds, n->localToWorld());
+  meshBounds_ = m->bounds;
+  boundsNode_ = n;
+  boundsVersion_ = n->transformVersion();  // read after localToWorld: any later move bumps it
+  return worldBounds_;
 }
 
 void MeshRenderer::Collect(RenderCollector& out) const {

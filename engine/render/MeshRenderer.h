@@ -15,6 +15,11 @@ class MeshRenderer : public Renderer {
   /// The mesh's bounds under the node's transform; a zero box at the node without a mesh.
   Bounds bounds() const override;
   void Collect(RenderCollector& out) const override;
+
+ private:
+  mutable Bounds worldBounds_, meshBounds_;
+  mutable const Node* boundsNode_ = nullptr;
+  mutable uint32_t boundsVersion_ = 0;
 };
 
 }  // namespace morvane

@@ -1,7 +1,7 @@
 #include "engine/render/ParticleSystem.h"
 
 #include <algorithm>
-#include <numeric>
+#include <cstring>
 
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
@@ -198,7 +198,13 @@ void ParticleSystem::ShapeSample(Vec3& pos, Vec3& dir) {
       dir = {0, 1, 0};
       break;
   }
-  Quat rot = Quat::Euler(shape.rotation);
+  // Compared bit for bit: a zero's sign reaches the turn made from it.
+  if (!shapeTurnKnown_ || std::memcmp(&shape.rotation, &shapeTurnOf_, sizeof(Vec3)) != 0) {
+    shapeTurn_ = Quat::Euler(shape.rotation);
+    shapeTurnOf_ = shape.rotation;
+    shapeTurnKnown_ = true;
+  }
+  const Quat rot = shapeTurn_;
   Vec3 scaledDir = Vec3::Scale(dir, shape.scale).Normalized();
   pos = rot * Vec3::Scale(pos, shape.scale) + shape.position;
   // A flattened shape (a zero scale axis) keeps its unscaled direction.
@@ -298,10 +304,15 @@ float ParticleSystem::CurrentSize(const Particle& p) const {
 
 Bounds ParticleSystem::bounds() const {
   if (particles_.empty()) return {node()->position(), {}};
-  Vec3 mn = WorldPosition(particles_[0]), mx = mn;
+  // WorldPosition's sum, with the node's placement read once.
+  const bool local = main.simulationSpace != ParticleSimulationSpace::World && node();
+  const Vec3 origin = local ? node()->position() : Vec3{};
+  const Quat turn = local ? node()->rotation() : Quat{};
+  auto world = [&](const Particle& p) { return local ? origin + turn * p.position : p.position; };
+  Vec3 mn = world(particles_[0]), mx = mn;
   float biggest = 0;
   for (auto& p : particles_) {
-    Vec3 w = WorldPosition(p);
+    Vec3 w = world(p);
     mn = Vec3::Min(mn, w);
     mx = Vec3::Max(mx, w);
     biggest = std::max(biggest, CurrentSize(p));
@@ -314,18 +325,36 @@ void ParticleSystem::Collect(RenderCollector& out) const {
   if (particles_.empty()) return;
   const CameraView& v = out.view();
   Mesh& m = out.Scratch();
-  std::vector<uint32_t> order(particles_.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::vector<float> depth(particles_.size());
-  for (size_t i = 0; i < particles_.size(); ++i)
-    depth[i] = Vec3::Dot(WorldPosition(particles_[i]) - v.position, v.forward);
+  const size_t count = particles_.size();
+  // World positions once per particle, with the node's placement read once (WorldPosition's sum).
+  const bool local = main.simulationSpace != ParticleSimulationSpace::World && node();
+  const Vec3 origin = local ? node()->position() : Vec3{};
+  const Quat turn = local ? node()->rotation() : Quat{};
+  drawPositions_.resize(count);
+  drawOrder_.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    const Vec3 c = local ? origin + turn * particles_[i].position : particles_[i].position;
+    drawPositions_[i] = c;
+    drawOrder_[i] = {Vec3::Dot(c - v.position, v.forward), static_cast<uint32_t>(i)};
+  }
   // Far ones first, so blending reads right.
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return depth[a] > depth[b]; });
-  m.vertices.reserve(order.size() * 4);
+  std::sort(drawOrder_.begin(), drawOrder_.end(),
+            [](const DrawOrder& a, const DrawOrder& b) { return a.depth > b.depth; });
+  m.vertices.resize(count * 4);
+  m.normals.resize(count * 4);
+  m.uv.resize(count * 4);
+  m.colors.resize(count * 4);
   auto& tris = m.submeshes[0];
-  for (uint32_t i : order) {
-    const Particle& p = particles_[i];
-    Vec3 c = WorldPosition(p);
+  tris.resize(count * 6);
+  Vec3* vert = m.vertices.data();
+  Vec3* norm = m.normals.data();
+  Vec2* uv = m.uv.data();
+  Rgba* col = m.colors.data();
+  uint32_t* tri = tris.data();
+  uint32_t base = 0;
+  for (const DrawOrder& o : drawOrder_) {
+    const Particle& p = particles_[o.index];
+    const Vec3 c = drawPositions_[o.index];
     float h = CurrentSize(p) * 0.5f;
     if (h <= 0) continue;
     Vec3 r, u, n;
@@ -334,9 +363,7 @@ void ParticleSystem::Collect(RenderCollector& out) const {
       u = {0, 0, 1};
       n = {0, 1, 0};
     } else if (renderMode == ParticleRenderMode::StretchedBillboard && p.velocity.SqrMagnitude() > 1e-8f) {
-      Vec3 vel = main.simulationSpace == ParticleSimulationSpace::World || !node()
-                     ? p.velocity
-                     : node()->rotation() * p.velocity;
+      Vec3 vel = !local ? p.velocity : turn * p.velocity;
       u = vel.Normalized();
       r = Vec3::Cross(u, c - v.position).Normalized();
       if (r.SqrMagnitude() == 0) r = v.right;
@@ -350,19 +377,35 @@ void ParticleSystem::Collect(RenderCollector& out) const {
     }
     r = r * h;
     u = u * h;
-    Rgba col = CurrentColor(p);
-    uint32_t base = static_cast<uint32_t>(m.vertices.size());
-    m.vertices.insert(m.vertices.end(), {c - r - u, c + r - u, c + r + u, c - r + u});
-    m.normals.insert(m.normals.end(), {n, n, n, n});
-    m.uv.insert(m.uv.end(), {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
-    m.colors.insert(m.colors.end(), {col, col, col, col});
+    const Rgba pc = CurrentColor(p);
+    vert[0] = c - r - u;
+    vert[1] = c + r - u;
+    vert[2] = c + r + u;
+    vert[3] = c - r + u;
+    vert += 4;
+    for (int k = 0; k < 4; ++k) {
+      norm[k] = n;
+      col[k] = pc;
+    }
+    norm += 4;
+    col += 4;
+    uv[0] = {0, 0};
+    uv[1] = {1, 0};
+    uv[2] = {1, 1};
+    uv[3] = {0, 1};
+    uv += 4;
     // Wound to face along n (clockwise seen from that side).
-    bool flip = Vec3::Dot(Vec3::Cross(r, u), n) < 0;
-    if (flip)
-      tris.insert(tris.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
-    else
-      tris.insert(tris.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    const bool flip = Vec3::Dot(Vec3::Cross(r, u), n) < 0;
+    const uint32_t order[6] = {0, flip ? 2u : 1u, flip ? 1u : 2u, 0, flip ? 3u : 2u, flip ? 2u : 3u};
+    for (int k = 0; k < 6; ++k) tri[k] = base + order[k];
+    tri += 6;
+    base += 4;
   }
+  m.vertices.resize(base);
+  m.normals.resize(base);
+  m.uv.resize(base);
+  m.colors.resize(base);
+  tris.resize(base / 4 * 6);
   m.RecalculateBounds();
   static const std::vector<MaterialRef> kDefault = {Material::Default("Particle")};
   out.AddMesh(m, Mat4::Identity(), sharedMaterials.empty() ? kDefault : sharedMaterials, sortingOrder);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/render/Renderer.h"
 
@@ -179,6 +180,17 @@ class ParticleSystem : public Renderer {
   Vec3 MoveScale() const;
 
   std::vector<Particle> particles_;
+  // Collect's per-view scratch, kept so that drawing allocates nothing once warm.
+  struct DrawOrder {
+    float depth;
+    uint32_t index;
+  };
+  mutable std::vector<DrawOrder> drawOrder_;
+  mutable std::vector<Vec3> drawPositions_;
+  // The shape's turn, made from its angles once rather than for every particle.
+  Vec3 shapeTurnOf_{};
+  Quat shapeTurn_ = Quat::Identity();
+  bool shapeTurnKnown_ = false;
   Random rng_;
   float time_ = 0;
   float emitAccumulator_ = 0;

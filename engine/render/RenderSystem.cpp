@@ -61,13 +61,18 @@ void RenderSystem::Register(Renderer* r) {
   const Handle h = static_cast<const Object*>(r)->handle();
   if (h.slot < rendererListed_.size() && rendererListed_[h.slot].gen == h.gen) return;
   if (h.slot >= rendererListed_.size()) rendererListed_.resize(h.slot + 1 + h.slot / 2);  // grown ahead
-  rendererListed_[h.slot] = {h.gen, static_cast<uint32_t>(renderers_.size())};
+  rendererListed_[h.slot] = {h.gen, static_cast<uint32_t>(renderers_.size()), kNotAnimated};
   renderers_.push_back(r);
+  if (r->animates()) {
+    rendererListed_[h.slot].animated = static_cast<uint32_t>(animated_.size());
+    animated_.push_back(r);
+  }
 }
 void RenderSystem::Unregister(Renderer* r) {
   const Handle h = static_cast<const Object*>(r)->handle();
   if (h.slot >= rendererListed_.size() || rendererListed_[h.slot].gen != h.gen) return;
   renderers_[rendererListed_[h.slot].index] = nullptr;
+  if (rendererListed_[h.slot].animated != kNotAnimated) animated_[rendererListed_[h.slot].animated] = nullptr;
   rendererListed_[h.slot].gen = 0;
   ++rendererHoles_;
 }
@@ -85,6 +90,16 @@ void RenderSystem::CompactRenderers() {
     ++w;
   }
   renderers_.resize(w);
+  w = 0;
+  for (size_t i = 0; i < animated_.size(); ++i) {
+    if (!animated_[i]) continue;
+    if (w != i) {
+      animated_[w] = animated_[i];
+      rendererListed_[animated_[w].handle().slot].animated = static_cast<uint32_t>(w);
+    }
+    ++w;
+  }
+  animated_.resize(w);
 }
 void RenderSystem::Register(Light* l) {
   AddOnce(lights_, l);
@@ -146,10 +161,10 @@ void RenderSystem::RunStage(FrameStage stage, float dt) {
 void RenderSystem::Animate(float dt) {
   CompactRenderers();
   // Index loop over a count taken first: simulation never registers renderers, but stay safe.
-  const size_t n = renderers_.size();
-  for (size_t i = 0; i < n && i < renderers_.size(); ++i) {
-    Renderer* r = renderers_[i].Get();
-    if (r && r->animates() && r->isActiveAndEnabled()) r->Animate(dt);
+  const size_t n = animated_.size();
+  for (size_t i = 0; i < n && i < animated_.size(); ++i) {
+    Renderer* r = animated_[i].Get();
+    if (r && r->isActiveAndEnabled()) r->Animate(dt);
   }
 }
 
@@ -209,16 +224,49 @@ void RenderSystem::BuildView(const Camera& cam, int width, int height, CameraVie
     collector.SetShadows(rd->castShadows, rd->receiveShadows);
     rd->Collect(collector);
   }
-  std::stable_sort(v.items.begin(), v.items.end(), [](const DrawItem& a, const DrawItem& b) {
+  SortItems(v.items);
+}
+
+// The order of a stable sort of the items by queue, then material and mesh (opaque) or sorting
+// order and depth, farthest first (transparent). The small keys are sorted, with the item's index
+// breaking ties, and the items moved once: an item carries its matrix and is several times a key.
+void RenderSystem::SortItems(std::vector<DrawItem>& items) {
+  keys_.resize(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    const DrawItem& d = items[i];
+    SortKey& k = keys_[i];
+    k.queue = d.queue;
+    k.index = static_cast<uint32_t>(i);
+    if (d.queue < kQueueFirstTransparent) {
+      k.first = reinterpret_cast<uintptr_t>(d.material);
+      k.second = reinterpret_cast<uintptr_t>(d.mesh);
+      k.order = 0;
+      k.depth = 0;
+    } else {
+      k.first = 0;
+      k.second = 0;
+      k.order = d.sortingOrder;
+      k.depth = d.depth == d.depth ? d.depth : 0;  // a NaN would break the sort's ordering
+    }
+  }
+  std::sort(keys_.begin(), keys_.end(), [](const SortKey& a, const SortKey& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
     if (a.queue < kQueueFirstTransparent) {
-      // Opaque: group by material, then mesh, so a backend changes state rarely.
-      if (a.material != b.material) return a.material < b.material;
-      return a.mesh < b.mesh;
+      if (a.first != b.first) return a.first < b.first;
+      if (a.second != b.second) return a.second < b.second;
+    } else {
+      if (a.order != b.order) return a.order < b.order;
+      if (a.depth != b.depth) return a.depth > b.depth;
     }
-    if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
-    return a.depth > b.depth;
+    return a.index < b.index;
   });
+  bool sorted = true;
+  for (size_t i = 0; i < keys_.size() && sorted; ++i) sorted = keys_[i].index == i;
+  if (sorted) return;
+  sortedItems_.clear();
+  sortedItems_.reserve(items.size());
+  for (const SortKey& k : keys_) sortedItems_.push_back(items[k.index]);
+  items.swap(sortedItems_);
 }
 
 void RenderSystem::Render() {

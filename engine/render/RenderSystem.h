@@ -3,6 +3,7 @@
 // the null backend counts what would be drawn.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -83,6 +84,7 @@ class RenderSystem : public SceneSystem {
   void CompactRenderers();
   void BuildOverlay(UiDrawList& out, int width, int height);
   CameraView& ViewSlot(size_t i);
+  void SortItems(std::vector<DrawItem>& items);
 
   Scene& scene_;
   std::unique_ptr<NullRenderBackend> null_;
@@ -90,11 +92,16 @@ class RenderSystem : public SceneSystem {
   std::vector<Ref<Camera>> cameras_;
   std::vector<Ref<Renderer>> renderers_;
   struct Listed {
-    uint32_t gen = 0;    // of the renderer listed from this object slot, or 0
-    uint32_t index = 0;  // its entry in renderers_
+    uint32_t gen = 0;                  // of the renderer listed from this object slot, or 0
+    uint32_t index = 0;                // its entry in renderers_
+    uint32_t animated = kNotAnimated;  // its entry in animated_
   };
+  static constexpr uint32_t kNotAnimated = ~0u;
   std::vector<Listed> rendererListed_;
   size_t rendererHoles_ = 0;  // entries emptied since the last compaction
+  // The renderers that animate (particles, trails), in the same order: the Effects stage walks
+  // only these, not every renderer of the scene.
+  std::vector<Ref<Renderer>> animated_;
   std::vector<Ref<Light>> lights_;
   struct Overlay {
     int id;
@@ -107,6 +114,15 @@ class RenderSystem : public SceneSystem {
   std::vector<std::unique_ptr<CameraView>> views_;
   std::vector<MeshRef> scratch_;
   size_t scratchUsed_ = 0;
+  struct SortKey {
+    int queue;
+    int order;                // transparent: the sorting order
+    uintptr_t first, second;  // opaque: material, then mesh
+    float depth;              // transparent
+    uint32_t index;
+  };
+  std::vector<SortKey> keys_;
+  std::vector<DrawItem> sortedItems_;
   UiDrawList ui_;
 };
 

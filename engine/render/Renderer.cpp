@@ -45,7 +45,9 @@ Mesh& RenderCollector::Scratch() {
   m.normals.clear();
   m.uv.clear();
   m.colors.clear();
-  m.submeshes.assign(1, {});
+  // One empty triangle list, keeping the one there was: its storage serves the next frame.
+  m.submeshes.resize(1);
+  m.submeshes[0].clear();
   m.Touch();
   return m;
 }

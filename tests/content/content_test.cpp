@@ -22,12 +22,15 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
+#include "framework/ObjectDatas.h"
 #include "framework/ZorevevBase.h"
+#include "progression/Goods.h"
 #include "units/_2_PlayerController.h"
 #include "units/_2_UnitBase.h"
 #include "units/_2_UnitController.h"
 #include "world/CameraControllerBase.h"
 #include "world/MapGroup.h"
+#include "world/ThingTeam.h"
 
 namespace morvane {
 namespace {
@@ -105,7 +108,7 @@ class ShippedContent : public GameFixture {
   void SetUp() override { StartGame(); }
 
   std::vector<MapData>& Maps() { return gm().Map.Maps; }
-  ThingGroup* Group(const std::string& name) { return gm().thingTeam.GetThingGroup(name); }
+  ThingGroup* Group(const std::string& name) { return gm().thingTeam->GetThingGroup(name); }
 
   static std::vector<Node*> Templates(ThingGroup& g) {
     std::vector<Node*> out;
@@ -215,7 +218,7 @@ TEST_F(ShippedContent, EveryThingDataNamesAGroupWithTemplatesSizesAndALayer) {
 
 TEST_F(ShippedContent, EveryThingTemplateIsClosedWithAFittedColliderAndAThingUnit) {
   int checked = 0;
-  for (ThingGroup& g : gm().thingTeam.thingGroups)
+  for (ThingGroup& g : gm().thingTeam->thingGroups)
     for (Node* t : Templates(g)) {
       ASSERT_NE(t, nullptr) << g.Name;
       SCOPED_TRACE(g.Name + " / " + t->name());
@@ -332,7 +335,7 @@ TEST_F(ShippedContent, ScatteringAMapFillsItsBandsAndKeepsEveryThingInsideTheWal
 }
 
 TEST_F(ShippedContent, TheShopListsTheStartingSkinsFirstAndEveryIdIndexesATemplate) {
-  Shop& shop = gm().shop;
+  Shop& shop = *gm().shop;
   ASSERT_GE(shop.unitGoodsGroup.size(), 8u);
   ASSERT_GE(shop.weaponGoodsGroup.size(), 5u);
   EXPECT_EQ(shop.unitGoodsGroup[0].Name, "小白人");
@@ -348,7 +351,7 @@ TEST_F(ShippedContent, TheShopListsTheStartingSkinsFirstAndEveryIdIndexesATempla
     EXPECT_GE(g.Level, 0);
     EXPECT_LE(g.Level, 4);
     EXPECT_NE(g.skinMaterial, nullptr);
-    ObjectData* data = gm().UnitDatas.GetObjectData(g.ID);
+    ObjectData* data = gm().UnitDatas->GetObjectData(g.ID);
     ASSERT_NE(data, nullptr);
     ASSERT_TRUE(data->Obejct);
     EXPECT_NE(data->Obejct->GetComponent<_2_UnitController>(), nullptr);
@@ -360,7 +363,7 @@ TEST_F(ShippedContent, TheShopListsTheStartingSkinsFirstAndEveryIdIndexesATempla
     EXPECT_TRUE(g.Type == Goods::GoodsType::Default || g.Type == Goods::GoodsType::SignIn);
     EXPECT_GE(g.Level, 0);
     EXPECT_LE(g.Level, 4);
-    ObjectData* data = gm().WeaponDatas.GetObjectData(g.ID);
+    ObjectData* data = gm().WeaponDatas->GetObjectData(g.ID);
     ASSERT_NE(data, nullptr);
     EXPECT_TRUE(data->Obejct);
   }
@@ -374,11 +377,11 @@ TEST_F(ShippedContent, UnitSkinsWearMoreThanColourAndWeaponsRunAlongTheirX) {
     n->GetComponentsInChildren<Renderer>(r, true);
     return r.size();
   };
-  Shop& shop = gm().shop;
-  Node* base = gm().UnitDatas.GetObjectData(shop.unitGoodsGroup[0].ID)->Obejct.Get();
+  Shop& shop = *gm().shop;
+  Node* base = gm().UnitDatas->GetObjectData(shop.unitGoodsGroup[0].ID)->Obejct.Get();
   std::set<Node*> templates;
   for (size_t i = 1; i < shop.unitGoodsGroup.size(); ++i) {
-    Node* t = gm().UnitDatas.GetObjectData(shop.unitGoodsGroup[i].ID)->Obejct.Get();
+    Node* t = gm().UnitDatas->GetObjectData(shop.unitGoodsGroup[i].ID)->Obejct.Get();
     SCOPED_TRACE(shop.unitGoodsGroup[i].Name);
     EXPECT_TRUE(templates.insert(t).second) << "shares a model with another skin";
     EXPECT_GT(renderers(t), renderers(base)) << "a hat, a helmet, a cape...";
@@ -386,7 +389,7 @@ TEST_F(ShippedContent, UnitSkinsWearMoreThanColourAndWeaponsRunAlongTheirX) {
   }
   for (WeaponGoods& g : shop.weaponGoodsGroup) {
     SCOPED_TRACE(g.Name);
-    Node* t = gm().WeaponDatas.GetObjectData(g.ID)->Obejct.Get();
+    Node* t = gm().WeaponDatas->GetObjectData(g.ID)->Obejct.Get();
     std::vector<MeshFilter*> filters;
     t->GetComponentsInChildren<MeshFilter>(filters, true);
     ASSERT_FALSE(filters.empty());

@@ -13,7 +13,9 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 #include "framework/Public.h"
+#include "progression/Goods.h"
 #include "progression/PlayerDataBase.h"
+#include "progression/SignInGroup.h"
 #include "ui/_2_UiController.h"
 #include "units/ButtonContrroller.h"
 
@@ -98,10 +100,10 @@ TEST_F(MenuContent, EverySignInWeekHasSevenRewardsAndItsSkinsAreTheShopsSignInSk
       EXPECT_GT(r.Money, 0) << "coins, or what an owned skin pays instead";
       if (r.rewardType == SignInReward::RewardType::Money) continue;
       const bool unit = r.rewardType == SignInReward::RewardType::UnitSkin;
-      const size_t n = unit ? gm().shop.unitGoodsGroup.size() : gm().shop.weaponGoodsGroup.size();
+      const size_t n = unit ? gm().shop->unitGoodsGroup.size() : gm().shop->weaponGoodsGroup.size();
       ASSERT_LT(static_cast<size_t>(r.GoodsID), n);
-      const Goods& g = unit ? static_cast<const Goods&>(gm().shop.unitGoodsGroup[r.GoodsID])
-                            : static_cast<const Goods&>(gm().shop.weaponGoodsGroup[r.GoodsID]);
+      const Goods& g = unit ? static_cast<const Goods&>(gm().shop->unitGoodsGroup[r.GoodsID])
+                            : static_cast<const Goods&>(gm().shop->weaponGoodsGroup[r.GoodsID]);
       EXPECT_EQ(g.Type, Goods::GoodsType::SignIn) << g.Name;
       EXPECT_TRUE(skins.insert(g.Name).second) << g.Name << " twice";
     }

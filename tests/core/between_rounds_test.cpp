@@ -13,6 +13,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "progression/Goods.h"
 #include "progression/PlayerDataBase.h"
 #include "progression/_2_PlayerData.h"
 #include "services/AdsController.h"
@@ -95,7 +96,7 @@ TEST_F(BetweenRounds, DeveloperKeysOneToFourPutThePlayerInTheFirstSkinsWithTheir
     _2_UnitController* now = Player();
     ASSERT_NE(now, nullptr);
     EXPECT_NE(now, before);  // a new body
-    const std::string skin = gm().shop.unitGoodsGroup[static_cast<size_t>(k == 0 ? 1 : k)].Name;
+    const std::string skin = gm().shop->unitGoodsGroup[static_cast<size_t>(k == 0 ? 1 : k)].Name;
     EXPECT_EQ(now->node()->GetComponent<_2_UnitUiData>()->UnitSkinName, skin);
     EXPECT_FLOAT_EQ(now->WeaponSize, 1.0f);
   }

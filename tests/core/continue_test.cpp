@@ -5,6 +5,7 @@
 
 #include "ai/_2_EnemyAiData.h"
 #include "game_fixture.h"
+#include "progression/Goods.h"
 #include "progression/_2_PlayerData.h"
 #include "services/AdsController.h"
 #include "ui/_2_UnitUiData.h"
@@ -95,7 +96,7 @@ TEST_F(Continue, APooledBodyLosesTheOpponentDataOfAnEarlierRound) {
   gm().TurnToMenu();
   Frames(2);
   // Every pooled rider node is free now; the player's body comes out of the same pools.
-  for (auto& g : gm().shop.unitGoodsGroup) {
+  for (auto& g : gm().shop->unitGoodsGroup) {
     gm().SelectPlayerSkin(&g, nullptr, false);
     _2_UnitController* p = Player();
     ASSERT_NE(p, nullptr) << g.Name;

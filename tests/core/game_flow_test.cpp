@@ -4,6 +4,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game_fixture.h"
+#include "progression/Goods.h"
 #include "progression/_2_PlayerData.h"
 #include "units/_2_PlayerController.h"
 #include "units/_2_UnitController.h"
@@ -171,7 +172,7 @@ TEST_F(GameFlow, APlayerKilledInARoundComesBackInAFreshBodyThatTheNextRoundSteer
   EXPECT_TRUE(fresh->node()->activeInHierarchy());
   EXPECT_EQ(fresh->Hp, 1);
   EXPECT_TRUE(pc->node()->activeInHierarchy());
-  EXPECT_EQ(gm().shop.seletdUnitGoods, gm().shop.GetUnitGood(_2_PlayerData::PlayerSelectUnitName()));
+  EXPECT_EQ(gm().shop->seletdUnitGoods, gm().shop->GetUnitGood(_2_PlayerData::PlayerSelectUnitName()));
 
   gm().ChangeGameState(GameState::Gaming, "");
   const Vec3 start = fresh->node()->position();

@@ -3,6 +3,7 @@
 
 #include "core/PlayerBot.h"
 #include "engine/input/Input.h"
+#include "framework/ObjectDatas.h"
 #include "round_fixture.h"
 
 namespace morvane::test {
@@ -36,7 +37,7 @@ class PlayerBotTest : public RoundFixture {
 
 TEST_F(PlayerBotTest, BacksOffFromARiderWithAFarLongerBlade) {
   _2_UnitController* big = Opponent({3, 0, 0});
-  big->SetWeapon(gm->WeaponDatas.objectDatas[0], 6.0f, false);
+  big->SetWeapon(gm->WeaponDatas->objectDatas[0], 6.0f, false);
   Prop({4, 0, 0});  // scenery behind the big rider does not lure the bot into its reach
   const Vec2 d = Drag();
   EXPECT_LT(d.x, -0.7f) << d.x << ", " << d.y;

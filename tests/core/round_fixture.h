@@ -22,10 +22,12 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "framework/ObjectDatas.h"
 #include "framework/Public.h"
 #include "framework/Timer.h"
 #include "framework/_2_ZorevevManager.h"
 #include "legacy/_1_ViceUiController.h"
+#include "progression/Goods.h"
 #include "progression/_2_PlayerData.h"
 #include "ui/_2_UiController.h"
 #include "ui/_2_UnitUiData.h"
@@ -96,16 +98,16 @@ class RoundFixture : public ::testing::Test {
     for (int i = 0; i < 5; ++i)
       gm->sundries.colorGroup.colorPacks.push_back(
           {"c" + std::to_string(i), {0.1f + 0.2f * static_cast<float>(i), 0.5f, 0.25f, 1}});
-    gm->UnitDatas.objectDatas.push_back({"Rider_Base", scene.FindTemplate("Rider_Base")});
-    gm->WeaponDatas.objectDatas.push_back({"Weapon_Sword", scene.FindTemplate("Weapon_Sword")});
+    gm->UnitDatas->objectDatas.push_back({"Rider_Base", scene.FindTemplate("Rider_Base")});
+    gm->WeaponDatas->objectDatas.push_back({"Weapon_Sword", scene.FindTemplate("Weapon_Sword")});
     for (int i = 0; i < 10; ++i) {
       UnitGoods g;
       g.Name = "Skin" + std::to_string(i);
-      gm->shop.unitGoodsGroup.push_back(g);
+      gm->shop->unitGoodsGroup.push_back(g);
     }
     WeaponGoods sword;
     sword.Name = "Sword";
-    gm->shop.weaponGoodsGroup.push_back(sword);
+    gm->shop->weaponGoodsGroup.push_back(sword);
 
     ui = _2_UiController::Instance;
     ASSERT_NE(ui, nullptr);
@@ -139,23 +141,23 @@ class RoundFixture : public ::testing::Test {
     hub->event_UnitAndUnit.Subscribe([this](const std::string& n, UnitBase* t, UnitBase* s,
                                             const BoxedValue& v) { mode->Event(n, t, s, v); });
 
-    P = gm->CreatUnit(gm->shop.unitGoodsGroup[0], {0, 0, 0}, Rgba::White(), "Me", false, true, true, true);
+    P = gm->CreatUnit(gm->shop->unitGoodsGroup[0], {0, 0, 0}, Rgba::White(), "Me", false, true, true, true);
     ASSERT_NE(P, nullptr);
     controller->Unit = P;
-    P->SetWeapon(gm->WeaponDatas.objectDatas[0], 1.0f, false);
+    P->SetWeapon(gm->WeaponDatas->objectDatas[0], 1.0f, false);
     gm->UnitAddRankUi(P, "Me", Rgba::Clear());
     gm->gameState = GameState::Gaming;
     // First frames run once here (the stick re-initialises its unit on its first frame).
     Frames(1);
-    P->SetWeapon(gm->WeaponDatas.objectDatas[0], 1.0f, false);
+    P->SetWeapon(gm->WeaponDatas->objectDatas[0], 1.0f, false);
   }
 
   /// An opponent spawned as the round spawns them, at pos, facing yaw degrees.
   _2_UnitController* Opponent(Vec3 pos, const std::string& name = "Foe", Rgba color = {1, 0, 0, 1}) {
     _2_UnitController* u =
-        gm->CreatUnit(gm->shop.unitGoodsGroup[1], pos, color, name, true, true, true, true);
+        gm->CreatUnit(gm->shop->unitGoodsGroup[1], pos, color, name, true, true, true, true);
     gm->UnitEnemyAiInit(u);
-    u->SetWeapon(gm->WeaponDatas.objectDatas[0], 1.0f, false);
+    u->SetWeapon(gm->WeaponDatas->objectDatas[0], 1.0f, false);
     return u;
   }
 

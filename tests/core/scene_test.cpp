@@ -5,6 +5,7 @@
 #include "engine/ui/Button.h"
 #include "framework/FileDataBase.h"
 #include "framework/Localization.h"
+#include "framework/VoiceTeam.h"
 #include "game_fixture.h"
 #include "legacy/_1_ViceUiController.h"
 
@@ -18,23 +19,25 @@ class ShippedScene : public GameFixture {};
 TEST_F(ShippedScene, HasEveryObjectTheGameLooksUpByName) {
   StartGame();
   auto& s = gm().sundries;
-  for (const char* name : {"UnitsCase", "CenterPoint", "ClearPlace", "Effect_Case", "Things", "Flagments", "WorldUi",
-                           "WeaponsPoint", "Goods_Camera", "UiModelPanel"})
+  for (const char* name : {"UnitsCase", "CenterPoint", "ClearPlace", "Effect_Case", "Things", "Flagments",
+                           "WorldUi", "WeaponsPoint", "Goods_Camera", "UiModelPanel"})
     EXPECT_NE(s.Get("SceneObject", name), nullptr) << name;
   EXPECT_NE(s.Get<Camera>("SceneObject", "Goods_Camera"), nullptr);
-  for (const char* name : {"AttackRange_Case", "DataCircle_Image"}) EXPECT_NE(s.Get("Prefab", name), nullptr) << name;
+  for (const char* name : {"AttackRange_Case", "DataCircle_Image"})
+    EXPECT_NE(s.Get("Prefab", name), nullptr) << name;
   EXPECT_NE(s.Get("Temporary", "Fps_Text"), nullptr);
   for (const char* c : {"Grey_0", "Green_0", "SkyBlue_0", "Pink_0", "Orange_0"})
     EXPECT_NE(s.GetColor(c), Rgba::Clear()) << c;
   EXPECT_TRUE(s.numberGroup.Find("UnitSkinContenPage"));
   EXPECT_TRUE(s.numberGroup.Find("WeaponSkinContenPage"));
   EXPECT_NE(s.voiceGroup.Get("PressButton"), nullptr);
-  ASSERT_NE(gm().VoiceEffects.Get("Default", "Dead"), nullptr);
-  ASSERT_NE(gm().VoiceEffects.Get("Default", "BeAttacked"), nullptr);
-  EXPECT_NE(gm().VoiceEffects.Get("Default", "Dead")->voice, nullptr);
+  ASSERT_NE(gm().VoiceEffects->Get("Default", "Dead"), nullptr);
+  ASSERT_NE(gm().VoiceEffects->Get("Default", "BeAttacked"), nullptr);
+  EXPECT_NE(gm().VoiceEffects->Get("Default", "Dead")->voice, nullptr);
 
   auto& ui = _2_UiController::Instance->sundries;
-  for (const char* name : {"CountDownTime_Text", "ViceCountDownTime_Text", "MoneyPerformance_Case", "Hand_0", "Hand_1"})
+  for (const char* name :
+       {"CountDownTime_Text", "ViceCountDownTime_Text", "MoneyPerformance_Case", "Hand_0", "Hand_1"})
     EXPECT_NE(ui.Get("SceneObject", name), nullptr) << name;
   EXPECT_NE(ui.Get("Prefab", "Coin_Image"), nullptr);
   EXPECT_NE(ui.GetObjectGroup("RewardButtons"), nullptr);
@@ -60,8 +63,9 @@ TEST_F(ShippedScene, HasThePanelsAndTheirNamedControls) {
   for (const char* path :
        {"MenuPanel/TitleBackGround_Image", "MenuPanel/Title_Image", "MenuPanel/UserName_Case/InputField",
         "PublicPanel/MoneyData_Case/Text", "PublicPanel/PayMoney_Case", "GamingPanel/Rank_Case",
-        "EndPanel/Background_Image", "EndPanel/Relife_Case/ProgressStrip_Image", "EndPanel/Relife_Case/Continue_Button",
-        "EndPanel/Relife_Case/CountDownTime_Text", "EndPanel/Default_Settlement_Case/Title_Text",
+        "EndPanel/Background_Image", "EndPanel/Relife_Case/ProgressStrip_Image",
+        "EndPanel/Relife_Case/Continue_Button", "EndPanel/Relife_Case/CountDownTime_Text",
+        "EndPanel/Default_Settlement_Case/Title_Text",
         "EndPanel/Default_Settlement_Case/Buttons_Case/AdsAccept_Button", "DialogBoxPanel/Black_Image"})
     EXPECT_NE(root->FindPath(path), nullptr) << path;
   Node* rows = root->FindPath("EndPanel/Default_Settlement_Case/Rank_Case");
@@ -71,9 +75,10 @@ TEST_F(ShippedScene, HasThePanelsAndTheirNamedControls) {
     for (const char* part : {"Name_Text", "Number_Text", "Explain_Text", "GainMoney_Text", "Coin_Image"})
       EXPECT_NE(Public::GetChild(rows->GetChild(i), part), nullptr) << i << " " << part;
   // The controls are bound to the manager.
-  for (auto [path, method] : {std::pair{"MenuPanel/Start_Button", "StartGame"},
-                              std::pair{"EndPanel/Relife_Case/Continue_Button", "ReLife"},
-                              std::pair{"EndPanel/Default_Settlement_Case/Buttons_Case/Return_Button", "TurnToMenu"}}) {
+  for (auto [path, method] :
+       {std::pair{"MenuPanel/Start_Button", "StartGame"},
+        std::pair{"EndPanel/Relife_Case/Continue_Button", "ReLife"},
+        std::pair{"EndPanel/Default_Settlement_Case/Buttons_Case/Return_Button", "TurnToMenu"}}) {
     auto* b = root->FindPath(path)->GetComponent<Button>();
     ASSERT_NE(b, nullptr) << path;
     ASSERT_FALSE(b->onClick.calls.empty()) << path;
@@ -92,7 +97,8 @@ TEST_F(ShippedScene, HasMusicTextsAndOpponentNames) {
   EXPECT_GE(FileDataBase::UserNames.size(), 60u);
   for (const char* key : {"GameOver", "TimeOver", "Metre", "Second", "WatchVedio", "Skin_Button_Select",
                           "Skin_Button_Used", "Daily_Notification", "txtShareContent"})
-    for (int col : {0, 1}) EXPECT_NE(Localization::getInstance()->getLocalString(key, "", col), "") << key << col;
+    for (int col : {0, 1})
+      EXPECT_NE(Localization::getInstance()->getLocalString(key, "", col), "") << key << col;
 }
 
 }  // namespace

@@ -153,6 +153,37 @@ TEST(Transform, SetParentKeepsWorldPlacement) {
   EXPECT_NEAR(c->lossyScale().x, 1, 1e-4);
 }
 
+// Sibling indices stay right whatever moved since they were last asked: a sibling inserted
+// before, one destroyed or re-parented, the node itself moved in the list or to another parent,
+// and roots as well as children.
+TEST(Hierarchy, SiblingIndicesFollowEveryChangeOfTheList) {
+  Scene scene;
+  Node* p = scene.CreateNode("P");
+  std::vector<Node*> kids;
+  for (int i = 0; i < 5; ++i) kids.push_back(scene.CreateNode("K", p));
+  auto order = [&] {
+    std::string s;
+    for (Node* k : kids) s += std::to_string(k->GetSiblingIndex());
+    return s;
+  };
+  EXPECT_EQ(order(), "01234");
+  kids[4]->SetSiblingIndex(0);
+  EXPECT_EQ(order(), "12340");
+  kids[0]->SetParent(nullptr, false);
+  EXPECT_EQ(order().substr(1), "1230");
+  kids[0]->SetParent(p, false);
+  EXPECT_EQ(order(), "41230");
+  scene.Destroy(kids[2]);
+  scene.Frame(1 / 60.0f);
+  kids.erase(kids.begin() + 2);
+  EXPECT_EQ(order(), "3120");
+  Node* root = scene.CreateNode("R");
+  const int at = root->GetSiblingIndex();
+  p->SetSiblingIndex(at);
+  EXPECT_EQ(root->GetSiblingIndex(), at - 1);
+  EXPECT_EQ(p->GetSiblingIndex(), at);
+}
+
 TEST(Transform, CachedWorldValuesFollowAnAncestorWhicheverWasReadBefore) {
   // A chain moved after one of its values was read must agree with a chain built in place.
   auto chain = [](Scene& s, Vec3 rootPos, Quat rootRot) {

@@ -125,6 +125,30 @@ TEST(ParticleSystem, ShapeScaleShapesWhereParticlesStart) {
   EXPECT_GT(maxY, 1.2f);  // and the long side is used
 }
 
+// The shape's turn is kept between particles; turning the shape must still turn the next ones.
+TEST(ParticleSystem, TurningTheShapeTurnsTheParticlesEmittedAfter) {
+  Scene scene;
+  ParticleSystem* ps = MakeSystem(scene);
+  ps->shape.shapeType = ParticleShapeType::Edge;  // along x, heading +y
+  ps->shape.radius = 1;
+  ps->main.startSpeed = 1;
+  ps->node()->SetActive(true);
+  ps->Emit(20);
+  ps->shape.rotation = {0, 0, 90};  // a quarter turn about z: the edge along y, heading -x
+  ps->Emit(20);
+  ps->shape.rotation = {0, 0, 0};
+  ps->Emit(20);
+  ASSERT_EQ(ps->particleCount(), 60);
+  const auto& p = ps->particles();
+  for (size_t i = 0; i < p.size(); ++i) {
+    const bool turned = i >= 20 && i < 40;
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(p[i].velocity.x, turned ? -1.0f : 0.0f, 1e-5f);
+    EXPECT_NEAR(p[i].velocity.y, turned ? 0.0f : 1.0f, 1e-5f);
+    EXPECT_NEAR(turned ? p[i].position.x : p[i].position.y, 0, 1e-5f);
+  }
+}
+
 TEST(ParticleSystem, MovesUnderSpeedAndGravityAndFollowsItsNodeInLocalSpace) {
   Scene scene;
   Node* holder = scene.CreateNode("Holder");
@@ -185,6 +209,31 @@ TEST(ParticleSystem, ColourAndSizeOverLifetimeAndCameraFacingQuads) {
   Vec3 face = Vec3::Cross(quad.vertices[quad.submeshes[0][1]] - quad.vertices[quad.submeshes[0][0]],
                           quad.vertices[quad.submeshes[0][2]] - quad.vertices[quad.submeshes[0][0]]);
   EXPECT_LT(face.z, 0);  // faces the camera behind it on -Z
+}
+
+// The Effects stage advances every enabled effect once a frame, and none that is disabled or
+// gone, through disabling, re-enabling, destruction and a new effect taking a freed object slot.
+TEST(ParticleSystem, EachEnabledEffectAdvancesOncePerFrame) {
+  Scene scene;
+  std::vector<ParticleSystem*> all;
+  for (int i = 0; i < 4; ++i) {
+    all.push_back(MakeSystem(scene));
+    all.back()->node()->SetActive(true);
+  }
+  RunFrames(scene, 3);
+  for (ParticleSystem* ps : all) EXPECT_NEAR(ps->time(), 3 * kDt, 1e-5f);
+  all[1]->SetEnabled(false);
+  scene.Destroy(all[2]->node());
+  RunFrames(scene, 2);
+  EXPECT_NEAR(all[1]->time(), 3 * kDt, 1e-5f);  // held while disabled
+  all[1]->SetEnabled(true);
+  ParticleSystem* late = MakeSystem(scene);  // may take the destroyed one's slot
+  late->node()->SetActive(true);
+  RunFrames(scene, 2);
+  EXPECT_NEAR(all[0]->time(), 7 * kDt, 1e-5f);
+  EXPECT_NEAR(all[1]->time(), 2 * kDt, 1e-5f);  // re-enabling restarts it
+  EXPECT_NEAR(all[3]->time(), 7 * kDt, 1e-5f);
+  EXPECT_NEAR(late->time(), 2 * kDt, 1e-5f);
 }
 
 TEST(TrailRenderer, KeepsPointsForItsTimeAndNoneAtTimeZero) {

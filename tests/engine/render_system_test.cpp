@@ -123,6 +123,65 @@ TEST_F(RenderFixture, TransparentDrawsComeAfterOpaqueOnesFarthestFirst) {
   EXPECT_GT(v.items[1].depth, v.items[2].depth);
 }
 
+// Draws that the order does not tell apart keep the order they were collected in (the renderer
+// list's), mixed with draws of other materials and meshes, opaque and transparent alike.
+TEST_F(RenderFixture, DrawsOfEqualRankKeepTheirCollectionOrder) {
+  auto glass = std::make_shared<Material>("Transparent");
+  auto blue = std::make_shared<Material>("Unlit");
+  const MaterialRef mats[] = {red, glass, blue};
+  const MeshRef sphere = Primitives::Sphere();
+  for (int i = 0; i < 24; ++i) {
+    MeshRenderer* r = Cube("X", {static_cast<float>(i) * 0.1f, 0, i % 3 == 1 ? 0.0f : 1.0f});
+    r->SetSharedMaterial(mats[i % 3]);
+    if (i % 4 == 0) r->node()->GetComponent<MeshFilter>()->mesh = sphere;
+  }
+  CameraView v;
+  sys().BuildView(*cam, 0, 0, v);
+  ASSERT_EQ(v.items.size(), 24u);
+  const std::vector<Renderer*> list = sys().Renderers();
+  auto rank = [&](const DrawItem& d) {
+    for (size_t i = 0; i < list.size(); ++i)
+      if (std::abs(list[i]->node()->position().x - d.model.at(0, 3)) < 1e-4f) return static_cast<int>(i);
+    return -1;
+  };
+  for (size_t i = 1; i < v.items.size(); ++i) {
+    const DrawItem& a = v.items[i - 1];
+    const DrawItem& b = v.items[i];
+    const bool tie = a.queue == b.queue && a.material == b.material &&
+                     (a.queue >= kQueueFirstTransparent ? a.depth == b.depth : a.mesh == b.mesh);
+    if (tie) {
+      EXPECT_LT(rank(a), rank(b)) << i;
+    }
+  }
+}
+
+// A mesh renderer's world box follows every change it depends on, asked before and after each:
+// its own node and a parent moving, turning or scaling, the filter taking another mesh, and the
+// mesh itself being edited.
+TEST_F(RenderFixture, MeshBoundsFollowTheNodeItsParentsAndTheMesh) {
+  Node* parent = scene.CreateNode("Parent");
+  MeshRenderer* r = Cube("Box", {0, 0, 0});
+  r->node()->SetParent(parent, false);
+  ExpectNear(r->bounds().center, {0, 0, 0});
+  parent->SetPosition({1, 2, 3});
+  ExpectNear(r->bounds().center, {1, 2, 3});
+  r->node()->SetLocalPosition({1, 0, 0});
+  ExpectNear(r->bounds().center, {2, 2, 3});
+  parent->SetLocalScale({2, 2, 2});
+  ExpectNear(r->bounds().center, {3, 2, 3});
+  ExpectNear(r->bounds().extents, {1, 1, 1});
+  parent->SetRotation(Quat::Euler(0, 90, 0));
+  ExpectNear(r->bounds().center, {1, 2, 1});
+  MeshRef big = Primitives::Cube();
+  for (Vec3& v : big->vertices) v = v * 3.0f;
+  big->RecalculateBounds();
+  r->node()->GetComponent<MeshFilter>()->mesh = big;
+  ExpectNear(r->bounds().extents, {3, 3, 3});
+  for (Vec3& v : big->vertices) v = v + Vec3{0, 1, 0};  // edited in place
+  big->RecalculateBounds();
+  ExpectNear(r->bounds().center, {1, 4, 1});
+}
+
 TEST_F(RenderFixture, MeshAndSpriteBoundsAreInWorldSpace) {
   MeshRenderer* r = Cube("Box", {2, 1, 0});
   r->node()->SetLocalScale({2, 1, 4});

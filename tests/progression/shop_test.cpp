@@ -8,6 +8,8 @@
 
 #include "core/_2_GameManager.h"
 #include "player_fixture.h"
+#include "progression/Goods.h"
+#include "services/AdData.h"
 
 namespace morvane {
 namespace {
@@ -28,31 +30,31 @@ class ShopBook : public PlayerScene {
   /// The unit list: one record per letter, 'D' a coin-bought skin and 'S' a sign-in skin, named
   /// "u0", "u1", ... The record owns the names given.
   void Units(const std::string& kinds, const Strings& owned) {
-    gm->shop.unitGoodsGroup.clear();
+    gm->shop->unitGoodsGroup.clear();
     for (size_t i = 0; i < kinds.size(); ++i) {
       UnitGoods g;
       g.Name = "u" + std::to_string(i);
       g.Type = kinds[i] == 'S' ? GT::SignIn : GT::Default;
-      gm->shop.unitGoodsGroup.push_back(g);
+      gm->shop->unitGoodsGroup.push_back(g);
     }
     Rec().GainUnitSkinName = owned;
   }
   void Weapons(const std::string& kinds, const Strings& owned) {
-    gm->shop.weaponGoodsGroup.clear();
+    gm->shop->weaponGoodsGroup.clear();
     for (size_t i = 0; i < kinds.size(); ++i) {
       WeaponGoods g;
       g.Name = "w" + std::to_string(i);
       g.Type = kinds[i] == 'S' ? GT::SignIn : GT::Default;
-      gm->shop.weaponGoodsGroup.push_back(g);
+      gm->shop->weaponGoodsGroup.push_back(g);
     }
     Rec().GainWeaponSkinName = owned;
   }
-  UnitGoods& U(size_t i) { return gm->shop.unitGoodsGroup[i]; }
-  WeaponGoods& W(size_t i) { return gm->shop.weaponGoodsGroup[i]; }
+  UnitGoods& U(size_t i) { return gm->shop->unitGoodsGroup[i]; }
+  WeaponGoods& W(size_t i) { return gm->shop->weaponGoodsGroup[i]; }
   /// One letter per unit record: 'g' wearable (owned or tried), 'o' for sale, 'l' locked, 'h' hidden.
   std::string UnitStates() {
     std::string s;
-    for (const UnitGoods& g : gm->shop.unitGoodsGroup)
+    for (const UnitGoods& g : gm->shop->unitGoodsGroup)
       s += !g.isActive ? 'h' : g.isGain ? 'g' : g.isLock ? 'l' : 'o';
     return s;
   }
@@ -164,7 +166,7 @@ TEST_F(ShopBook, SignInSkinsShowOnceGivenAndWidenTheWindowAfterThem) {
     gm->ShopWriteData(false);
     EXPECT_EQ(UnitStates(), c.states) << c.kinds;
     std::vector<int32_t> slots;
-    for (const UnitGoods& g : gm->shop.unitGoodsGroup) slots.push_back(g.ActiveIndex);
+    for (const UnitGoods& g : gm->shop->unitGoodsGroup) slots.push_back(g.ActiveIndex);
     EXPECT_EQ(slots, c.slots) << c.kinds;
     EXPECT_EQ(Counter("UnitNextSkinPrice"), c.counter) << c.kinds;
   }
@@ -181,7 +183,7 @@ TEST_F(ShopBook, SkinMaxUnlockOpensThatManyMoreFromAnyValue) {
   } cases[] = {{-7, "glll"}, {0, "glll"}, {1, "goll"}, {2, "gool"}, {3, "gooo"}, {INT32_MAX, "gooo"}};
   for (const Case& c : cases) {
     Units("DDDD", {"u0"});
-    gm->adData.SkinMaxUnlock = c.unlock;
+    gm->adData->SkinMaxUnlock = c.unlock;
     gm->ShopWriteData(false);
     EXPECT_EQ(UnitStates(), c.states) << c.unlock;
   }
@@ -238,10 +240,10 @@ TEST_F(ShopBook, TriesAreOfferedOnlyFromSkinsShownAndNotOwned) {
   Units("DDSD", {"u0"});
   gm->ShopWriteData(false);
   U(3).excludeTryOn = true;
-  std::vector<Goods*> offers = gm->shop.UnGainGoodsList(Shop::SkinType::UnitSkin);
+  std::vector<Goods*> offers = gm->shop->UnGainGoodsList(Shop::SkinType::UnitSkin);
   ASSERT_EQ(offers.size(), 1u);  // not the owned u0, the hidden u2 nor the excluded u3
   EXPECT_EQ(offers[0], &U(1));
-  EXPECT_TRUE(gm->shop.UnGainGoodsList(Shop::SkinType::None).empty());
+  EXPECT_TRUE(gm->shop->UnGainGoodsList(Shop::SkinType::None).empty());
 }
 
 }  // namespace

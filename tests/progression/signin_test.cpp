@@ -17,6 +17,7 @@
 #include "engine/ui/Text.h"
 #include "framework/Public.h"
 #include "progression/PlayerDataBase.h"
+#include "progression/SignInGroup.h"
 #include "progression/_2_PlayerData.h"
 
 namespace morvane {

@@ -5,6 +5,7 @@
 #include "engine/io/PrefsStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "framework/ObjectDatas.h"
 #include "progression/PlayerDataBase.h"
 #include "ui/_2_UnitUiData.h"
 #include "units/_2_PlayerController.h"
@@ -48,10 +49,10 @@ void ShopView::OpenSheet() {
 }
 
 UnitGoods& ShopView::Unit(const char* name) {
-  return *gm().shop.GetUnitGood(name);
+  return *gm().shop->GetUnitGood(name);
 }
 WeaponGoods& ShopView::Weapon(const char* name) {
-  return *gm().shop.GetWeaponGood(name);
+  return *gm().shop->GetWeaponGood(name);
 }
 Node* ShopView::Card(const Goods& g) {
   return g.button ? g.button->node() : nullptr;
@@ -82,7 +83,7 @@ std::string ShopView::WornWeapon() {
 }
 
 std::string ShopView::WeaponModelOf(const WeaponGoods& g) {
-  return gm().WeaponDatas.GetObjectData(g.ID)->Obejct->name();
+  return gm().WeaponDatas->GetObjectData(g.ID)->Obejct->name();
 }
 
 std::string ShopView::Saved() {

@@ -15,6 +15,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "progression/Goods.h"
 #include "progression/PlayerDataBase.h"
 #include "progression/_2_PlayerData.h"
 #include "ui/_2_UiController.h"
@@ -90,7 +91,7 @@ class ShopFlow : public ::testing::Test {
 TEST_F(ShopFlow, ANewPlayerEarnsBuysAndFindsItAllAgainAfterARestart) {
   Start();
   const float firstRound = _2_PlayerData::AttributeTime();
-  UnitGoods* next = gm().shop.GetUnitGood("小骑士");
+  UnitGoods* next = gm().shop->GetUnitGood("小骑士");
   ASSERT_TRUE(next && !next->isGain && !next->isLock);
   const int64_t needed = _2_PlayerData::AttributeTimeNeedPay() + next->PriceMoney;
   PlayUntil(needed, 12);
@@ -135,9 +136,9 @@ TEST_F(ShopFlow, ANewPlayerEarnsBuysAndFindsItAllAgainAfterARestart) {
   Start();
   EXPECT_EQ(_2_PlayerData::_Data()->AttributeTime, 1);
   EXPECT_EQ(PlayerDataBase::Money(), coins);
-  EXPECT_TRUE(gm().shop.GetUnitGood("小骑士")->isGain);
+  EXPECT_TRUE(gm().shop->GetUnitGood("小骑士")->isGain);
   EXPECT_EQ(Worn(), "小骑士");
-  EXPECT_EQ(gm().shop.lastUnitGoods->Name, "小骑士");
+  EXPECT_EQ(gm().shop->lastUnitGoods->Name, "小骑士");
   EXPECT_EQ(Ui("MenuPanel/Shop_Case")->activeSelf(), false);
   EXPECT_EQ(gm().steper.GetSteper("UnitNextSkinPrice", 0), 2000);
   EXPECT_FALSE(gm().isVoice);

@@ -22,7 +22,7 @@ TEST_F(ShopView, PreviewsAreLaidOutAgainOnlyWhenTheStripMovesAPitchOrMore) {
   RectTransform* content = Content(SkinType::UnitSkin);
   auto shown = [this] {
     std::string s;
-    for (UnitGoods& g : gm().shop.unitGoodsGroup) s += g.isShow ? '1' : '0';
+    for (UnitGoods& g : gm().shop->unitGoodsGroup) s += g.isShow ? '1' : '0';
     return s;
   };
   const std::string atStart = shown();
@@ -142,7 +142,7 @@ TEST_F(ShopView, SignInSkinRewardsShowTheirPreviewInTheDaysSlot) {
   ASSERT_TRUE(slots && slots->childCount() >= 7);
   const SignInReward& reward = gm().signInGroups[0].signInRewards[6];
   ASSERT_EQ(reward.rewardType, SignInReward::RewardType::UnitSkin);
-  UnitGoods& skin = gm().shop.unitGoodsGroup[static_cast<size_t>(reward.GoodsID)];
+  UnitGoods& skin = gm().shop->unitGoodsGroup[static_cast<size_t>(reward.GoodsID)];
   ASSERT_FALSE(skin.isShow);  // a sign-in skin not given yet is not in the shop
   auto* picture = Public::GetChild<RawImage>(slots->GetChild(6), "Model_Image");
   EXPECT_EQ(picture->texture(), gm().sundries.Get<Camera>("SceneObject", "Goods_Camera")->targetTexture);

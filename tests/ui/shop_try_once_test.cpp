@@ -84,10 +84,10 @@ TEST_F(TryOnce, ATriedWeaponStaysInHandWhenTheBodyChanges) {
   EXPECT_EQ(hammer.Model->position(),
             _2_GameManager::ShopModelSetPosition(CameraAt(), 0, true, SkinType::WeaponSkin, GT::AdsAward));
   Tap(Public::GetChild(Dialog(), "Accept_Button"));
-  EXPECT_EQ(gm().shop.shopType, SkinType::WeaponSkin);  // the accept opens the skin's tab
+  EXPECT_EQ(gm().shop->shopType, SkinType::WeaponSkin);  // the accept opens the skin's tab
   EXPECT_EQ(WornWeapon(), WeaponModelOf(hammer));
   EXPECT_EQ(_2_PlayerData::PlayerSelectWeaponName(), "剑");
-  gm().SelectPlayerSkin(&Unit("小骑士"), gm().shop.lastUnitGoods, true);
+  gm().SelectPlayerSkin(&Unit("小骑士"), gm().shop->lastUnitGoods, true);
   EXPECT_EQ(WornSkin(), "小骑士");
   EXPECT_EQ(WornWeapon(), WeaponModelOf(hammer));
   gm().StartGame();
@@ -102,10 +102,10 @@ TEST_F(TryOnce, ATriedWeaponStaysInHandWhenTheBodyChanges) {
 TEST_F(TryOnce, PreviewsArePutAwayForTheRoundAndComeBackWhenShown) {
   StartWith("", true);
   gm().StartGame();
-  for (UnitGoods& g : gm().shop.unitGoodsGroup) EXPECT_FALSE(g.Model->activeSelf()) << g.Name;
-  for (WeaponGoods& g : gm().shop.weaponGoodsGroup) EXPECT_FALSE(g.Model->activeSelf()) << g.Name;
+  for (UnitGoods& g : gm().shop->unitGoodsGroup) EXPECT_FALSE(g.Model->activeSelf()) << g.Name;
+  for (WeaponGoods& g : gm().shop->weaponGoodsGroup) EXPECT_FALSE(g.Model->activeSelf()) << g.Name;
   gm().TurnToMenu();
-  ASSERT_EQ(gm().shop.shopType, SkinType::UnitSkin);
+  ASSERT_EQ(gm().shop->shopType, SkinType::UnitSkin);
   UnitGoods& knight = Unit("小骑士");
   EXPECT_TRUE(knight.Model->activeSelf() && knight.isShow);
   EXPECT_EQ(knight.Model->position(),
@@ -134,8 +134,8 @@ TEST_F(TryOnce, TheDeveloperKeyNOffersOneWhateverTheRoundAndTheVideo) {
   Seconds(0.5f);
   _2_GameManager::devKeysEnabled = false;
   EXPECT_TRUE(Dialog()->activeInHierarchy());
-  ASSERT_NE(gm().shop.TryOnGoods, nullptr);
-  EXPECT_FALSE(gm().shop.TryOnGoods->isGain);
+  ASSERT_NE(gm().shop->TryOnGoods, nullptr);
+  EXPECT_FALSE(gm().shop->TryOnGoods->isGain);
 }
 
 TEST_F(TryOnce, EveryThirdMenuOffersASkinNotOwnedWhileAVideoIsReady) {
@@ -150,7 +150,7 @@ TEST_F(TryOnce, EveryThirdMenuOffersASkinNotOwnedWhileAVideoIsReady) {
       EXPECT_EQ(Dialog()->activeInHierarchy(), ready && round == 3) << round;
     }
     if (ready) {
-      Goods* offered = gm().shop.TryOnGoods;
+      Goods* offered = gm().shop->TryOnGoods;
       ASSERT_NE(offered, nullptr);
       EXPECT_FALSE(offered->isGain);
       // Declined, nothing is worn and nothing is left to accept.
@@ -166,8 +166,8 @@ TEST_F(TryOnce, EveryThirdMenuOffersASkinNotOwnedWhileAVideoIsReady) {
 TEST_F(TryOnce, NoOfferWhenEverySkinIsOwned) {
   std::string units = "[", weapons = "[";
   StartWith("");
-  for (UnitGoods& g : gm().shop.unitGoodsGroup) units += (units.size() > 1 ? ",\"" : "\"") + g.Name + "\"";
-  for (WeaponGoods& g : gm().shop.weaponGoodsGroup)
+  for (UnitGoods& g : gm().shop->unitGoodsGroup) units += (units.size() > 1 ? ",\"" : "\"") + g.Name + "\"";
+  for (WeaponGoods& g : gm().shop->weaponGoodsGroup)
     weapons += (weapons.size() > 1 ? ",\"" : "\"") + g.Name + "\"";
   game.reset();
   PlayerDataBase::changeMoney.Clear();
@@ -175,7 +175,7 @@ TEST_F(TryOnce, NoOfferWhenEverySkinIsOwned) {
   gm().OfferTryOnceSkin();
   Seconds(0.5f);
   EXPECT_FALSE(Dialog()->activeInHierarchy());
-  EXPECT_EQ(gm().shop.TryOnGoods, nullptr);
+  EXPECT_EQ(gm().shop->TryOnGoods, nullptr);
 }
 
 }  // namespace

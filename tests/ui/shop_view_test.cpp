@@ -63,20 +63,20 @@ TEST_F(ShopView, TheShippedSceneHoldsWhatTheShopLooksUp) {
   // Ten columns of two units across the picture: the slot geometry depends on it.
   EXPECT_NEAR(camera->orthographicSize * camera->aspect(), 10.0f, 0.05f);
   EXPECT_EQ(camera->cullingMask, 1u << Layers::NameToLayer("UI"));
-  for (const UnitGoods& g : gm().shop.unitGoodsGroup)
+  for (const UnitGoods& g : gm().shop->unitGoodsGroup)
     EXPECT_EQ(g.Model->layer(), Layers::NameToLayer("UI")) << g.Name;
 }
 
 TEST_F(ShopView, StartUpBuildsBothTabsAndDressesEachCard) {
   StartWith("");
   EXPECT_FALSE(Sheet()->activeSelf());  // the sheet waits for its button
-  EXPECT_EQ(gm().shop.shopType, SkinType::UnitSkin);
+  EXPECT_EQ(gm().shop->shopType, SkinType::UnitSkin);
   EXPECT_TRUE(Sheet()->Find("UnitSkin")->activeSelf());
   EXPECT_FALSE(Sheet()->Find("WeaponSkin")->activeSelf());
   EXPECT_TRUE(Sheet()->Find("ShopPublic_Case")->activeSelf());
   Camera* camera = gm().sundries.Get<Camera>("SceneObject", "Goods_Camera");
   int shown = 0;
-  for (UnitGoods& g : gm().shop.unitGoodsGroup) {
+  for (UnitGoods& g : gm().shop->unitGoodsGroup) {
     ASSERT_NE(Card(g), nullptr) << g.Name;
     ASSERT_NE(g.Model.Get(), nullptr) << g.Name;
     EXPECT_EQ(Card(g)->activeSelf(), g.isActive) << g.Name;  // the sign-in skins not given are hidden
@@ -172,21 +172,21 @@ TEST_F(ShopView, TheTabButtonsSwitchTabsAndParkTheOtherTabsPreviews) {
   OpenSheet();
   EXPECT_TRUE(Unit("小白人").isShow);
   Tap(Public::GetChild(Sheet(), "WeaponSkin_Button"));
-  EXPECT_EQ(gm().shop.shopType, SkinType::WeaponSkin);
+  EXPECT_EQ(gm().shop->shopType, SkinType::WeaponSkin);
   EXPECT_FALSE(Sheet()->Find("UnitSkin")->activeSelf());
   EXPECT_TRUE(Sheet()->Find("WeaponSkin")->activeSelf());
   EXPECT_TRUE(Sheet()->Find("ShopPublic_Case")->activeSelf());
-  for (UnitGoods& g : gm().shop.unitGoodsGroup) {
+  for (UnitGoods& g : gm().shop->unitGoodsGroup) {
     EXPECT_FALSE(g.isShow) << g.Name;
     EXPECT_EQ(g.Model->position(), _2_GameManager::ShopModelSetPosition(
-                                       CameraAt(), static_cast<int>(&g - &gm().shop.unitGoodsGroup[0]), false,
-                                       SkinType::UnitSkin, GT::Default));
+                                       CameraAt(), static_cast<int>(&g - &gm().shop->unitGoodsGroup[0]),
+                                       false, SkinType::UnitSkin, GT::Default));
   }
   EXPECT_TRUE(Weapon("剑").isShow);
   EXPECT_EQ(Weapon("剑").Model->position(),
             _2_GameManager::ShopModelSetPosition(CameraAt(), 0, true, SkinType::WeaponSkin, GT::Default));
   gm().OpenShop("NoSuchTab");
-  EXPECT_EQ(gm().shop.shopType, SkinType::WeaponSkin);
+  EXPECT_EQ(gm().shop->shopType, SkinType::WeaponSkin);
   Tap(Public::GetChild(Sheet(), "Close_Button"));
   EXPECT_FALSE(Sheet()->activeSelf());
 }
@@ -218,7 +218,7 @@ TEST_F(ShopView, ASavedChoiceTheShopCannotGiveFallsBackToTheStartingSkin) {
     StartWith(c.record);
     ASSERT_EQ(gm()._gameState(), GameState::Menu);
     EXPECT_EQ(WornSkin(), c.unit);
-    EXPECT_EQ(gm().shop.lastUnitGoods->Name, c.unit);
+    EXPECT_EQ(gm().shop->lastUnitGoods->Name, c.unit);
     EXPECT_EQ(WornWeapon(), WeaponModelOf(Weapon(c.weapon)));
     EXPECT_EQ(_2_PlayerData::PlayerSelectUnitName(), c.unit);
     EXPECT_EQ(_2_PlayerData::PlayerSelectWeaponName(), c.weapon);

@@ -15,6 +15,7 @@
 #include "framework/Public.h"
 #include "game_window_fixture.h"
 #include "progression/PlayerDataBase.h"
+#include "progression/SignInGroup.h"
 #include "ui/StickView.h"
 #include "ui/_2_UiController.h"
 #include "units/VirtualHandleBase.h"

@@ -318,6 +318,29 @@ TEST_F(WindowTest, WindowManyPropsBatchIntoFewDrawCalls) {
   EXPECT_EQ(s.triangles, tris);
 }
 
+// Transparent draws go back to front, but one may join an earlier draw of its state when nothing
+// drawn in between covers it on screen: the picture cannot tell.
+TEST_F(WindowTest, WindowTransparentDrawsShareCallsOnlyPastWhatTheyDoNotOverlap) {
+  AddCamera(kBlue);
+  MaterialRef plain = Flat({1, 0, 0, 0.5f}, "Sprite");
+  MaterialRef textured = Flat({0, 1, 0, 0.5f}, "Sprite");
+  textured->SetMainTexture(Texture::Solid(2, 2, Rgba::White()));
+  MeshRef quad = Primitives::Quad(0.6f, 0.6f);
+  // Far to near: plain, textured, plain.
+  AddMesh(quad, plain, {-0.9f, 0, 3});
+  AddMesh(quad, textured, {0, 0, 2});
+  Node* nearest = AddMesh(quad, plain, {0.9f, 0, 1});
+  ASSERT_TRUE(Shot());
+  EXPECT_EQ(scene.System<RenderSystem>().stats().drawCalls, 2);
+  // Over the textured quad the nearest one has to wait for it.
+  nearest->SetPosition({0.1f, 0, 1});
+  TextureRef shot = Shot();
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(scene.System<RenderSystem>().stats().drawCalls, 3);
+  const Rgba blended{0.5f + 0.25f * kBlue.r, 0.25f + 0.25f * kBlue.g, 0.25f * kBlue.b, 1};
+  EXPECT_TRUE(Near(shot->GetPixel(kW / 2, kH / 2), blended, 0.03f));
+}
+
 TEST_F(WindowTest, WindowScreenshotFilesAreReadable) {
   AddCamera(kBlue);
   AddMesh(Primitives::Cube(1.5f), Flat(kRed), {0, 0, 0});

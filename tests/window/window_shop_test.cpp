@@ -19,7 +19,10 @@
 #include "engine/ui/RectTransform.h"
 #include "framework/Public.h"
 #include "game_window_fixture.h"
+#include "progression/Goods.h"
 #include "progression/PlayerDataBase.h"
+#include "progression/SignInGroup.h"
+#include "services/AdData.h"
 #include "ui/_2_UiController.h"
 
 namespace morvane {
@@ -52,9 +55,9 @@ TEST_F(WindowShop, TheOpenShopShowsEachSkinsPreviewInItsButton) {
 
   // The rider skins in view: the knight wears blue, the starting skin white; the pirate, beyond the
   // skins for sale, is drawn greyed out.
-  UnitGoods* knight = gm->shop.GetUnitGood("小骑士");
-  UnitGoods* pirate = gm->shop.GetUnitGood("小海盗");
-  UnitGoods* first = gm->shop.GetUnitGood("小白人");
+  UnitGoods* knight = gm->shop->GetUnitGood("小骑士");
+  UnitGoods* pirate = gm->shop->GetUnitGood("小海盗");
+  UnitGoods* first = gm->shop->GetUnitGood("小白人");
   ASSERT_TRUE(knight && pirate && first);
   for (Goods* g : {static_cast<Goods*>(knight), static_cast<Goods*>(pirate), static_cast<Goods*>(first)}) {
     ASSERT_TRUE(g->isShow) << g->Name << " has no slot in view";
@@ -76,7 +79,7 @@ TEST_F(WindowShop, TheOpenShopShowsEachSkinsPreviewInItsButton) {
   knight->Model->SetActive(true);
   EXPECT_LT(Count(*without, k, blue), 6);
   // One more skin for sale: the pirate's slot shows its red once the shop is dressed again.
-  gm->adData.SkinMaxUnlock = 2;
+  gm->adData->SkinMaxUnlock = 2;
   gm->RefreshShop();
   ASSERT_FALSE(pirate->isLock);
   TextureRef opened = Shot("shop-pirate-for-sale");
@@ -90,7 +93,7 @@ TEST_F(WindowShop, TheOpenShopShowsEachSkinsPreviewInItsButton) {
   Run(10);
   TextureRef weapons = Shot("shop-weapons");
   EXPECT_GT(DifferentFraction(*shop, *weapons), 0.02) << "the weapon tab looks like the rider tab";
-  WeaponGoods* sword = gm->shop.GetWeaponGood("剑");
+  WeaponGoods* sword = gm->shop->GetWeaponGood("剑");
   ASSERT_TRUE(sword && sword->isShow);
   // The blade's pale steel fills part of its slot, which the clear background does not.
   const RectF s = ScreenRect(Picture(*sword));
@@ -107,7 +110,7 @@ TEST_F(WindowShop, TheDialogsShowTheirSkinsFromTheShowcaseRow) {
   Node* dialog = game->scene().FindPath("UiRoot/DialogBoxPanel/DailySignIn_Case");
   ASSERT_TRUE(dialog && dialog->activeInHierarchy());
   UnitGoods& skin =
-      gm->shop.unitGoodsGroup[static_cast<size_t>(gm->signInGroups[0].signInRewards[6].GoodsID)];
+      gm->shop->unitGoodsGroup[static_cast<size_t>(gm->signInGroups[0].signInRewards[6].GoodsID)];
   Node* picture = Public::GetChild(Public::GetChild(dialog, "Content_Case")->GetChild(6), "Model_Image");
   auto changedWithout = [&](Node* model, const char* name) {
     TextureRef with = Shot(name);
@@ -127,7 +130,7 @@ TEST_F(WindowShop, TheDialogsShowTheirSkinsFromTheShowcaseRow) {
 
   // Closed, and a weapon offered to try: its picture is that weapon's model.
   gm->CloseDialogBox();
-  WeaponGoods& hammer = *gm->shop.GetWeaponGood("锤");
+  WeaponGoods& hammer = *gm->shop->GetWeaponGood("锤");
   gm->OpenTryOnceSkin(&hammer, Shop::SkinType::WeaponSkin);
   Run(40);
   dialog = game->scene().FindPath("UiRoot/DialogBoxPanel/TryOnceSkin_Case");

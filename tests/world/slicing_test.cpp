@@ -1,11 +1,13 @@
 // Cutting things into fragments: volumes, halves, launch speeds, colliders, pools and names.
+#include "world/Slicing.h"
+
 #include <gtest/gtest.h>
 
 #include "core/_2_GameManager.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
-#include "world/Slicing.h"
+#include "world/ThingTeam.h"
 #include "world_fixture.h"
 
 namespace morvane {
@@ -235,7 +237,7 @@ TEST_F(SlicingTest, TheManagersOperationsUseItsOwnRegistryAndThings) {
   root->AddComponent<MeshRenderer>()->SetSharedMaterials({body});
   root->AddComponent<_2_UnitBase>();
   rock.Add("R", scene.AddTemplate("R", std::move(root)));
-  manager->thingTeam.thingGroups.push_back(rock);
+  manager->thingTeam->thingGroups.push_back(rock);
   ThingData data;
   data.Name = "Rock";
   data.Count = 2;

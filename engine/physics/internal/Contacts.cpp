@@ -159,10 +159,13 @@ void WorldImpl::GatherContacts() {
   size_t i = 0, j = 0;
   for (; i < pairs_.size() || j < scratch_.size();) {
     if (j == scratch_.size() || (i < pairs_.size() && pairs_[i] < scratch_[j])) {
-      if (!pairs_[i].overlap && StillTouching(pairs_[i].a, pairs_[i].b))
+      if (!pairs_[i].overlap && StillTouching(pairs_[i].a, pairs_[i].b)) {
         kept_.push_back(pairs_[i]);
-      else
+      } else {
         Enqueue(pairs_[i].overlap ? kOverlapEnd : kHitEnd, pairs_[i].a, pairs_[i].b);
+        --pairs_[i].a->pairs;
+        --pairs_[i].b->pairs;
+      }
       ++i;
     } else if (i == pairs_.size() || scratch_[j] < pairs_[i]) {
       ++j;
@@ -176,6 +179,8 @@ void WorldImpl::GatherContacts() {
     while (i < pairs_.size() && pairs_[i] < scratch_[j]) ++i;
     if (i < pairs_.size() && pairs_[i] == scratch_[j]) continue;
     Enqueue(scratch_[j].overlap ? kOverlapBegin : kHitBegin, scratch_[j].a, scratch_[j].b);
+    ++scratch_[j].a->pairs;
+    ++scratch_[j].b->pairs;
   }
   if (!kept_.empty()) {  // both sorted, and no pair is in both
     // Merged into a kept list rather than in place, which would take a buffer every time.
@@ -183,16 +188,8 @@ void WorldImpl::GatherContacts() {
     std::merge(scratch_.begin(), scratch_.end(), kept_.begin(), kept_.end(), std::back_inserter(merged_));
     scratch_.swap(merged_);
   }
-  CountPairs(pairs_, -1);
-  CountPairs(scratch_, +1);
+  // Only the pairs that ended or began changed their colliders' counts (counted above).
   pairs_.swap(scratch_);
-}
-
-void WorldImpl::CountPairs(const std::vector<Pair>& list, int step) {
-  for (const Pair& p : list) {
-    p.a->pairs += step;
-    p.b->pairs += step;
-  }
 }
 
 const btCollisionObject* WorldImpl::ObjectOf(const ColliderRecord* r) const {
@@ -229,9 +226,14 @@ void WorldImpl::ForgetPairsOf(ColliderRecord* r) {
 void WorldImpl::DropPairsOf(ColliderRecord* r, bool tellEnd) {
   // Most colliders that go (pooled effects, a body's hidden parts) touch nothing.
   if (r->pairs == 0) return;
-  size_t w = 0;
-  for (size_t i = 0; i < pairs_.size(); ++i) {
-    const Pair& p = pairs_[i];
+  // The pairs before r's first stay where they are, and those after its last move up in one go:
+  // its count says when none is left.
+  const size_t n = pairs_.size();
+  size_t i = 0;
+  while (i < n && pairs_[i].a != r && pairs_[i].b != r) ++i;
+  size_t w = i;
+  for (; i < n && r->pairs > 0; ++i) {
+    const Pair p = pairs_[i];
     if (p.a == r || p.b == r) {
       --p.a->pairs;
       --p.b->pairs;
@@ -240,7 +242,9 @@ void WorldImpl::DropPairsOf(ColliderRecord* r, bool tellEnd) {
       pairs_[w++] = p;
     }
   }
-  pairs_.resize(w);
+  if (w != i)
+    pairs_.erase(pairs_.begin() + static_cast<std::ptrdiff_t>(w),
+                 pairs_.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
 void WorldImpl::Enqueue(EventType type, ColliderRecord* a, ColliderRecord* b) {

@@ -5,6 +5,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <btBulletCollisionCommon.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace morvane::physics_internal {
@@ -107,6 +108,70 @@ bool ConvexWithin(const btConvexShape* a, const btTransform& ta, const btConvexS
   return res.distance <= a->getMargin() + b->getMargin() + gap;
 }
 
+// The squared distance from the segment p + t d (t in [0, 1]) to the box of half extents e at the
+// origin. Squared distance to a box is convex along a line and quadratic between the points where
+// a coordinate crosses a face, so the least of each piece's own minimum is exact.
+btScalar SegmentBoxDistance2(const btVector3& p, const btVector3& d, const btVector3& e) {
+  auto at = [&](btScalar t) {
+    btScalar s = 0;
+    for (int i = 0; i < 3; ++i) {
+      const btScalar x = p[i] + t * d[i];
+      const btScalar out = x > e[i] ? x - e[i] : (x < -e[i] ? x + e[i] : btScalar(0));
+      s += out * out;
+    }
+    return s;
+  };
+  btScalar cuts[8];
+  int n = 0;
+  cuts[n++] = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (d[i] == 0) continue;
+    for (btScalar face : {e[i], -e[i]}) {
+      const btScalar t = (face - p[i]) / d[i];
+      if (t > 0 && t < 1) cuts[n++] = t;
+    }
+  }
+  cuts[n++] = 1;
+  std::sort(cuts + 1, cuts + n - 1);
+  btScalar best = at(0);
+  for (int k = 0; k + 1 < n; ++k) {
+    const btScalar t0 = cuts[k], t1 = cuts[k + 1];
+    const btScalar mid = (t0 + t1) * btScalar(0.5);
+    btScalar num = 0, den = 0;
+    for (int i = 0; i < 3; ++i) {
+      const btScalar x = p[i] + mid * d[i];
+      if (x > e[i]) {
+        num += d[i] * (p[i] - e[i]);
+        den += d[i] * d[i];
+      } else if (x < -e[i]) {
+        num += d[i] * (p[i] + e[i]);
+        den += d[i] * d[i];
+      }
+    }
+    const btScalar t = den > 0 ? btClamped(-num / den, t0, t1) : t0;
+    best = std::min(best, std::min(at(t), at(t1)));
+  }
+  return best;
+}
+
+// A box against a capsule, the commonest pair of a swing (weapon boxes, rider capsules). It asks
+// what the general test asks, margins included: the capsule's segment against the box without
+// its margin, within both margins and the gap. The general test's distance is never below the
+// exact one but can lie above it (by a tenth on a thin box), so only "apart" is answered here;
+// the rest, and anything near the boundary, goes to the general test as before.
+bool BoxCapsuleWithin(const btBoxShape* box, const btTransform& tb, const btCapsuleShape* cap,
+                      const btTransform& tc, btScalar gap) {
+  btVector3 up(0, 0, 0);
+  up[cap->getUpAxis()] = cap->getHalfHeight();
+  const btVector3 a = tb.invXform(tc * -up);
+  const btVector3 b = tb.invXform(tc * up);
+  const btScalar reach = box->getMargin() + cap->getMargin() + gap;
+  const btScalar d = btSqrt(SegmentBoxDistance2(a, b - a, box->getHalfExtentsWithoutMargin()));
+  const btScalar band = btScalar(1e-3) * (1 + reach);
+  if (d > reach + band) return false;
+  return ConvexWithin(box, tb, cap, tc, gap);
+}
+
 // Triangles of a surface near a convex shape, until one touches it.
 struct TriangleProbe : public btTriangleCallback {
   const btConvexShape* convex;
@@ -198,8 +263,16 @@ bool ShapesWithin(const btCollisionShape* a, const btTransform& ta, const btColl
     btScalar r = s.radius + u.radius + gap;
     return SegmentSegmentDistance2(s.a, s.b, u.a, u.b) <= r * r;
   }
+  if (ra == 0 && rb == 2)
+    return BoxCapsuleWithin(static_cast<const btBoxShape*>(a), *pa, static_cast<const btCapsuleShape*>(b),
+                            *pb, gap);
   return ConvexWithin(static_cast<const btConvexShape*>(a), *pa, static_cast<const btConvexShape*>(b), *pb,
                       gap);
+}
+
+bool ConvexShapesWithin(const btConvexShape* a, const btTransform& ta, const btConvexShape* b,
+                        const btTransform& tb, btScalar gap) {
+  return ConvexWithin(a, ta, b, tb, gap);
 }
 
 }  // namespace morvane::physics_internal

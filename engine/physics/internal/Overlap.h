@@ -5,6 +5,7 @@
 #include <LinearMath/btTransform.h>
 
 class btCollisionShape;
+class btConvexShape;
 
 namespace morvane::physics_internal {
 
@@ -16,5 +17,9 @@ bool ShapesOverlap(const btCollisionShape* a, const btTransform& ta, const btCol
 /// Whether two shapes are within gap of each other (overlapping counts), with the same pairings.
 bool ShapesWithin(const btCollisionShape* a, const btTransform& ta, const btCollisionShape* b,
                   const btTransform& tb, btScalar gap);
+
+/// The general convex test (GJK) that the shortcuts for simple pairs must agree with.
+bool ConvexShapesWithin(const btConvexShape* a, const btTransform& ta, const btConvexShape* b,
+                        const btTransform& tb, btScalar gap);
 
 }  // namespace morvane::physics_internal

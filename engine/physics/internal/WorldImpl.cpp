@@ -53,6 +53,66 @@ bool SameBodyFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseP
   return !(ba && ba == bb);
 }
 
+void PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  btBroadphasePairArray& pairs = getOverlappingPairArray();
+  at_.clear();
+  for (int i = 0; i < pairs.size(); ++i) {
+    btBroadphasePair& p = pairs[i];
+    if (p.m_pProxy0 == proxy || p.m_pProxy1 == proxy) {
+      cleanOverlappingPair(p, dispatcher);
+      at_.push_back(i);
+    }
+  }
+  cleaned_ = proxy;
+  cleanedAt_ = changes_;
+}
+
+void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  if (proxy != cleaned_ || cleanedAt_ != changes_) {
+    RemoveWalkingAll(proxy, dispatcher);
+    return;
+  }
+  cleaned_ = nullptr;
+  // Bullet's walk stops at each of the object's pairs, lowest place first, and looks at the same
+  // place again after removing it, as the last pair has moved there. at_ holds the places still
+  // to visit, in order; only the last one can be the pair that moves.
+  btBroadphasePairArray& pairs = getOverlappingPairArray();
+  size_t first = 0;
+  while (first < at_.size()) {
+    const int i = at_[first];
+    const int last = pairs.size() - 1;
+    const btBroadphasePair& p = pairs[i];
+    removeOverlappingPair(p.m_pProxy0, p.m_pProxy1, dispatcher);
+    if (i != last && at_.back() == last && at_.size() - first > 1) {
+      at_.pop_back();  // the moved pair is one of ours, now at i: visited next
+    } else {
+      ++first;
+    }
+  }
+}
+
+void PairCache::RemoveWalkingAll(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  btBroadphasePairArray& pairs = getOverlappingPairArray();
+  for (int i = 0; i < pairs.size();) {
+    const btBroadphasePair& p = pairs[i];
+    if (p.m_pProxy0 == proxy || p.m_pProxy1 == proxy)
+      removeOverlappingPair(p.m_pProxy0, p.m_pProxy1, dispatcher);  // the last pair fills slot i
+    else
+      ++i;
+  }
+}
+
+btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) {
+  ++changes_;
+  return btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
+}
+
+void* PairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1,
+                                       btDispatcher* dispatcher) {
+  ++changes_;
+  return btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
+}
+
 namespace {
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
   auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);

@@ -4,6 +4,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -108,6 +109,29 @@ class Dispatcher : public btCollisionDispatcher {
   WorldImpl* world;
 };
 
+/// Bullet's pair cache, with the two passes over every pair that each removed object costs made
+/// cheaper. Bullet cleans an object's pairs and then removes them, each time walking every pair.
+/// Here the cleaning walk notes where the object's pairs are, and the removal that follows at once
+/// replays Bullet's walk from those places only: the same pairs are removed in the same order (a
+/// removal moves the last pair into the gap), so the pairs keep the order Bullet would give them.
+class PairCache : public btHashedOverlappingPairCache {
+ public:
+  void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override;
+  void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1,
+                              btDispatcher* dispatcher) override;
+
+ private:
+  void RemoveWalkingAll(btBroadphaseProxy* proxy, btDispatcher* dispatcher);
+
+  uint64_t changes_ = 0;  // adds and removals (a sort is made of them)
+  // Where the last cleaned object's pairs were, valid while changes_ is still cleanedAt_.
+  btBroadphaseProxy* cleaned_ = nullptr;
+  uint64_t cleanedAt_ = 0;
+  std::vector<int> at_;
+};
+
 /// Rejects pairs of colliders of the same body.
 struct SameBodyFilter : public btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
@@ -196,8 +220,6 @@ class WorldImpl {
   void ForgetPairsOf(ColliderRecord* r);
   /// Removes r's pairs from the list, queueing their end events when asked.
   void DropPairsOf(ColliderRecord* r, bool tellEnd);
-  /// Counts each pair of list into its colliders' pair counts, by step (+1 or -1).
-  static void CountPairs(const std::vector<Pair>& list, int step);
   bool StillTouching(const ColliderRecord* a, const ColliderRecord* b);
   const btCollisionObject* ObjectOf(const ColliderRecord* r) const;
   btTransform ShapeTransform(const ColliderRecord* r) const;
@@ -207,7 +229,8 @@ class WorldImpl {
   Scene& scene_;
   btDefaultCollisionConfiguration config_;
   Dispatcher dispatcher_;
-  btDbvtBroadphase broadphase_;
+  PairCache pairCache_;
+  btDbvtBroadphase broadphase_{&pairCache_};
   btSequentialImpulseConstraintSolver solver_;
   btDiscreteDynamicsWorld world_;
   SameBodyFilter filter_;

@@ -1,6 +1,9 @@
 #include "engine/render/gl/FontLibrary.h"
 
+#include <fcntl.h>
 #include <ft2build.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
@@ -28,6 +31,49 @@ bool WantsCjk(const std::string& font) {
   return false;
 }
 
+// A font file read through pread instead of mapped whole: the Chinese face is ~10 MB, and a mapping
+// keeps every page a glyph lookup ever touched (and the pages around it) resident, some 3 MB.
+// FreeType copies the tables it keeps and reads each glyph's outline as it loads it.
+struct FileStream {
+  FT_StreamRec rec{};
+  int fd = -1;
+};
+
+unsigned long ReadFontFile(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+                           unsigned long count) {
+  if (count == 0) return offset <= stream->size ? 0 : 1;  // a seek: non-zero is an error
+  auto* f = static_cast<FileStream*>(stream->descriptor.pointer);
+  const ssize_t n = pread(f->fd, buffer, count, static_cast<off_t>(offset));
+  return n > 0 ? static_cast<unsigned long>(n) : 0;
+}
+
+void CloseFontFile(FT_Stream stream) {
+  auto* f = static_cast<FileStream*>(stream->descriptor.pointer);
+  close(f->fd);
+  delete f;
+}
+
+// FreeType closes the stream when the face is done, or when opening it fails.
+FT_Error OpenFontFile(FT_Library ft, const std::string& path, long index, FT_Face* face) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return FT_Err_Cannot_Open_Resource;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || st.st_size <= 0) {
+    close(fd);
+    return FT_Err_Cannot_Open_Resource;
+  }
+  auto* f = new FileStream;
+  f->fd = fd;
+  f->rec.size = static_cast<unsigned long>(st.st_size);
+  f->rec.descriptor.pointer = f;
+  f->rec.read = ReadFontFile;
+  f->rec.close = CloseFontFile;
+  FT_Open_Args args{};
+  args.flags = FT_OPEN_STREAM;
+  args.stream = &f->rec;
+  return FT_Open_Face(ft, &args, index, face);
+}
+
 uint64_t GlyphKey(int face, uint32_t glyph, int size) {
   return (static_cast<uint64_t>(face) << 56) | (static_cast<uint64_t>(size & 0xffff) << 32) | glyph;
 }
@@ -48,7 +94,7 @@ int FontLibrary::OpenFace(const std::string& pattern, const char* familyMustCont
   for (size_t i = 0; i < faces_.size(); ++i)
     if (faces_[i].path == file.path) return static_cast<int>(i);
   FT_Face face = nullptr;
-  if (FT_New_Face(ft_, file.path.c_str(), file.index, &face) != 0) return -1;
+  if (OpenFontFile(ft_, file.path, file.index, &face) != 0) return -1;
   if (!(face->face_flags & FT_FACE_FLAG_SCALABLE)) {
     FT_Done_Face(face);
     return -1;
@@ -173,17 +219,18 @@ void FontLibrary::Trim() {
 
 bool FontLibrary::Place(int w, int h, int& page, int& x, int& y) {
   constexpr int kPad = 1;
-  if (w + 2 * kPad > kPageSize || h + 2 * kPad > kPageSize) return false;
+  if (w + 2 * kPad > kPageWidth || h + 2 * kPad > kPageHeight) return false;
   auto newPage = [this] {
     auto t = std::make_shared<Texture>();
     t->name = "GlyphAtlas" + std::to_string(pages_.size());
-    t->width = t->height = kPageSize;
+    t->width = kPageWidth;
+    t->height = kPageHeight;
     // Coverage only: drawn white with that alpha, so bilinear filtering at a glyph's edge never
     // pulls in a dark colour.
     t->channels = 1;
-    t->pixels.assign(static_cast<size_t>(kPageSize) * kPageSize, 0);
+    t->pixels.assign(static_cast<size_t>(kPageWidth) * kPageHeight, 0);
     for (int y = 1; y < 5; ++y)
-      for (int x = 1; x < 5; ++x) t->pixels[static_cast<size_t>(y) * kPageSize + x] = 255;
+      for (int x = 1; x < 5; ++x) t->pixels[static_cast<size_t>(y) * kPageWidth + x] = 255;
     pages_.push_back(t);
     // The white block takes the first 6 x 6 texels of every page.
     shelfX_ = 6;
@@ -192,12 +239,12 @@ bool FontLibrary::Place(int w, int h, int& page, int& x, int& y) {
     if (pages_.size() > static_cast<size_t>(kMaxPages)) overflowed_ = true;
   };
   if (pages_.empty()) newPage();
-  if (shelfX_ + w + 2 * kPad > kPageSize) {
+  if (shelfX_ + w + 2 * kPad > kPageWidth) {
     shelfY_ += shelfH_;
     shelfX_ = 0;
     shelfH_ = 0;
   }
-  if (shelfY_ + h + 2 * kPad > kPageSize) newPage();
+  if (shelfY_ + h + 2 * kPad > kPageHeight) newPage();
   page = static_cast<int>(pages_.size() - 1);
   x = shelfX_ + kPad;
   y = shelfY_ + kPad;
@@ -227,7 +274,7 @@ const GlyphInfo& FontLibrary::Glyph(uint32_t cp, int pixelSize, GlyphStyle style
       // FreeType rows run top to bottom, texture rows bottom to top.
       for (int r = 0; r < h; ++r) {
         const unsigned char* src = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
-        std::copy(src, src + w, &t.pixels[static_cast<size_t>(y + h - 1 - r) * kPageSize + x]);
+        std::copy(src, src + w, &t.pixels[static_cast<size_t>(y + h - 1 - r) * kPageWidth + x]);
       }
       t.MarkRowsChanged(y - 1, y + h + 1);  // with the padding rows
       info.visible = true;
@@ -236,8 +283,8 @@ const GlyphInfo& FontLibrary::Glyph(uint32_t cp, int pixelSize, GlyphStyle style
       info.x1 = info.x0 + w;
       info.y1 = static_cast<float>(face->glyph->bitmap_top);
       info.y0 = info.y1 - h;
-      const float inv = 1.0f / kPageSize;
-      info.uv = {x * inv, y * inv, w * inv, h * inv};
+      const float u = 1.0f / kPageWidth, v = 1.0f / kPageHeight;
+      info.uv = {x * u, y * v, w * u, h * v};
     }
   }
   return glyphs_[key] = info;

@@ -62,12 +62,14 @@ class FontLibrary {
   /// The first atlas page and the centre of an opaque white block in it: untextured interface
   /// quads drawn with it share a batch with the text around them.
   const Texture* whitePage();
-  Vec2 whiteUv() const { return {3.0f / kPageSize, 3.0f / kPageSize}; }
+  Vec2 whiteUv() const { return {3.0f / kPageWidth, 3.0f / kPageHeight}; }
   /// Glyphs rasterised so far (since the last restart of the atlas).
   size_t glyphCount() const { return glyphs_.size(); }
 
-  static constexpr int kPageSize = 1024;
-  static constexpr int kMaxPages = 4;
+  // Half a square page: a round's texts fill less than that, and each page costs its bytes twice
+  // (here and in the driver).
+  static constexpr int kPageWidth = 1024, kPageHeight = 512;
+  static constexpr int kMaxPages = 8;
 
  private:
   struct Face {

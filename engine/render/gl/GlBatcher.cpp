@@ -13,8 +13,11 @@ namespace morvane {
 
 namespace {
 
-// Below this many vertices a mesh seen once is cheaper copied into the stream than drawn alone.
-constexpr size_t kStreamMaxVertices = 300;
+// Below this many vertices a mesh seen once is cheaper copied into the stream than drawn alone
+// (the pieces a cut leaves are each a mesh of their own, of a few hundred to a thousand vertices).
+constexpr size_t kStreamMaxVertices = 1400;
+// Transparent meshes above this many vertices are drawn alone.
+constexpr size_t kTransparentStreamMaxVertices = 1200;
 // A static mesh drawn this often in one material run is instanced even when small.
 constexpr uint32_t kInstanceMinCount = 8;
 
@@ -69,6 +72,31 @@ float Reach(const DrawItem& d) {
   return d.depth + d.mesh->bounds.extents.Magnitude() * scale;
 }
 
+// The part of the screen (in normalised device coordinates) an item's bounds may cover; all of it
+// when a corner lies behind the eye, or for skinned items, whose mesh bounds do not follow the bones.
+struct Rect {
+  float x0, y0, x1, y1;
+};
+
+Rect ScreenRectOf(const CameraView& v, const DrawItem& d) {
+  const Rect all{-1e30f, -1e30f, 1e30f, 1e30f};
+  if (d.boneCount > 0) return all;
+  const Mat4 m = v.viewProjection * d.model;
+  const Bounds& b = d.mesh->bounds;
+  Rect r{1e30f, 1e30f, -1e30f, -1e30f};
+  for (int k = 0; k < 8; ++k) {
+    const Vec3 p{b.center.x + ((k & 1) ? b.extents.x : -b.extents.x),
+                 b.center.y + ((k & 2) ? b.extents.y : -b.extents.y),
+                 b.center.z + ((k & 4) ? b.extents.z : -b.extents.z)};
+    const float w = m.at(3, 0) * p.x + m.at(3, 1) * p.y + m.at(3, 2) * p.z + m.at(3, 3);
+    if (!(w > 1e-5f)) return all;
+    const float x = (m.at(0, 0) * p.x + m.at(0, 1) * p.y + m.at(0, 2) * p.z + m.at(0, 3)) / w;
+    const float y = (m.at(1, 0) * p.x + m.at(1, 1) * p.y + m.at(1, 2) * p.z + m.at(1, 3)) / w;
+    r = {std::min(r.x0, x), std::min(r.y0, y), std::max(r.x1, x), std::max(r.y1, y)};
+  }
+  return r;
+}
+
 }  // namespace
 
 void GlBatcher::Build(const CameraView& v) {
@@ -80,7 +108,8 @@ void GlBatcher::Build(const CameraView& v) {
   Mat4 id;
   std::memcpy(instances_[0].model, id.m, sizeof(id.m));
   for (float& t : instances_[0].tint) t = 1.0f;
-  isOpen_ = false;
+  transparentDraws_.clear();
+  transparent_.clear();
   std::vector<const DrawItem*> run;
   const size_t n = v.items.size();
   size_t i = 0;
@@ -91,11 +120,10 @@ void GlBatcher::Build(const CameraView& v) {
       continue;
     }
     if (a.queue >= kQueueFirstTransparent) {
-      EmitTransparent(v, a);
+      AddTransparent(v, a);
       ++i;
       continue;
     }
-    CloseStream();
     // The items are sorted by queue first: take the whole queue.
     run.clear();
     size_t j = i;
@@ -104,7 +132,7 @@ void GlBatcher::Build(const CameraView& v) {
     EmitOpaque(v, run);
     i = j;
   }
-  CloseStream();
+  EmitTransparent(v);
 }
 
 bool GlBatcher::UsesBones() const {
@@ -162,7 +190,8 @@ void GlBatcher::EmitOpaque(const CameraView& v, std::vector<const DrawItem*>& it
     const Mesh& m = *g.first->mesh;
     const size_t n = m.vertices.size();
     const bool instance =
-        !m.dynamic && (n > kStreamMaxVertices || (g.items.size() >= kInstanceMinCount && n > 32));
+        !m.dynamic && (n > kStreamMaxVertices || n * g.items.size() > 2 * kStreamMaxVertices ||
+                       (g.items.size() >= kInstanceMinCount && n > 32));
     if (instance) {
       GlDrawCommand c = NewCommand(*g.first, g.state, true);
       c.reach = Reach(*g.items[0]);
@@ -192,30 +221,53 @@ void GlBatcher::EmitOpaque(const CameraView& v, std::vector<const DrawItem*>& it
                    [](const GlDrawCommand& a, const GlDrawCommand& b) { return a.reach < b.reach; });
 }
 
-void GlBatcher::EmitTransparent(const CameraView& v, const DrawItem& d) {
-  GlDrawState st = StateOf(d);
-  if (!d.mesh->dynamic && d.mesh->vertices.size() > 4 * kStreamMaxVertices) {
-    CloseStream();
-    GlDrawCommand c = NewCommand(d, st, true);
-    PushInstance(d);
-    c.count = 1;
-    cmds_.push_back(c);
-    return;
+void GlBatcher::AddTransparent(const CameraView& v, const DrawItem& d) {
+  const GlDrawState st = StateOf(d);
+  const Rect r = ScreenRectOf(v, d);
+  const ScreenRect rect{r.x0, r.y0, r.x1, r.y1};
+  const bool instanced = !d.mesh->dynamic && d.mesh->vertices.size() > kTransparentStreamMaxVertices;
+  size_t draw = transparentDraws_.size();
+  if (!instanced) {
+    // Walk back through the draws so far while none of their items overlaps this one.
+    size_t k = transparent_.size();
+    for (size_t b = transparentDraws_.size(); b-- > 0;) {
+      const GlDrawCommand& c = transparentDraws_[b];
+      if (!c.instanced && c.state == st && c.cast == d.castShadows && c.receive == d.receiveShadows) {
+        draw = b;
+        break;
+      }
+      bool covered = false;
+      for (; k > 0 && transparent_[k - 1].draw == b; --k) {
+        const ScreenRect& o = transparent_[k - 1].rect;
+        covered = covered || (o.x0 < rect.x1 && rect.x0 < o.x1 && o.y0 < rect.y1 && rect.y0 < o.y1);
+      }
+      if (covered) break;
+    }
   }
-  if (isOpen_ && !(open_.state == st && open_.cast == d.castShadows && open_.receive == d.receiveShadows))
-    CloseStream();
-  if (!isOpen_) {
-    open_ = NewCommand(d, st, false);
-    isOpen_ = true;
-  }
-  AppendStream(v, d);
+  if (draw == transparentDraws_.size()) transparentDraws_.push_back(NewCommand(d, st, instanced));
+  // Kept grouped by draw, in order within each, so that the walk above reads a draw's items at once.
+  Transparent t{&d, rect, draw};
+  auto at = std::upper_bound(transparent_.begin(), transparent_.end(), draw,
+                             [](size_t b, const Transparent& x) { return b < x.draw; });
+  transparent_.insert(at, t);
 }
 
-void GlBatcher::CloseStream() {
-  if (!isOpen_) return;
-  open_.count = static_cast<uint32_t>(streamIdx_.size()) - open_.first;
-  cmds_.push_back(open_);
-  isOpen_ = false;
+void GlBatcher::EmitTransparent(const CameraView& v) {
+  size_t k = 0;
+  for (size_t b = 0; b < transparentDraws_.size(); ++b) {
+    GlDrawCommand c = transparentDraws_[b];
+    c.first =
+        c.instanced ? static_cast<uint32_t>(instances_.size()) : static_cast<uint32_t>(streamIdx_.size());
+    uint32_t items = 0;
+    for (; k < transparent_.size() && transparent_[k].draw == b; ++k, ++items) {
+      if (c.instanced)
+        PushInstance(*transparent_[k].item);
+      else
+        AppendStream(v, *transparent_[k].item);
+    }
+    c.count = c.instanced ? items : static_cast<uint32_t>(streamIdx_.size()) - c.first;
+    cmds_.push_back(c);
+  }
 }
 
 GlDrawCommand GlBatcher::NewCommand(const DrawItem& d, const GlDrawState& st, bool instanced) const {

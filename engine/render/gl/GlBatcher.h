@@ -1,8 +1,8 @@
 // Turns a view's sorted items into few draws, on the CPU. Each opaque queue is grouped by state
 // and mesh: a group whose mesh is large, or static and seen often, becomes one instanced draw; the
 // rest of each state is copied, pre-transformed, into one stream draw; and the draws go nearest
-// first. Transparent items keep their back-to-front order, and neighbours of one state share a
-// stream draw.
+// first. Transparent items are drawn back to front, except that an item joins an earlier draw of its
+// state when nothing drawn in between covers any of its pixels: blending then cannot tell the order.
 #pragma once
 
 #include <cstdint>
@@ -65,8 +65,8 @@ class GlBatcher {
 
  private:
   void EmitOpaque(const CameraView& v, std::vector<const DrawItem*>& items);
-  void EmitTransparent(const CameraView& v, const DrawItem& d);
-  void CloseStream();
+  void AddTransparent(const CameraView& v, const DrawItem& d);
+  void EmitTransparent(const CameraView& v);
   GlDrawCommand NewCommand(const DrawItem& d, const GlDrawState& st, bool instanced) const;
   void PushInstance(const DrawItem& d);
   void AppendStream(const CameraView& v, const DrawItem& d);
@@ -75,9 +75,17 @@ class GlBatcher {
   std::vector<GlVertex> streamVerts_;
   std::vector<uint32_t> streamIdx_;
   std::vector<GlInstance> instances_;
-  // The transparent stream draw still taking neighbours.
-  GlDrawCommand open_;
-  bool isOpen_ = false;
+  // The view's transparent draws in order, and their items with the screen rectangle each covers.
+  struct ScreenRect {
+    float x0, y0, x1, y1;
+  };
+  struct Transparent {
+    const DrawItem* item;
+    ScreenRect rect;
+    size_t draw;
+  };
+  std::vector<GlDrawCommand> transparentDraws_;
+  std::vector<Transparent> transparent_;
 };
 
 }  // namespace morvane

@@ -56,8 +56,8 @@ uniform vec3 uAmbient;
 out vec2 vUv;
 #endif
 out vec4 vBase;
-out vec3 vSun;
 #ifdef SHADOWS
+out vec3 vSun;
 out vec3 vShadow;
 #endif
 #ifdef FOG
@@ -70,16 +70,20 @@ void main() {
   gl_Position = uViewProj * world;
   vec4 c = uColor * iTint * aColor;
   vBase = c;
-  vSun = vec3(0.0);
+  vec3 sun = vec3(0.0);
   if (uLit > 0.5) {
     vec3 n = normalize(mat3(model) * aNormal);
     float d = dot(n, -uSunDir) * 0.5 + 0.5;
     vBase = vec4(c.rgb * uAmbient, c.a);
-    vSun = c.rgb * uSunColor * (d * d);
+    sun = c.rgb * uSunColor * (d * d);
   }
 #ifdef SHADOWS
+  vSun = sun;
   vec4 s = uShadowMatrix * world;
   vShadow = s.xyz * 0.5 + 0.5;
+#else
+  // Without a shadow test the sunlight is whole everywhere: one colour to interpolate, not two.
+  vBase.rgb += sun;
 #endif
 #ifdef TEXTURED
   vUv = aUv * uMainST.xy + uMainST.zw;
@@ -101,8 +105,8 @@ in vec2 vUv;
 uniform sampler2D uMainTex;
 #endif
 in vec4 vBase;
-in vec3 vSun;
 #ifdef SHADOWS
+in vec3 vSun;
 in vec3 vShadow;
 uniform sampler2DShadow uShadowMap;
 #endif
@@ -120,12 +124,13 @@ uniform float uFogOpaque;
 layout(location = 0) out vec4 fragColor;
 
 void main() {
-  float lit = 1.0;
+  vec4 c = vBase;
 #ifdef SHADOWS
+  float lit = 1.0;
   if (vShadow.x > 0.0 && vShadow.x < 1.0 && vShadow.y > 0.0 && vShadow.y < 1.0 && vShadow.z < 1.0)
     lit = mix(0.35, 1.0, texture(uShadowMap, vShadow));
+  c.rgb += vSun * lit;
 #endif
-  vec4 c = vec4(vBase.rgb + vSun * lit, vBase.a);
 #ifdef TEXTURED
   c *= texture(uMainTex, vUv);
 #endif
@@ -148,7 +153,7 @@ void main() {
       int bayer = ((v & 1) << 3) | ((cell.y & 1) << 2) | (v & 2) | (cell.y >> 1);
       float threshold = (float(bayer) + 0.5) / 16.0;
       if (f >= 0.999 || (f - 0.75) * 4.0 > threshold) discard;
-      c.rgb = mix(c.rgb, SkyColour(normalize(ray)), f);
+      c.rgb = mix(c.rgb, FogColour(normalize(ray)), f);
     } else {
       c.a *= 1.0 - f;
     }
@@ -188,10 +193,32 @@ float SkyHash(vec3 p) {
   return fract((p.x + p.y) * p.z);
 }
 
+// Space between the stars: lighter toward the zenith, and a faint band of glow across the sky so
+// that it is not one flat colour.
+vec3 SpaceBackdrop(vec3 dir) {
+  float glow = smoothstep(0.5, 0.0, abs(dot(dir, vec3(0.38, 0.55, 0.74))));
+  return mix(uSkySpace, uSkySpace * 1.8 + vec3(0.02, 0.0, 0.05), smoothstep(-0.6, 0.6, dir.y)) +
+         vec3(0.05, 0.03, 0.09) * glow;
+}
+
+vec3 DaySky(float h) {
+  return h >= 0.0 ? mix(uSkyHorizon, uSkyTop, smoothstep(0.0, 0.55, h))
+                  : mix(uSkyHorizon, uSkyGround, smoothstep(0.0, 0.25, -h));
+}
+
+// What fogged geometry fades into: the sky without its stars. The fade's last quarter dithers
+// through to the sky itself, so they show there; on the faded ground before it a star would be a
+// speck under most of the fade, and its sums cost every fogged pixel.
+vec3 FogColour(vec3 dir) {
+  vec3 day = DaySky(dir.y);
+  if (uSkyBlend <= 0.001) return day;
+  vec3 space = SpaceBackdrop(dir);
+  return mix(day, space, clamp(uSkyBlend, 0.0, 1.0));
+}
+
 vec3 SkyColour(vec3 dir) {
   float h = dir.y;
-  vec3 day = h >= 0.0 ? mix(uSkyHorizon, uSkyTop, smoothstep(0.0, 0.55, h))
-                      : mix(uSkyHorizon, uSkyGround, smoothstep(0.0, 0.25, -h));
+  vec3 day = DaySky(h);
   if (uSkyBlend <= 0.001) return day;
   vec3 p = dir * 90.0;
   vec3 cell = floor(p);
@@ -203,10 +230,7 @@ vec3 SkyColour(vec3 dir) {
     vec3 off = vec3(SkyHash(cell + 7.1), SkyHash(cell + 3.7), SkyHash(cell + 1.3)) * 0.5 - 0.25;
     star = smoothstep(0.22, 0.0, length(f - off)) * (0.65 + 0.35 * sin(uSkyTime * (1.0 + r * 3.0) + r * 40.0));
   }
-  // A faint band of glow across the sky keeps space from being one flat colour between stars.
-  float glow = smoothstep(0.5, 0.0, abs(dot(dir, vec3(0.38, 0.55, 0.74))));
-  vec3 space = mix(uSkySpace, uSkySpace * 1.8 + vec3(0.02, 0.0, 0.05), smoothstep(-0.6, 0.6, h)) +
-               vec3(0.05, 0.03, 0.09) * glow + vec3(star);
+  vec3 space = SpaceBackdrop(dir) + vec3(star);
   return mix(day, space, clamp(uSkyBlend, 0.0, 1.0));
 }
 )";
