@@ -86,13 +86,11 @@ void TextShadow::Sync() {
   const Rgba back = Luminance(c) < 0.4f ? LightColor : DarkColor;
   st->SetColor(back.WithAlpha(back.a * c.a));
 
-  // Each setter re-derives the shadow's placement before it compares, and that walks up the
-  // tree; the plain fields read without it, so only what differs is set.
   auto* srt = sn->GetComponent<RectTransform>();
-  if (srt->anchorMin() != rt->anchorMin()) srt->SetAnchorMin(rt->anchorMin());
-  if (srt->anchorMax() != rt->anchorMax()) srt->SetAnchorMax(rt->anchorMax());
-  if (srt->pivot() != rt->pivot()) srt->SetPivot(rt->pivot());
-  if (srt->sizeDelta() != rt->sizeDelta()) srt->SetSizeDelta(rt->sizeDelta());
+  srt->SetAnchorMin(rt->anchorMin());
+  srt->SetAnchorMax(rt->anchorMax());
+  srt->SetPivot(rt->pivot());
+  srt->SetSizeDelta(rt->sizeDelta());
   const Vec3 scale = self->localScale();
   sn->SetLocalScale(scale);
   sn->SetLocalRotation(self->localRotation());

@@ -131,31 +131,32 @@ RectF RectTransform::rect() const {
   return CurrentRect();
 }
 
-// Setting a field to the value it has changes nothing, so it costs no second Sync.
+// Setting a field to the value it has changes nothing and derives nothing (placement is brought up
+// to date when it is read); text shadows copy their text's fields every frame.
 void RectTransform::SetAnchorMin(Vec2 v) {
-  Sync();
   if (v == anchorMin_) return;
+  Sync();
   anchorMin_ = v;
   Changed();
   Sync();
 }
 void RectTransform::SetAnchorMax(Vec2 v) {
-  Sync();
   if (v == anchorMax_) return;
+  Sync();
   anchorMax_ = v;
   Changed();
   Sync();
 }
 void RectTransform::SetPivot(Vec2 v) {
-  Sync();
   if (v == pivot_) return;
+  Sync();
   pivot_ = v;
   Changed();
   Sync();
 }
 void RectTransform::SetSizeDelta(Vec2 v) {
-  Sync();
   if (v == sizeDelta_) return;
+  Sync();
   sizeDelta_ = v;
   Changed();
   Sync();
