@@ -225,9 +225,13 @@ void _2_AiLogic::FindTarget(EnemyAiData* AiUnit) {
   // Kept from call to call (nothing here calls back in): the lists stop allocating once grown.
   static std::vector<RaycastHit> hits;
   static std::vector<UnitBase*> found;
+  // Only riders' joints are looked at below: nothing else is swept (the ground, fragments, props).
   Physics::World(U->scene())
       .BoxCastAll(U->node()->position(), Vec3{1, 1, 1}, U->Direction, Quat::Identity(),
-                  1.6f * U->AttackRange(), Layers::kDefaultQueryMask, true, hits);
+                  1.6f * U->AttackRange(), Layers::kDefaultQueryMask, true, hits, [](const Collider* c) {
+                    const UnitJoint* j = c->node()->GetComponent<UnitJoint>();
+                    return j && j->Unit.Get();
+                  });
   found.clear();
   for (const RaycastHit& h : hits) {
     if (!h.collider) continue;

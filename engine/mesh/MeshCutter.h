@@ -194,6 +194,8 @@ class Cutter {
 
  private:
   // ---- the source ----
+  // Gather through FindPatches, or what they made of this same source when it was cut before.
+  bool ReadSource();
   Attr SourceAttr(uint32_t i) const;
   Attr Lerp(const Attr& a, const Attr& b, float t) const;
   uint32_t Weld(Vec3 p);

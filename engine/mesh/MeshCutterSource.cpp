@@ -1,7 +1,9 @@
 // The slicer's reading of its source: welded corners, T-junctions stitched, parts and flat patches.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <unordered_map>
 #include <unordered_set>
@@ -12,6 +14,97 @@
 #include "engine/mesh/MeshCutter.h"
 
 namespace morvane::meshcut {
+
+namespace {
+
+// How a source was read, kept with a copy of everything the reading looked at: a mesh at the
+// same address with the same version may still be another mesh, or this one edited in place.
+struct Reading {
+  std::vector<Vec3> vertices, normals;
+  std::vector<Vec2> uv;
+  std::vector<Rgba> colors;
+  std::vector<uint16_t> bones;
+  std::vector<std::vector<uint32_t>> submeshes;
+  double tol = 0, snap = 0;
+  PointWelder welder{0};
+  std::vector<Tri> tris;
+  std::vector<bool> flatPatch;
+  std::vector<D3> patchNormal;
+  bool folded = false;
+};
+
+template <class T>
+bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+bool ReadFrom(const Reading& r, const Mesh& m) {
+  if (r.submeshes.size() != m.submeshes.size()) return false;
+  for (size_t s = 0; s < r.submeshes.size(); ++s)
+    if (!SameBytes(r.submeshes[s], m.submeshes[s])) return false;
+  return SameBytes(r.vertices, m.vertices) && SameBytes(r.normals, m.normals) && SameBytes(r.uv, m.uv) &&
+         SameBytes(r.colors, m.colors) && SameBytes(r.bones, m.boneIndices);
+}
+
+// The sources cut lately, the latest last. A source's reading is kept from its second cut on:
+// scenery and riders' parts share their meshes and are cut again and again, a fragment mostly
+// once, and copying a big one for nothing would only add to the frame that cuts it.
+struct Seen {
+  const Mesh* mesh;
+  uint32_t version;
+  std::shared_ptr<const Reading> reading;
+};
+constexpr size_t kSeen = 16;
+thread_local std::vector<Seen> seen;
+
+}  // namespace
+
+bool Cutter::ReadSource() {
+  auto it = std::find_if(seen.begin(), seen.end(),
+                         [&](const Seen& s) { return s.mesh == &src_ && s.version == src_.version; });
+  if (it != seen.end() && it->reading && ReadFrom(*it->reading, src_)) {
+    const Reading& r = *it->reading;
+    tol_ = r.tol;
+    snap_ = r.snap;
+    welder_ = r.welder;
+    tris_ = r.tris;
+    flatPatch_ = r.flatPatch;
+    patchNormal_ = r.patchNormal;
+    sourceFolded_ = r.folded;
+    dist_.assign(welder_.size(), 0);
+    onPlane_.assign(welder_.size(), false);
+    isCut_.assign(welder_.size(), false);
+    std::rotate(it, it + 1, seen.end());
+    return true;
+  }
+  if (!Gather()) return false;
+  RepairTJunctions();
+  const EdgeUseMap uses = EdgeUses();  // the source's topology, read by both
+  FindParts(uses);
+  FindPatches(uses);
+  if (it == seen.end()) {
+    if (seen.size() >= kSeen) seen.erase(seen.begin());
+    seen.push_back({&src_, src_.version, nullptr});
+    return true;
+  }
+  auto r = std::make_shared<Reading>();
+  r->vertices = src_.vertices;
+  r->normals = src_.normals;
+  r->uv = src_.uv;
+  r->colors = src_.colors;
+  r->bones = src_.boneIndices;
+  r->submeshes = src_.submeshes;
+  r->tol = tol_;
+  r->snap = snap_;
+  r->welder = welder_;
+  r->tris = tris_;
+  r->flatPatch = flatPatch_;
+  r->patchNormal = patchNormal_;
+  r->folded = sourceFolded_;
+  it->reading = std::move(r);
+  std::rotate(it, it + 1, seen.end());
+  return true;
+}
 
 Attr Cutter::SourceAttr(uint32_t i) const {
   Attr a;

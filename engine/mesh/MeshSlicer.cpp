@@ -53,11 +53,7 @@ std::optional<SlicedMesh> Cutter::Run() {
   // both sides, and its points are source points: such a cut is refused before the source is
   // welded and read.
   if (MissesSource()) return std::nullopt;
-  if (!Gather()) return std::nullopt;
-  RepairTJunctions();
-  const EdgeUseMap uses = EdgeUses();  // the source's topology, read by both
-  FindParts(uses);
-  FindPatches(uses);
+  if (!ReadSource()) return std::nullopt;
   if (!Classify()) return std::nullopt;
   cuts_.reserve(tris_.size());
   upper_.reserve(tris_.size());

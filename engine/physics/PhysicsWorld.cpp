@@ -106,6 +106,13 @@ void PhysicsWorld::BoxCastAll(Vec3 center, Vec3 halfExtents, Vec3 direction, Qua
   impl_->BoxCastAll(center, halfExtents, direction, orientation, maxDistance, layerMask, hitTriggers, out);
 }
 
+void PhysicsWorld::BoxCastAll(Vec3 center, Vec3 halfExtents, Vec3 direction, Quat orientation,
+                              float maxDistance, uint32_t layerMask, bool hitTriggers,
+                              std::vector<RaycastHit>& out, bool (*keep)(const Collider*)) {
+  impl_->BoxCastAll(center, halfExtents, direction, orientation, maxDistance, layerMask, hitTriggers, out,
+                    keep);
+}
+
 void PhysicsWorld::SyncTransforms() {
   impl_->Sync(false);
 }

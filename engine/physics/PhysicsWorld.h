@@ -85,6 +85,10 @@ class PhysicsWorld : public SceneSystem {
                      std::vector<Collider*>& out);
   void BoxCastAll(Vec3 center, Vec3 halfExtents, Vec3 direction, Quat orientation, float maxDistance,
                   uint32_t layerMask, bool hitTriggers, std::vector<RaycastHit>& out);
+  /// The hits of the list above on the colliders keep takes; the others are not swept at all.
+  void BoxCastAll(Vec3 center, Vec3 halfExtents, Vec3 direction, Quat orientation, float maxDistance,
+                  uint32_t layerMask, bool hitTriggers, std::vector<RaycastHit>& out,
+                  bool (*keep)(const Collider*));
   /// Pushes node and collider changes to the world now (steps and queries do it themselves).
   void SyncTransforms();
 

@@ -44,6 +44,17 @@ TEST(ShapeOverlap, BoxAgainstCapsuleAgreesWithTheGeneralTest) {
   // Both answers come up often, so neither side of the boundary goes untested.
   EXPECT_GT(touching, 2000);
   EXPECT_GT(apart, 2000);
+  // Capsules running through the box or just skimming inside a face: the shortcut that answers
+  // "inside" without the general test must never claim a pair the general test finds apart.
+  for (int i = 0; i < 20000; ++i) {
+    btBoxShape box(btVector3(rng.Range(0.002f, 1.5f), rng.Range(0.002f, 1.5f), rng.Range(0.002f, 1.5f)));
+    btCapsuleShape cap(rng.Range(0.01f, 0.6f), rng.Range(0.0f, 2.0f));
+    const btTransform tb = RandomPose(rng, 0.2f);
+    const btTransform tc = RandomPose(rng, 1.0f);
+    const bool general = ConvexShapesWithin(&box, tb, &cap, tc, 0);
+    ASSERT_EQ(ShapesWithin(&box, tb, &cap, tc, 0), general) << i;
+    ASSERT_EQ(ShapesWithin(&cap, tc, &box, tb, 0), general) << i;
+  }
 }
 
 // Cases picked by hand: a capsule through a box with both ends outside, one lying along a face

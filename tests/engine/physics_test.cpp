@@ -816,6 +816,42 @@ TEST_F(PhysicsTest, BoxCastAllOrdersHitsByDistanceWithStartOverlapsFirst) {
   EXPECT_EQ(Names(turned), (std::vector<std::string>{"Second"}));
 }
 
+// A cast told which colliders it wants answers as the full cast with the others struck out: in the
+// same order and at the same distances, whether a left-out collider overlaps the start, stands in
+// front, or shares a body with a wanted one.
+TEST_F(PhysicsTest, BoxCastAllWithAChoiceIsTheFullCastWithTheOthersStruckOut) {
+  StaticBox("SkipStart", {0, 0, 0});
+  StaticBox("KeepStart", {0.3f, 0, 0.2f});
+  StaticBox("SkipFront", {0, 0, 2});
+  StaticBox("KeepBehind", {0.4f, 0, 4});
+  Node* rider = Node_("Rider", {0, 0, 7});
+  Body(rider);
+  Box(Node_("SkipBack", {0, 0, -0.5f}, rider), {0.4f, 0.4f, 0.4f});
+  Box(Node_("KeepFront", {0, 0, 0.5f}, rider), {0.4f, 0.4f, 0.4f});
+  Node* others = Node_("Others", {0, 0, 9});
+  Body(others);
+  Box(Node_("SkipOnly", {0, 0, 0}, others), {0.4f, 0.4f, 0.4f});
+  auto keep = [](const Collider* c) { return c->node()->name().rfind("Keep", 0) == 0; };
+  std::vector<RaycastHit> all, kept;
+  for (Quat turn : {Quat::Identity(), Quat::Euler(0, 30, 0)}) {
+    world().BoxCastAll({0, 0, 0}, {0.5f, 0.5f, 0.5f}, {0, 0, 1}, turn, 12, Layers::kDefaultQueryMask, true,
+                       all);
+    world().BoxCastAll({0, 0, 0}, {0.5f, 0.5f, 0.5f}, {0, 0, 1}, turn, 12, Layers::kDefaultQueryMask, true,
+                       kept, keep);
+    std::vector<RaycastHit> expected;
+    for (const RaycastHit& h : all)
+      if (keep(h.collider)) expected.push_back(h);
+    EXPECT_GT(all.size(), expected.size());
+    ASSERT_EQ(Names(kept), Names(expected));
+    EXPECT_EQ(kept.size(), 3u);  // every wanted one, the body's too
+    for (size_t i = 0; i < kept.size(); ++i) {
+      EXPECT_EQ(kept[i].distance, expected[i].distance) << i;
+      EXPECT_EQ(kept[i].point, expected[i].point) << i;
+      EXPECT_EQ(kept[i].normal, expected[i].normal) << i;
+    }
+  }
+}
+
 // The queries reuse their working lists and can answer into the caller's: a list from an earlier,
 // different query is cleared first, and answers stay the same from one query to the next.
 TEST_F(PhysicsTest, QueriesIntoAKeptListAnswerAsTheReturningOnes) {

@@ -166,9 +166,18 @@ bool BoxCapsuleWithin(const btBoxShape* box, const btTransform& tb, const btCaps
   const btVector3 a = tb.invXform(tc * -up);
   const btVector3 b = tb.invXform(tc * up);
   const btScalar reach = box->getMargin() + cap->getMargin() + gap;
-  const btScalar d = btSqrt(SegmentBoxDistance2(a, b - a, box->getHalfExtentsWithoutMargin()));
+  const btVector3& e = box->getHalfExtentsWithoutMargin();
+  const btScalar d2 = SegmentBoxDistance2(a, b - a, e);
   const btScalar band = btScalar(1e-3) * (1 + reach);
-  if (d > reach + band) return false;
+  if (btSqrt(d2) > reach + band) return false;
+  // A segment running through the box with room to spare leaves the general test nothing to
+  // find but "inside" (which it answers as touching): the shapes' difference holds a ball about
+  // the origin, so no direction it searches can settle on a distance.
+  if (d2 == 0) {
+    const btVector3 inner = e - btVector3(band, band, band);
+    if (inner.x() > 0 && inner.y() > 0 && inner.z() > 0 && SegmentBoxDistance2(a, b - a, inner) == 0)
+      return true;
+  }
   return ConvexWithin(box, tb, cap, tc, gap);
 }
 

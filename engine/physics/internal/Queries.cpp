@@ -74,13 +74,23 @@ struct SweepCollector : public btCollisionWorld::ConvexResultCallback {
   bool triggers;
   uint32_t stamp;
   std::vector<RawHit>* hits;
+  bool (*keep)(const Collider*) = nullptr;
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return w->AcceptObject(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!w->AcceptObject(o, mask, triggers)) return false;
+    if (!keep) return true;
+    // Each object is swept on its own (the closest fraction stays 1), so one left out changes
+    // nothing for the rest; a body stays in while any of its colliders is wanted.
+    if (o->getUserIndex() == kTagCollider)
+      return keep(static_cast<const ColliderRecord*>(o->getUserPointer())->collider);
+    for (const ColliderRecord* c : static_cast<const BodyRecord*>(o->getUserPointer())->children)
+      if (c && w->Accept(c, mask, triggers) && keep(c->collider)) return true;
+    return false;
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& cr, bool normalInWorld) override {
     ColliderRecord* r =
         w->Map(cr.m_hitCollisionObject, cr.m_localShapeInfo ? cr.m_localShapeInfo->m_triangleIndex : -1);
-    if (!w->Accept(r, mask, triggers)) return m_closestHitFraction;
+    if (!w->Accept(r, mask, triggers) || (keep && !keep(r->collider))) return m_closestHitFraction;
     btVector3 n = normalInWorld
                       ? cr.m_hitNormalLocal
                       : cr.m_hitCollisionObject->getWorldTransform().getBasis() * cr.m_hitNormalLocal;
@@ -181,7 +191,8 @@ void WorldImpl::OverlapSphere(Vec3 center, float radius, uint32_t mask, bool tri
 }
 
 void WorldImpl::BoxCastAll(Vec3 center, Vec3 halfExtents, Vec3 direction, Quat orientation, float maxDistance,
-                           uint32_t mask, bool triggers, std::vector<RaycastHit>& out) {
+                           uint32_t mask, bool triggers, std::vector<RaycastHit>& out,
+                           bool (*keep)(const Collider*)) {
   out.clear();
   Vec3 dir = direction.Normalized();
   float length = Limit(maxDistance);
@@ -201,6 +212,10 @@ void WorldImpl::BoxCastAll(Vec3 center, Vec3 halfExtents, Vec3 direction, Quat o
   start.clear();
   OverlapShape(&box, from, mask, triggers, stamp, start);
   for (ColliderRecord* r : start) {
+    if (keep && !keep(r->collider)) {
+      r->queryStamp = 0;  // not taken: its record is free for the sweep's own test
+      continue;
+    }
     r->querySlot = hits.size();
     hits.push_back({r, 0, btVector3(0, 0, 0), -ToBt(dir)});
   }
@@ -212,6 +227,7 @@ void WorldImpl::BoxCastAll(Vec3 center, Vec3 halfExtents, Vec3 direction, Quat o
     sweep.triggers = triggers;
     sweep.stamp = stamp;
     sweep.hits = &hits;
+    sweep.keep = keep;
     world_.convexSweepTest(&box, from, to, sweep);
   }
   SortHits(hits);

@@ -165,7 +165,8 @@ class WorldImpl {
                   std::vector<RaycastHit>& out);
   void OverlapSphere(Vec3 center, float radius, uint32_t mask, bool triggers, std::vector<Collider*>& out);
   void BoxCastAll(Vec3 center, Vec3 halfExtents, Vec3 direction, Quat orientation, float maxDistance,
-                  uint32_t mask, bool triggers, std::vector<RaycastHit>& out);
+                  uint32_t mask, bool triggers, std::vector<RaycastHit>& out,
+                  bool (*keep)(const Collider*) = nullptr);
 
   /// The collider of a Bullet object (child index for bodies), or null.
   ColliderRecord* Map(const btCollisionObject* o, int index) const;
