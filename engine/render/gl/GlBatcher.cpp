@@ -1,6 +1,7 @@
 #include "engine/render/gl/GlBatcher.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -97,7 +98,81 @@ Rect ScreenRectOf(const CameraView& v, const DrawItem& d) {
   return r;
 }
 
+// A sheet is flat when its thinnest extent is this small a part of its largest.
+constexpr float kFlat = 1e-5f;
+
+float Axis(Vec3 v, int i) {
+  return i == 0 ? v.x : i == 1 ? v.y : v.z;
+}
+
+void SetAxis(Vec3& v, int i, float value) {
+  (i == 0 ? v.x : i == 1 ? v.y : v.z) = value;
+}
+
+// Worth checking as a sheet: rigid and flat (by its bounds, cheaply, before the rest).
+bool MaySheet(const DrawItem& d) {
+  if (d.boneCount > 0 || d.mesh->dynamic) return false;
+  const Vec3 e = d.mesh->bounds.extents;
+  return std::min(e.x, std::min(e.y, e.z)) <= kFlat * std::max(e.x, std::max(e.y, e.z));
+}
+
 }  // namespace
+
+bool SheetCorners(const Mesh& m, const std::vector<uint32_t>& sub, Vec3 corners[4]) {
+  if (sub.size() < 3 || sub.size() > 3 * 512 || sub.size() % 3) return false;
+  Vec3 mn{1e30f, 1e30f, 1e30f}, mx{-1e30f, -1e30f, -1e30f};
+  for (uint32_t k : sub) {
+    if (k >= m.vertices.size()) return false;
+    mn = Vec3::Min(mn, m.vertices[k]);
+    mx = Vec3::Max(mx, m.vertices[k]);
+  }
+  const Vec3 e = mx - mn;
+  const int axis = e.x <= e.y && e.x <= e.z ? 0 : e.y <= e.z ? 1 : 2;
+  const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+  const float ea = Axis(e, a), eb = Axis(e, b);
+  if (!(ea > 0 && eb > 0) || Axis(e, axis) > kFlat * std::max(ea, eb)) return false;
+  // Triangles all turning one way whose areas sum to the rectangle's, and whose edges pair up
+  // inside it (each edge once each way) or else lie on its border, cover it exactly once.
+  double area = 0;
+  int turn = 0;
+  std::vector<uint64_t> edges;
+  edges.reserve(sub.size());
+  for (size_t t = 0; t < sub.size(); t += 3) {
+    const Vec3 p0 = m.vertices[sub[t]], p1 = m.vertices[sub[t + 1]], p2 = m.vertices[sub[t + 2]];
+    const double cross = double(Axis(p1, a) - Axis(p0, a)) * (Axis(p2, b) - Axis(p0, b)) -
+                         double(Axis(p1, b) - Axis(p0, b)) * (Axis(p2, a) - Axis(p0, a));
+    const int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+    if (s == 0 || (turn && s != turn)) return false;
+    turn = s;
+    area += std::fabs(cross) / 2;
+    for (int k = 0; k < 3; ++k) edges.push_back(uint64_t(sub[t + k]) << 32 | sub[t + (k + 1) % 3]);
+  }
+  const double rect = double(ea) * eb;
+  if (std::fabs(area - rect) > 1e-4 * rect) return false;
+  std::sort(edges.begin(), edges.end());
+  if (std::adjacent_find(edges.begin(), edges.end()) != edges.end()) return false;
+  for (uint64_t edge : edges) {
+    const uint32_t u = static_cast<uint32_t>(edge >> 32), v = static_cast<uint32_t>(edge);
+    if (std::binary_search(edges.begin(), edges.end(), uint64_t(v) << 32 | u)) continue;
+    const Vec3 pu = m.vertices[u], pv = m.vertices[v];
+    bool border = false;
+    for (int i : {a, b})
+      for (float side : {Axis(mn, i), Axis(mx, i)})
+        border = border || (Axis(pu, i) == side && Axis(pv, i) == side);
+    if (!border) return false;
+  }
+  // The rectangle's corners turn positively in (a, b), as the triangles do when turn is 1.
+  const float ca[4] = {Axis(mn, a), Axis(mx, a), Axis(mx, a), Axis(mn, a)};
+  const float cb[4] = {Axis(mn, b), Axis(mn, b), Axis(mx, b), Axis(mx, b)};
+  for (int k = 0; k < 4; ++k) {
+    const int j = turn > 0 ? k : 3 - k;
+    Vec3& c = corners[k];
+    SetAxis(c, axis, Axis(mn, axis));
+    SetAxis(c, a, ca[j]);
+    SetAxis(c, b, cb[j]);
+  }
+  return true;
+}
 
 void GlBatcher::Build(const CameraView& v) {
   cmds_.clear();
@@ -110,6 +185,7 @@ void GlBatcher::Build(const CameraView& v) {
   for (float& t : instances_[0].tint) t = 1.0f;
   transparentDraws_.clear();
   transparent_.clear();
+  sheets_.clear();
   std::vector<const DrawItem*> run;
   const size_t n = v.items.size();
   size_t i = 0;
@@ -128,11 +204,29 @@ void GlBatcher::Build(const CameraView& v) {
     run.clear();
     size_t j = i;
     for (; j < n && v.items[j].queue == a.queue; ++j)
-      if (Valid(v.items[j])) run.push_back(&v.items[j]);
+      if (Valid(v.items[j])) {
+        run.push_back(&v.items[j]);
+        AddSheet(v.items[j]);
+      }
     EmitOpaque(v, run);
     i = j;
   }
   EmitTransparent(v);
+}
+
+void GlBatcher::AddSheet(const DrawItem& d) {
+  if (!MaySheet(d)) return;
+  // Opaque, writing depth and without a discard.
+  const GlDrawState st = StateOf(d);
+  Vec3 corners[4];
+  if (st.blend != BlendMode::Opaque || !st.zWrite || st.cutoff >= 0 ||
+      !SheetCorners(*d.mesh, d.mesh->submeshes[d.submesh], corners))
+    return;
+  GlSheet s;
+  for (int k = 0; k < 4; ++k) s.corner[k] = d.model.MultiplyPoint3x4(corners[k]);
+  s.cull = st.cull;
+  s.fog = st.fog;
+  sheets_.push_back(s);
 }
 
 bool GlBatcher::UsesBones() const {

@@ -14,6 +14,7 @@
 
 namespace morvane {
 
+class Mesh;
 struct CameraView;
 struct DrawItem;
 
@@ -34,6 +35,19 @@ struct GlDrawState {
            cull == o.cull && zWrite == o.zWrite && lit == o.lit && fog == o.fog && cutoff == o.cutoff;
   }
 };
+
+/// An opaque flat sheet of a view that covers its whole rectangle (the ground): where it lies on
+/// screen the sky need not be drawn.
+struct GlSheet {
+  Vec3 corner[4];  ///< world space, turning the way its triangles do
+  CullMode cull = CullMode::Back;
+  bool fog = true;  ///< drawn with the fog, which drops its fragments far away
+};
+
+/// Whether a submesh is one flat sheet that covers its bounding rectangle exactly once, its
+/// triangles all turning one way; if so, that rectangle's corners in mesh space, turning the same
+/// way. Only submeshes of up to 512 triangles are looked at.
+bool SheetCorners(const Mesh& mesh, const std::vector<uint32_t>& submesh, Vec3 corners[4]);
 
 /// One draw of a view: a mesh's submesh instanced (instances first..first+count of the instance
 /// stream), or a range of the pre-transformed stream's indices.
@@ -58,6 +72,8 @@ class GlBatcher {
   const std::vector<uint32_t>& streamIndices() const { return streamIdx_; }
   /// Instance 0 is the identity that every stream draw reads.
   const std::vector<GlInstance>& instances() const { return instances_; }
+  /// The view's opaque sheets.
+  const std::vector<GlSheet>& sheets() const { return sheets_; }
   /// Whether a command draws skinned instances (they read the view's bone palette).
   bool UsesBones() const;
   /// Whether an opaque command casts shadows.
@@ -65,6 +81,7 @@ class GlBatcher {
 
  private:
   void EmitOpaque(const CameraView& v, std::vector<const DrawItem*>& items);
+  void AddSheet(const DrawItem& d);
   void AddTransparent(const CameraView& v, const DrawItem& d);
   void EmitTransparent(const CameraView& v);
   GlDrawCommand NewCommand(const DrawItem& d, const GlDrawState& st, bool instanced) const;
@@ -75,6 +92,7 @@ class GlBatcher {
   std::vector<GlVertex> streamVerts_;
   std::vector<uint32_t> streamIdx_;
   std::vector<GlInstance> instances_;
+  std::vector<GlSheet> sheets_;
   // The view's transparent draws in order, and their items with the screen rectangle each covers.
   struct ScreenRect {
     float x0, y0, x1, y1;

@@ -11,15 +11,17 @@
 // A material with "_Fog" 0 is drawn without fog (things out in space).
 #pragma once
 
-#include "engine/render/gl/GlApi.h"
+#include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/gl/GlApi.h"
 
 namespace morvane {
 
 class GlPrograms;
 class Material;
 struct CameraView;
+struct GlSheet;
 struct GlSkyUniforms;
 struct RenderStats;
 
@@ -42,6 +44,20 @@ struct GlSkyLook {
 
 /// Sets the look on the bound program (locations it lacks are skipped by GL).
 void SetSkyUniforms(const GlSkyUniforms& u, const GlSkyLook& look);
+
+/// A view's part of its target in whole pixels, origin bottom-left.
+struct GlPixelRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+/// The rows of the view's rectangle the sky may show in, as one band [y0, y1): all but the rows
+/// that sheets drawn before the sky cover from side to side (where the fog may drop a sheet's
+/// fragments, it does not count). y0 == y1 when they cover the whole view.
+struct GlRowBand {
+  int y0 = 0, y1 = 0;
+};
+GlRowBand SkyRows(const CameraView& view, const GlSkyLook& look, const std::vector<GlSheet>& sheets,
+                  GlPixelRect rect);
 
 class GlSkyPass {
  public:
