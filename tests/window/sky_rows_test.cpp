@@ -1,6 +1,7 @@
 // Where the sky is left out (no window needed): which meshes count as sheets that cover their
 // rectangle, and which rows of a view a sheet covers from side to side, with culling, the near
-// plane and the fog that drops a sheet's far fragments.
+// plane and the fog that drops a sheet's far fragments. Also the rows in which a sheet's texture
+// reads no mipmap level but the base.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,7 +14,9 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/render/Texture.h"
 #include "engine/render/gl/GlBatcher.h"
+#include "engine/render/gl/GlGeometryPass.h"
 #include "engine/render/gl/GlSkyPass.h"
 
 namespace morvane {
@@ -37,7 +40,9 @@ CameraView RowsView(Vec3 position, float pitch) {
 GlSheet GroundSheet(float h, CullMode cull = CullMode::Back) {
   std::shared_ptr<Mesh> plane = Primitives::Plane(2 * h, 2 * h);
   GlSheet s;
-  EXPECT_TRUE(SheetCorners(*plane, plane->submeshes[0], s.corner));
+  bool affine = false;
+  EXPECT_TRUE(SheetCorners(*plane, plane->submeshes[0], s.corner, s.uv, &affine));
+  EXPECT_TRUE(affine);
   s.cull = cull;
   return s;
 }
@@ -150,6 +155,59 @@ TEST(SkyRows, WhereTheFogMayDropTheGroundsFragmentsTheSkyIsDrawn) {
   const GlRowBand edge = SkyRows(v, edged, {ground}, rect);
   EXPECT_LT(edge.y0, edge.y1);
   EXPECT_EQ(edge.y1, kRowsH);
+}
+
+TEST(SkyRows, ASheetsTextureCoordinatesCountOnlyWhenAffine) {
+  std::shared_ptr<Mesh> plane = Primitives::Plane(4, 2, 3, 2);
+  Vec3 corners[4];
+  Vec2 uv[4];
+  bool affine = false;
+  ASSERT_TRUE(SheetCorners(*plane, plane->submeshes[0], corners, uv, &affine));
+  EXPECT_TRUE(affine);
+  // Corner 1 lies from corner 0 along one side and corner 3 along the other, both in uv and space.
+  EXPECT_NEAR((uv[1] - uv[0]).Magnitude() + (uv[3] - uv[0]).Magnitude(), 2, 1e-5f);
+  // One inner vertex's coordinates moved: still a sheet, no longer affine.
+  plane->uv[5] = plane->uv[5] + Vec2{0.1f, 0};
+  ASSERT_TRUE(SheetCorners(*plane, plane->submeshes[0], corners, uv, &affine));
+  EXPECT_FALSE(affine);
+  // No coordinates at all read as affine (all zero).
+  plane->uv.clear();
+  ASSERT_TRUE(SheetCorners(*plane, plane->submeshes[0], corners, uv, &affine));
+  EXPECT_TRUE(affine);
+}
+
+// Looking down 40 degrees at textured ground, the texture is magnified near the eye and shrinks
+// toward the top of the view; the rows up to where it would read a smaller mipmap level qualify.
+TEST(SkyRows, TheTextureIsMagnifiedOnlyUpToWhereItShrinksBelowAPixel) {
+  const GlPixelRect rect{0, 0, kRowsW, kRowsH};
+  const CameraView v = RowsView({0, 10, 0}, 40);
+  auto texture = Texture::Solid(64, 64, Rgba::White());
+  GlSheet ground = GroundSheet(1000);
+  ground.texture = texture.get();
+  struct Case {
+    const char* what;
+    float tiling;  // of the texture over the whole ground
+    int atLeast, atMost;
+  };
+  const Case cases[] = {
+      {"coarse: magnified everywhere", 1, kRowsH, kRowsH},
+      {"fine: minified everywhere", 1e5f, 0, 0},
+      {"in between: the near part", 2000, kRowsH / 4, kRowsH - 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ground.uvScale = {c.tiling, c.tiling};
+    const int rows = MagnifiedRows(v, ground, rect);
+    EXPECT_GE(rows, c.atLeast);
+    EXPECT_LE(rows, c.atMost);
+  }
+  // Where the band ends, a pixel's step spans about a texel; a step of rows further up, more.
+  ground.uvScale = {2000, 2000};
+  const int rows = MagnifiedRows(v, ground, rect);
+  const int lower = MagnifiedRows(RowsView({0, 10, 0}, 50), ground, rect);
+  EXPECT_LT(rows, lower) << "looking down more steeply, more of the view is near";
+  ground.texture = nullptr;
+  EXPECT_EQ(MagnifiedRows(v, ground, rect), 0) << "no texture, nothing to tell";
 }
 
 }  // namespace

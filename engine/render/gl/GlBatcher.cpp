@@ -118,7 +118,7 @@ bool MaySheet(const DrawItem& d) {
 
 }  // namespace
 
-bool SheetCorners(const Mesh& m, const std::vector<uint32_t>& sub, Vec3 corners[4]) {
+bool SheetCorners(const Mesh& m, const std::vector<uint32_t>& sub, Vec3 corners[4], Vec2* uv, bool* affine) {
   if (sub.size() < 3 || sub.size() > 3 * 512 || sub.size() % 3) return false;
   Vec3 mn{1e30f, 1e30f, 1e30f}, mx{-1e30f, -1e30f, -1e30f};
   for (uint32_t k : sub) {
@@ -171,6 +171,34 @@ bool SheetCorners(const Mesh& m, const std::vector<uint32_t>& sub, Vec3 corners[
     SetAxis(c, a, ca[j]);
     SetAxis(c, b, cb[j]);
   }
+  if (!uv || !affine) return true;
+  *affine = false;
+  // A triangulation of the rectangle has its corners among its vertices.
+  const bool hasUv = m.uv.size() == m.vertices.size();
+  for (int k = 0; k < 4; ++k) {
+    uv[k] = {};
+    bool found = false;
+    for (uint32_t i : sub)
+      if (Axis(m.vertices[i], a) == Axis(corners[k], a) && Axis(m.vertices[i], b) == Axis(corners[k], b)) {
+        if (hasUv) uv[k] = m.uv[i];
+        found = true;
+        break;
+      }
+    if (!found) return true;
+  }
+  *affine = true;
+  if (!hasUv) return true;
+  // Affine: each vertex's coordinates are the corners' blended by where it lies (corner 1 lies
+  // from corner 0 along a, corner 3 along b).
+  const Vec2 du = uv[1] - uv[0], dv = uv[3] - uv[0];
+  const float tolerance = 1e-4f * (1 + std::max(du.Magnitude(), dv.Magnitude()));
+  for (uint32_t i : sub) {
+    const Vec3 p = m.vertices[i];
+    const float s = (Axis(p, a) - Axis(corners[0], a)) / (Axis(corners[1], a) - Axis(corners[0], a));
+    const float t = (Axis(p, b) - Axis(corners[0], b)) / (Axis(corners[3], b) - Axis(corners[0], b));
+    const Vec2 expect = uv[0] + du * s + dv * t;
+    if ((m.uv[i] - expect).Magnitude() > tolerance) *affine = false;
+  }
   return true;
 }
 
@@ -219,11 +247,15 @@ void GlBatcher::AddSheet(const DrawItem& d) {
   // Opaque, writing depth and without a discard.
   const GlDrawState st = StateOf(d);
   Vec3 corners[4];
-  if (st.blend != BlendMode::Opaque || !st.zWrite || st.cutoff >= 0 ||
-      !SheetCorners(*d.mesh, d.mesh->submeshes[d.submesh], corners))
-    return;
   GlSheet s;
+  bool affine = false;
+  if (st.blend != BlendMode::Opaque || !st.zWrite || st.cutoff >= 0 ||
+      !SheetCorners(*d.mesh, d.mesh->submeshes[d.submesh], corners, s.uv, &affine))
+    return;
   for (int k = 0; k < 4; ++k) s.corner[k] = d.model.MultiplyPoint3x4(corners[k]);
+  if (affine) s.texture = st.texture;
+  s.uvScale = st.scale;
+  s.item = &d;
   s.cull = st.cull;
   s.fog = st.fog;
   sheets_.push_back(s);
@@ -253,22 +285,26 @@ void GlBatcher::EmitOpaque(const CameraView& v, std::vector<const DrawItem*>& it
     GlDrawState state;
     const DrawItem* first;
     std::vector<const DrawItem*> items;
+    int sheet = -1;  // a textured sheet: drawn alone, as its texture may need no mipmaps
   };
   std::vector<Group> groups;
   std::vector<GlDrawState> states(items.size());
   for (size_t i = 0; i < items.size(); ++i) {
     const DrawItem* d = items[i];
     states[i] = StateOf(*d);
+    int sheet = -1;
+    for (size_t k = 0; k < sheets_.size() && sheet < 0; ++k)
+      if (sheets_[k].item == d && sheets_[k].texture) sheet = static_cast<int>(k);
     Group* g = nullptr;
     for (Group& x : groups)
-      if (x.first->mesh == d->mesh && x.first->submesh == d->submesh &&
+      if (sheet < 0 && x.sheet < 0 && x.first->mesh == d->mesh && x.first->submesh == d->submesh &&
           x.first->castShadows == d->castShadows && x.first->receiveShadows == d->receiveShadows &&
           Skinned(*x.first) == Skinned(*d) && x.state == states[i]) {
         g = &x;
         break;
       }
     if (!g) {
-      groups.push_back({states[i], d, {}});
+      groups.push_back({states[i], d, {}, sheet});
       g = &groups.back();
     }
     g->items.push_back(d);
@@ -278,6 +314,7 @@ void GlBatcher::EmitOpaque(const CameraView& v, std::vector<const DrawItem*>& it
     GlDrawState state;
     bool cast, receive;
     std::vector<const DrawItem*> items;
+    int sheet;
   };
   std::vector<Stream> streams;
   for (Group& g : groups) {
@@ -291,15 +328,17 @@ void GlBatcher::EmitOpaque(const CameraView& v, std::vector<const DrawItem*>& it
       c.reach = Reach(*g.items[0]);
       for (const DrawItem* d : g.items) PushInstance(*d);
       c.count = static_cast<uint32_t>(g.items.size());
+      c.sheet = g.sheet;
       cmds_.push_back(c);
       continue;
     }
     Stream* st = nullptr;
     for (Stream& x : streams)
-      if (x.state == g.state && x.cast == g.first->castShadows && x.receive == g.first->receiveShadows)
+      if (g.sheet < 0 && x.sheet < 0 && x.state == g.state && x.cast == g.first->castShadows &&
+          x.receive == g.first->receiveShadows)
         st = &x;
     if (!st) {
-      streams.push_back({g.state, g.first->castShadows, g.first->receiveShadows, {}});
+      streams.push_back({g.state, g.first->castShadows, g.first->receiveShadows, {}, g.sheet});
       st = &streams.back();
     }
     st->items.insert(st->items.end(), g.items.begin(), g.items.end());
@@ -307,6 +346,7 @@ void GlBatcher::EmitOpaque(const CameraView& v, std::vector<const DrawItem*>& it
   for (const Stream& st : streams) {
     GlDrawCommand c = NewCommand(*st.items[0], st.state, false);
     c.reach = Reach(*st.items[0]);
+    c.sheet = st.sheet;
     for (const DrawItem* d : st.items) AppendStream(v, *d);
     c.count = static_cast<uint32_t>(streamIdx_.size()) - c.first;
     cmds_.push_back(c);

@@ -40,14 +40,22 @@ struct GlDrawState {
 /// screen the sky need not be drawn.
 struct GlSheet {
   Vec3 corner[4];  ///< world space, turning the way its triangles do
+  /// Texture coordinates at the corners (the material's scale not applied). The texture is null
+  /// when none is read, or when the coordinates are not affine over the sheet.
+  Vec2 uv[4];
+  const Texture* texture = nullptr;
+  Vec2 uvScale{1, 1};
   CullMode cull = CullMode::Back;
   bool fog = true;  ///< drawn with the fog, which drops its fragments far away
+  const DrawItem* item = nullptr;
 };
 
 /// Whether a submesh is one flat sheet that covers its bounding rectangle exactly once, its
 /// triangles all turning one way; if so, that rectangle's corners in mesh space, turning the same
-/// way. Only submeshes of up to 512 triangles are looked at.
-bool SheetCorners(const Mesh& mesh, const std::vector<uint32_t>& submesh, Vec3 corners[4]);
+/// way. Only submeshes of up to 512 triangles are looked at. With uv and affine, also whether its
+/// texture coordinates are affine over it, and their values at the corners.
+bool SheetCorners(const Mesh& mesh, const std::vector<uint32_t>& submesh, Vec3 corners[4], Vec2* uv = nullptr,
+                  bool* affine = nullptr);
 
 /// One draw of a view: a mesh's submesh instanced (instances first..first+count of the instance
 /// stream), or a range of the pre-transformed stream's indices.
@@ -59,6 +67,7 @@ struct GlDrawCommand {
   uint32_t first = 0, count = 0;
   bool skinned = false, cast = false, receive = false, opaque = true;
   float reach = 0;  ///< opaque: how far its nearest item reaches, for front-to-back order
+  int sheet = -1;   ///< a textured sheet drawn alone: its index in the view's sheets
 };
 
 class GlBatcher {

@@ -161,6 +161,7 @@ void GlRenderBackend::Impl::DrawView(const FrameInfo& f, const CameraView& v, in
   GlPixelRect rect;
   if (!ClearView(fbo, v, rect)) return;
   geometry.BeginView(lighting, lighting.shadows ? shadow.map() : 0);
+  geometry.SetSheets(&v, &batcher.sheets(), rect);
   const std::vector<GlDrawCommand>& cmds = batcher.commands();
   const GlDrawCommand* first = cmds.data();
   const GlDrawCommand* last = first + cmds.size();
@@ -182,6 +183,7 @@ void GlRenderBackend::Impl::DrawView(const FrameInfo& f, const CameraView& v, in
   }
   geometry.Draw(transparent, last);
   geometry.EndView();
+  geometry.SetSheets(nullptr, nullptr, {});
   ++stats.cameras;
 }
 
