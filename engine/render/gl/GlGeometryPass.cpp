@@ -21,7 +21,8 @@ namespace {
 // A little under the sqrt(2) (a level of detail of one half) up to which the mipmapped filter
 // reads the base level: the rasteriser's per-quad estimate is allowed its rounding.
 constexpr double kBaseLevelRho = 1.25;
-constexpr int kRowStep = 8;  // rows between the samples of the texture's scale on screen
+// Rows between the samples of the texture's scale on screen: coarse, then fine near the limit.
+constexpr int kCoarseRows = 32, kFineRows = 4;
 
 struct DVec3 {
   double x, y, z;
@@ -108,23 +109,25 @@ int MagnifiedRows(const CameraView& v, const GlSheet& sh, GlPixelRect rect) {
   t.dv1 = (sh.uv[1].y - sh.uv[0].y) * th;
   t.du3 = (sh.uv[3].x - sh.uv[0].x) * tw;
   t.dv3 = (sh.uv[3].y - sh.uv[0].y) * th;
-  // Up from the bottom row while every sample of a row passes; the rows up to the last one that
-  // did are the band.
-  int band = rect.y;
-  for (int y = rect.y; y < rect.y + rect.h; y += kRowStep) {
+  // Up from the bottom row in coarse steps while every sample of a row passes, then in fine steps
+  // from the last row that passed; the rows up to the last one that did are the band.
+  auto passes = [&](int y) {
     const double wy = std::min(y, rect.y + rect.h - 1) + 0.5;
-    bool pass = true;
-    for (int k = 0; k <= 4 && pass; ++k) {
+    for (int k = 0; k <= 4; ++k) {
       const double wx = rect.x + 0.5 + (rect.w - 2.0) * k / 4;
       double rho = 0;
-      pass = t.Rho(wx, wy, rho) && rho <= kBaseLevelRho;
+      if (!t.Rho(wx, wy, rho) || rho > kBaseLevelRho) return false;
     }
-    if (!pass) break;
-    band = y + 1;
+    return true;
+  };
+  const int top = rect.y + rect.h - 1;
+  if (!passes(rect.y)) return rect.y;
+  int last = rect.y;
+  for (int step : {kCoarseRows, kFineRows}) {
+    while (last < top && passes(std::min(last + step, top))) last = std::min(last + step, top);
+    if (last == top) return rect.y + rect.h;
   }
-  // The last sample row passed; the rows above it up to the next sample are not known to.
-  if (band >= rect.y + rect.h - kRowStep) return rect.y + rect.h;
-  return band;
+  return last + 1;
 }
 
 void GlGeometryPass::Init() {
