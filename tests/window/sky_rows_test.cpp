@@ -12,6 +12,7 @@
 #include "engine/mesh/Mesh.h"
 #include "engine/mesh/Primitives.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Texture.h"
@@ -208,6 +209,54 @@ TEST(SkyRows, TheTextureIsMagnifiedOnlyUpToWhereItShrinksBelowAPixel) {
   EXPECT_LT(rows, lower) << "looking down more steeply, more of the view is near";
   ground.texture = nullptr;
   EXPECT_EQ(MagnifiedRows(v, ground, rect), 0) << "no texture, nothing to tell";
+}
+
+// A textured sheet is drawn alone (it may be drawn in two parts by the rows of its texture's
+// scale), and without interpolating its colour when all its vertices light the same.
+TEST(SkyRows, TexturedSheetsAreDrawnAloneAndFlatWhenTheirVerticesLightTheSame) {
+  auto texture = Texture::Solid(8, 8, Rgba::White());
+  auto textured = std::make_shared<Material>("Standard");
+  textured->SetMainTexture(texture);
+  auto plain = std::make_shared<Material>("Standard");
+  std::shared_ptr<Mesh> plane = Primitives::Plane(10, 10, 2, 2);
+  std::shared_ptr<Mesh> tinted = Primitives::Plane(10, 10, 2, 2);
+  tinted->colors.assign(tinted->vertices.size(), Rgba::White());
+  tinted->colors[3] = {1, 0, 0, 1};
+  std::shared_ptr<Mesh> cube = Primitives::Cube(1);
+  struct Case {
+    const char* what;
+    std::shared_ptr<Mesh> mesh;
+    std::shared_ptr<Material> material;
+    bool alone, flat;
+  };
+  const Case cases[] = {
+      {"a textured plane", plane, textured, true, true},
+      {"a textured plane of many colours", tinted, textured, true, false},
+      {"a plain plane", plane, plain, false, false},
+      {"a textured cube", cube, textured, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CameraView v = RowsView({0, 10, -10}, 40);
+    // Two items of the same state: they share a draw unless one is a sheet drawn alone.
+    for (Vec3 at : {Vec3{0, 0, 0}, Vec3{3, 0.5f, 3}}) {
+      DrawItem d;
+      d.mesh = at.y > 0 ? cube.get() : c.mesh.get();
+      d.material = c.material.get();
+      d.model = Mat4::TRS(at, Quat::Identity(), Vec3::One());
+      v.items.push_back(d);
+    }
+    GlBatcher batcher;
+    batcher.Build(v);
+    int alone = 0, flat = 0;
+    for (const GlDrawCommand& cmd : batcher.commands()) {
+      alone += cmd.sheet >= 0;
+      flat += cmd.flat;
+    }
+    EXPECT_EQ(alone, c.alone ? 1 : 0);
+    EXPECT_EQ(flat, c.flat ? 1 : 0);
+    EXPECT_EQ(batcher.commands().size(), c.alone && c.mesh != cube ? 2u : 1u);
+  }
 }
 
 }  // namespace

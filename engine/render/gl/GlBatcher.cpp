@@ -116,6 +116,16 @@ bool MaySheet(const DrawItem& d) {
   return std::min(e.x, std::min(e.y, e.z)) <= kFlat * std::max(e.x, std::max(e.y, e.z));
 }
 
+// Every vertex of the submesh has the same normal and colour (those it lacks count as one).
+bool UniformShade(const Mesh& m, const std::vector<uint32_t>& sub) {
+  const bool normals = m.normals.size() == m.vertices.size(), colors = m.colors.size() == m.vertices.size();
+  for (uint32_t i : sub) {
+    if (normals && !(m.normals[i] == m.normals[sub[0]])) return false;
+    if (colors && !(m.colors[i] == m.colors[sub[0]])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool SheetCorners(const Mesh& m, const std::vector<uint32_t>& sub, Vec3 corners[4], Vec2* uv, bool* affine) {
@@ -254,6 +264,7 @@ void GlBatcher::AddSheet(const DrawItem& d) {
     return;
   for (int k = 0; k < 4; ++k) s.corner[k] = d.model.MultiplyPoint3x4(corners[k]);
   if (affine) s.texture = st.texture;
+  s.uniform = UniformShade(*d.mesh, d.mesh->submeshes[d.submesh]);
   s.uvScale = st.scale;
   s.item = &d;
   s.cull = st.cull;
@@ -329,6 +340,7 @@ void GlBatcher::EmitOpaque(const CameraView& v, std::vector<const DrawItem*>& it
       for (const DrawItem* d : g.items) PushInstance(*d);
       c.count = static_cast<uint32_t>(g.items.size());
       c.sheet = g.sheet;
+      c.flat = g.sheet >= 0 && sheets_[size_t(g.sheet)].uniform;
       cmds_.push_back(c);
       continue;
     }
@@ -347,6 +359,7 @@ void GlBatcher::EmitOpaque(const CameraView& v, std::vector<const DrawItem*>& it
     GlDrawCommand c = NewCommand(*st.items[0], st.state, false);
     c.reach = Reach(*st.items[0]);
     c.sheet = st.sheet;
+    c.flat = st.sheet >= 0 && sheets_[size_t(st.sheet)].uniform;
     for (const DrawItem* d : st.items) AppendStream(v, *d);
     c.count = static_cast<uint32_t>(streamIdx_.size()) - c.first;
     cmds_.push_back(c);

@@ -47,6 +47,8 @@ struct GlSheet {
   Vec2 uvScale{1, 1};
   CullMode cull = CullMode::Back;
   bool fog = true;  ///< drawn with the fog, which drops its fragments far away
+  /// One normal and one colour at every vertex: each vertex lights the same.
+  bool uniform = false;
   const DrawItem* item = nullptr;
 };
 
@@ -66,8 +68,9 @@ struct GlDrawCommand {
   uint32_t submesh = 0;
   uint32_t first = 0, count = 0;
   bool skinned = false, cast = false, receive = false, opaque = true;
-  float reach = 0;  ///< opaque: how far its nearest item reaches, for front-to-back order
-  int sheet = -1;   ///< a textured sheet drawn alone: its index in the view's sheets
+  float reach = 0;    ///< opaque: how far its nearest item reaches, for front-to-back order
+  int sheet = -1;     ///< a textured sheet drawn alone: its index in the view's sheets
+  bool flat = false;  ///< its vertices all light the same (a uniform sheet)
 };
 
 class GlBatcher {

@@ -226,6 +226,7 @@ GlMeshProgram& GlGeometryPass::ProgramFor(const GlDrawCommand& c) {
   if (lighting_.shadows && c.receive && st.lit) key |= kVariantShadows;
   if (st.cutoff >= 0) key |= kVariantCutout;
   if (lighting_.sky && lighting_.sky->fog && st.fog) key |= kVariantFog;
+  if (c.flat) key |= kVariantFlat;
   return programs_.Mesh(key);
 }
 
