@@ -141,6 +141,14 @@ TEST(SkyRows, WhereTheFogMayDropTheGroundsFragmentsTheSkyIsDrawn) {
   EXPECT_LT(near.y0, near.y1);
   EXPECT_EQ(near.y1, kRowsH) << "the band reaches the top of the view";
   EXPECT_GT(near.y0, 0) << "the near ground still covers the bottom rows";
+  // Below the fog's start the ground can be drawn without it: fewer rows than it covers whole.
+  const int fogFree = FogFreeRows(v, fogged, ground, rect);
+  EXPECT_GT(fogFree, 0);
+  EXPECT_LT(fogFree, near.y0);
+  EXPECT_EQ(FogFreeRows(v, GlSkyLook{}, ground, rect), kRowsH) << "a view without fog";
+  fogged.fogStart = 1;  // nearer than the bottom of the view
+  EXPECT_EQ(FogFreeRows(v, fogged, ground, rect), 0);
+  fogged.fogStart = 10;
   // Without a ground sheet the rows stay whole; with the fog drawn off for the sheet, none.
   GlSheet unfogged = ground;
   unfogged.fog = false;

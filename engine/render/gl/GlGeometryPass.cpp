@@ -220,14 +220,22 @@ void GlGeometryPass::EndView() {
   glBindVertexArray(0);
 }
 
-GlMeshProgram& GlGeometryPass::ProgramFor(const GlDrawCommand& c) {
+int GlGeometryPass::KeyFor(const GlDrawCommand& c) const {
   const GlDrawState& st = c.state;
   int key = st.texture ? kVariantTextured : 0;
   if (lighting_.shadows && c.receive && st.lit) key |= kVariantShadows;
   if (st.cutoff >= 0) key |= kVariantCutout;
   if (lighting_.sky && lighting_.sky->fog && st.fog) key |= kVariantFog;
   if (c.flat) key |= kVariantFlat;
-  return programs_.Mesh(key);
+  return key;
+}
+
+void GlGeometryPass::SetDrawUniforms(GlMeshProgram& p, const GlDrawCommand& c) {
+  const GlDrawState& st = c.state;
+  glUniform4f(p.mainST, st.scale.x, st.scale.y, st.offset.x, st.offset.y);
+  glUniform1f(p.lit, st.lit ? 1.0f : 0.0f);
+  glUniform1f(p.cutoff, st.cutoff);
+  glUniform1f(p.sky.fogOpaque, st.blend == BlendMode::Opaque ? 1.0f : 0.0f);
 }
 
 void GlGeometryPass::SetViewUniforms(GlMeshProgram& p) {
@@ -248,7 +256,7 @@ void GlGeometryPass::Draw(const GlDrawCommand* first, const GlDrawCommand* last)
   for (const GlDrawCommand* it = first; it != last; ++it) {
     const GlDrawCommand& c = *it;
     const GlDrawState& st = c.state;
-    GlMeshProgram& p = ProgramFor(c);
+    GlMeshProgram& p = programs_.Mesh(KeyFor(c));
     const bool newProgram = &p != program_;
     if (newProgram) {
       glUseProgram(p.id);
@@ -262,44 +270,57 @@ void GlGeometryPass::Draw(const GlDrawCommand* first, const GlDrawCommand* last)
       glDepthMask(st.zWrite ? GL_TRUE : GL_FALSE);
       if (!state_ || st.texture != state_->texture) resources_.BindTexture3D(st.texture);
     }
-    if (newState || newProgram) {
-      glUniform4f(p.mainST, st.scale.x, st.scale.y, st.offset.x, st.offset.y);
-      glUniform1f(p.lit, st.lit ? 1.0f : 0.0f);
-      glUniform1f(p.cutoff, st.cutoff);
-      glUniform1f(p.sky.fogOpaque, st.blend == BlendMode::Opaque ? 1.0f : 0.0f);
-    }
+    if (newState || newProgram) SetDrawUniforms(p, c);
     state_ = &st;
     glUniform1f(p.skinned, c.instanced && c.skinned ? 1.0f : 0.0f);
     if (c.sheet >= 0)
-      SubmitSheet(c);
+      SubmitSheet(c, p);
     else
       Submit(c);
   }
 }
 
-// A textured sheet: the rows where its texture is only magnified with the sampler without
-// mipmaps, the rest with the mipmapped one (left bound, as the state expects).
-void GlGeometryPass::SubmitSheet(const GlDrawCommand& c) {
+// A textured sheet, in bands of rows from the bottom of the view: where its texture is only
+// magnified, with the sampler without mipmaps; where the fog has not begun, with the program
+// without fog. The mipmapped sampler and the command's own program are left bound, as the state
+// expects.
+void GlGeometryPass::SubmitSheet(const GlDrawCommand& c, GlMeshProgram& p) {
   const Texture* tex = c.state.texture;
   if (!view_ || !sheets_ || size_t(c.sheet) >= sheets_->size() || !tex || tex->pixels.empty() ||
       resources_.TextureFor(*tex).target) {
     Submit(c);
     return;
   }
+  const GlSheet& sheet = (*sheets_)[size_t(c.sheet)];
   const GlPixelRect r = rect_;
-  const int split = MagnifiedRows(*view_, (*sheets_)[size_t(c.sheet)], r);
-  if (split <= r.y) {
+  const int top = r.y + r.h;
+  const int key = KeyFor(c);
+  const int magnified = MagnifiedRows(*view_, sheet, r);
+  const int clear = (key & kVariantFog) ? FogFreeRows(*view_, *lighting_.sky, sheet, r) : r.y;
+  if (magnified <= r.y && clear <= r.y) {
     Submit(c);
     return;
   }
-  glBindSampler(0, resources_.samplerRepeat());
-  glScissor(r.x, r.y, r.w, split - r.y);
-  Submit(c);
-  glBindSampler(0, resources_.samplerMip());
-  if (split < r.y + r.h) {
-    glScissor(r.x, split, r.w, r.y + r.h - split);
+  int cuts[4] = {r.y, std::clamp(magnified, r.y, top), std::clamp(clear, r.y, top), top};
+  std::sort(cuts, cuts + 4);
+  GlMeshProgram* bound = &p;
+  for (int i = 0; i < 3; ++i) {
+    const int y0 = cuts[i], y1 = cuts[i + 1];
+    if (y0 >= y1) continue;
+    GlMeshProgram& use = y1 <= clear ? programs_.Mesh(key & ~kVariantFog) : p;
+    if (&use != bound) {
+      glUseProgram(use.id);
+      SetViewUniforms(use);
+      SetDrawUniforms(use, c);
+      glUniform1f(use.skinned, c.instanced && c.skinned ? 1.0f : 0.0f);
+      bound = &use;
+    }
+    glBindSampler(0, y1 <= magnified ? resources_.samplerRepeat() : resources_.samplerMip());
+    glScissor(r.x, y0, r.w, y1 - y0);
     Submit(c);
   }
+  if (bound != &p) glUseProgram(p.id);
+  glBindSampler(0, resources_.samplerMip());
   glScissor(r.x, r.y, r.w, r.h);
 }
 

@@ -69,9 +69,10 @@ class GlGeometryPass {
   void Submit(const GlDrawCommand& c);
 
  private:
-  GlMeshProgram& ProgramFor(const GlDrawCommand& c);
+  int KeyFor(const GlDrawCommand& c) const;
   void SetViewUniforms(GlMeshProgram& p);
-  void SubmitSheet(const GlDrawCommand& c);
+  void SetDrawUniforms(GlMeshProgram& p, const GlDrawCommand& c);
+  void SubmitSheet(const GlDrawCommand& c, GlMeshProgram& p);
 
   GlResources& resources_;
   GlPrograms& programs_;

@@ -59,6 +59,12 @@ struct GlRowBand {
 GlRowBand SkyRows(const CameraView& view, const GlSkyLook& look, const std::vector<GlSheet>& sheets,
                   GlPixelRect rect);
 
+/// The rows of the view's rectangle, from its bottom up to the one returned (exclusive), in which
+/// every pixel of the sheet lies where the fog has not begun: drawn without it they look the same,
+/// keep the early depth test and skip its sums. rect.y when none; the whole rectangle when the
+/// view or the sheet draws without fog.
+int FogFreeRows(const CameraView& view, const GlSkyLook& look, const GlSheet& sheet, GlPixelRect rect);
+
 class GlSkyPass {
  public:
   GlSkyPass(GlPrograms& programs, RenderStats& stats) : programs_(programs), stats_(stats) {}
