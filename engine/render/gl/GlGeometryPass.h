@@ -1,8 +1,9 @@
 // Draws a view's commands. The batcher's streams, instances and (when skinned draws read it) the
 // bone palette are uploaded once per view; then each command picks its mesh program variant, sets
 // the view's uniforms on a program the first time the view uses it, applies its state when that
-// changes, and is submitted as one instanced or stream draw. The shadow pass submits the same
-// commands into its map.
+// changes, and is submitted as one instanced or stream draw (a textured sheet, the ground, in bands
+// of rows that need less of the rasteriser: see MagnifiedRows and FogFreeRows). The shadow pass
+// submits the same commands into its map.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
-// The sky: one full-screen triangle at the far plane, its colours from the sky material. The same
-// look gives the fog its colour, so geometry fades into the very sky behind it.
+// The sky: one full-screen triangle at the far plane, its colours from the sky material, cut by the
+// scissor to the rows the ground leaves open (SkyRows). The same look gives the fog its colour, so
+// geometry fades into the very sky behind it.
 //
 // Sky material: "_Color" (the top of the day sky), "_HorizonColor", "_GroundColor" (below the
 // horizon), "_SpaceColor", "_Blend" (0 day, 1 space with stars). Fog, by the distance from the
