@@ -3,12 +3,14 @@
 // interface elements, sky), or the shipped game scene with --game. --game --round has the bot play
 // rounds of the game and times only frames of Gaming, once the round has run --round-warmup seconds
 // (the field is full and the weapons have grown by then). --shadow-map lights the busy scene with
-// the sun's shadow map instead of the ground shadows, for comparison. Reports frame times (median,
+// the sun's shadow map instead of the ground shadows, for comparison. --fog fades the busy scene's
+// ground into the sky from START to END camera heights away (the far part of the ground is
+// dropped in a dither then, as in a late round of the game). Reports frame times (median,
 // p95), frames per second, draw calls (median and most in a frame) and triangles per frame, where
 // the frame's time goes, and resident memory.
 //
 //   bench_render_bench [--frames N] [--window WxH] [--game [--round] [--round-warmup S] [--seed N]]
-//                      [--shadow-map] [--sky-blend B] [--pitch DEG] [--screenshot FILE]
+//                      [--shadow-map] [--sky-blend B] [--fog START,END] [--pitch DEG] [--screenshot FILE]
 //
 // Needs a display (run under Xvfb: `Xvfb :99 -screen 0 720x1280x24 & DISPLAY=:99 ...`).
 // A phone-like budget of two cores for the software rasteriser:
@@ -145,13 +147,18 @@ struct Busy {
   Material* sky = nullptr;
 };
 
-bool g_shadowMap = false;  // --shadow-map: the sun's shadow map instead of ground shadows
+bool g_shadowMap = false;            // --shadow-map: the sun's shadow map instead of ground shadows
+float g_fogStart = 0, g_fogEnd = 0;  // --fog: in camera heights; 0: none
 
 Busy BuildBusyScene(Scene& s) {
   Busy b;
   auto sky = Mat("Sky", {0.56f, 0.77f, 0.93f, 1});
   sky->SetColor("_SpaceColor", {0.04f, 0.06f, 0.16f, 1});
   sky->SetFloat("_Blend", 0.3f);
+  if (g_fogEnd > 0) {
+    for (const char* k : {"_FogStart", "_SpaceFogStart"}) sky->SetFloat(k, g_fogStart);
+    for (const char* k : {"_FogEnd", "_SpaceFogEnd"}) sky->SetFloat(k, g_fogEnd);
+  }
   b.sky = sky.get();
   Node* settings = s.CreateNode("RenderSettings");
   auto* rs = settings->AddComponent<RenderSettings>();
@@ -366,6 +373,11 @@ int main(int argc, char** argv) {
       if (!Window::ParseSize(argv[++i], width, height)) return 2;
     } else if (a == "--sky-blend" && i + 1 < argc) {
       skyBlend = static_cast<float>(std::atof(argv[++i]));
+    } else if (a == "--fog" && i + 1 < argc) {
+      if (std::sscanf(argv[++i], "%f,%f", &g_fogStart, &g_fogEnd) != 2 || !(g_fogEnd > 0)) {
+        std::fprintf(stderr, "render_bench: --fog takes START,END in camera heights, END above 0\n");
+        return 2;
+      }
     } else if (a == "--pitch" && i + 1 < argc) {
       g_pitch = static_cast<float>(std::atof(argv[++i]));
     } else if (a == "--game") {
@@ -384,7 +396,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr,
                    "usage: %s [--frames N] [--window WxH] [--game [--round] [--round-warmup S] [--seed N]] "
                    "[--shadow-map] "
-                   "[--sky-blend B] [--pitch DEG] [--screenshot FILE]\n",
+                   "[--sky-blend B] [--fog START,END] [--pitch DEG] [--screenshot FILE]\n",
                    argv[0]);
       return 2;
     }

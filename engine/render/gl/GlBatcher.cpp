@@ -1,6 +1,7 @@
 #include "engine/render/gl/GlBatcher.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -97,7 +98,119 @@ Rect ScreenRectOf(const CameraView& v, const DrawItem& d) {
   return r;
 }
 
+// A sheet is flat when its thinnest extent is this small a part of its largest.
+constexpr float kFlat = 1e-5f;
+
+float Axis(Vec3 v, int i) {
+  return i == 0 ? v.x : i == 1 ? v.y : v.z;
+}
+
+void SetAxis(Vec3& v, int i, float value) {
+  (i == 0 ? v.x : i == 1 ? v.y : v.z) = value;
+}
+
+// Worth checking as a sheet: rigid and flat (by its bounds, cheaply, before the rest).
+bool MaySheet(const DrawItem& d) {
+  if (d.boneCount > 0 || d.mesh->dynamic) return false;
+  const Vec3 e = d.mesh->bounds.extents;
+  return std::min(e.x, std::min(e.y, e.z)) <= kFlat * std::max(e.x, std::max(e.y, e.z));
+}
+
+// Every vertex of the submesh has the same normal and colour (those it lacks count as one).
+bool UniformShade(const Mesh& m, const std::vector<uint32_t>& sub) {
+  const bool normals = m.normals.size() == m.vertices.size(), colors = m.colors.size() == m.vertices.size();
+  for (uint32_t i : sub) {
+    if (normals && !(m.normals[i] == m.normals[sub[0]])) return false;
+    if (colors && !(m.colors[i] == m.colors[sub[0]])) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool SheetCorners(const Mesh& m, const std::vector<uint32_t>& sub, Vec3 corners[4], Vec2* uv, bool* affine) {
+  if (sub.size() < 3 || sub.size() > 3 * 512 || sub.size() % 3) return false;
+  Vec3 mn{1e30f, 1e30f, 1e30f}, mx{-1e30f, -1e30f, -1e30f};
+  for (uint32_t k : sub) {
+    if (k >= m.vertices.size()) return false;
+    mn = Vec3::Min(mn, m.vertices[k]);
+    mx = Vec3::Max(mx, m.vertices[k]);
+  }
+  const Vec3 e = mx - mn;
+  const int axis = e.x <= e.y && e.x <= e.z ? 0 : e.y <= e.z ? 1 : 2;
+  const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+  const float ea = Axis(e, a), eb = Axis(e, b);
+  if (!(ea > 0 && eb > 0) || Axis(e, axis) > kFlat * std::max(ea, eb)) return false;
+  // Triangles all turning one way whose areas sum to the rectangle's, and whose edges pair up
+  // inside it (each edge once each way) or else lie on its border, cover it exactly once.
+  double area = 0;
+  int turn = 0;
+  std::vector<uint64_t> edges;
+  edges.reserve(sub.size());
+  for (size_t t = 0; t < sub.size(); t += 3) {
+    const Vec3 p0 = m.vertices[sub[t]], p1 = m.vertices[sub[t + 1]], p2 = m.vertices[sub[t + 2]];
+    const double cross = double(Axis(p1, a) - Axis(p0, a)) * (Axis(p2, b) - Axis(p0, b)) -
+                         double(Axis(p1, b) - Axis(p0, b)) * (Axis(p2, a) - Axis(p0, a));
+    const int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+    if (s == 0 || (turn && s != turn)) return false;
+    turn = s;
+    area += std::fabs(cross) / 2;
+    for (int k = 0; k < 3; ++k) edges.push_back(uint64_t(sub[t + k]) << 32 | sub[t + (k + 1) % 3]);
+  }
+  const double rect = double(ea) * eb;
+  if (std::fabs(area - rect) > 1e-4 * rect) return false;
+  std::sort(edges.begin(), edges.end());
+  if (std::adjacent_find(edges.begin(), edges.end()) != edges.end()) return false;
+  for (uint64_t edge : edges) {
+    const uint32_t u = static_cast<uint32_t>(edge >> 32), v = static_cast<uint32_t>(edge);
+    if (std::binary_search(edges.begin(), edges.end(), uint64_t(v) << 32 | u)) continue;
+    const Vec3 pu = m.vertices[u], pv = m.vertices[v];
+    bool border = false;
+    for (int i : {a, b})
+      for (float side : {Axis(mn, i), Axis(mx, i)})
+        border = border || (Axis(pu, i) == side && Axis(pv, i) == side);
+    if (!border) return false;
+  }
+  // The rectangle's corners turn positively in (a, b), as the triangles do when turn is 1.
+  const float ca[4] = {Axis(mn, a), Axis(mx, a), Axis(mx, a), Axis(mn, a)};
+  const float cb[4] = {Axis(mn, b), Axis(mn, b), Axis(mx, b), Axis(mx, b)};
+  for (int k = 0; k < 4; ++k) {
+    const int j = turn > 0 ? k : 3 - k;
+    Vec3& c = corners[k];
+    SetAxis(c, axis, Axis(mn, axis));
+    SetAxis(c, a, ca[j]);
+    SetAxis(c, b, cb[j]);
+  }
+  if (!uv || !affine) return true;
+  *affine = false;
+  // A triangulation of the rectangle has its corners among its vertices.
+  const bool hasUv = m.uv.size() == m.vertices.size();
+  for (int k = 0; k < 4; ++k) {
+    uv[k] = {};
+    bool found = false;
+    for (uint32_t i : sub)
+      if (Axis(m.vertices[i], a) == Axis(corners[k], a) && Axis(m.vertices[i], b) == Axis(corners[k], b)) {
+        if (hasUv) uv[k] = m.uv[i];
+        found = true;
+        break;
+      }
+    if (!found) return true;
+  }
+  *affine = true;
+  if (!hasUv) return true;
+  // Affine: each vertex's coordinates are the corners' blended by where it lies (corner 1 lies
+  // from corner 0 along a, corner 3 along b).
+  const Vec2 du = uv[1] - uv[0], dv = uv[3] - uv[0];
+  const float tolerance = 1e-4f * (1 + std::max(du.Magnitude(), dv.Magnitude()));
+  for (uint32_t i : sub) {
+    const Vec3 p = m.vertices[i];
+    const float s = (Axis(p, a) - Axis(corners[0], a)) / (Axis(corners[1], a) - Axis(corners[0], a));
+    const float t = (Axis(p, b) - Axis(corners[0], b)) / (Axis(corners[3], b) - Axis(corners[0], b));
+    const Vec2 expect = uv[0] + du * s + dv * t;
+    if ((m.uv[i] - expect).Magnitude() > tolerance) *affine = false;
+  }
+  return true;
+}
 
 void GlBatcher::Build(const CameraView& v) {
   cmds_.clear();
@@ -110,6 +223,7 @@ void GlBatcher::Build(const CameraView& v) {
   for (float& t : instances_[0].tint) t = 1.0f;
   transparentDraws_.clear();
   transparent_.clear();
+  sheets_.clear();
   std::vector<const DrawItem*> run;
   const size_t n = v.items.size();
   size_t i = 0;
@@ -128,11 +242,34 @@ void GlBatcher::Build(const CameraView& v) {
     run.clear();
     size_t j = i;
     for (; j < n && v.items[j].queue == a.queue; ++j)
-      if (Valid(v.items[j])) run.push_back(&v.items[j]);
+      if (Valid(v.items[j])) {
+        run.push_back(&v.items[j]);
+        AddSheet(v.items[j]);
+      }
     EmitOpaque(v, run);
     i = j;
   }
   EmitTransparent(v);
+}
+
+void GlBatcher::AddSheet(const DrawItem& d) {
+  if (!MaySheet(d)) return;
+  // Opaque, writing depth and without a discard.
+  const GlDrawState st = StateOf(d);
+  Vec3 corners[4];
+  GlSheet s;
+  bool affine = false;
+  if (st.blend != BlendMode::Opaque || !st.zWrite || st.cutoff >= 0 ||
+      !SheetCorners(*d.mesh, d.mesh->submeshes[d.submesh], corners, s.uv, &affine))
+    return;
+  for (int k = 0; k < 4; ++k) s.corner[k] = d.model.MultiplyPoint3x4(corners[k]);
+  if (affine) s.texture = st.texture;
+  s.uniform = UniformShade(*d.mesh, d.mesh->submeshes[d.submesh]);
+  s.uvScale = st.scale;
+  s.item = &d;
+  s.cull = st.cull;
+  s.fog = st.fog;
+  sheets_.push_back(s);
 }
 
 bool GlBatcher::UsesBones() const {
@@ -159,22 +296,26 @@ void GlBatcher::EmitOpaque(const CameraView& v, std::vector<const DrawItem*>& it
     GlDrawState state;
     const DrawItem* first;
     std::vector<const DrawItem*> items;
+    int sheet = -1;  // a textured sheet: drawn alone, as its texture may need no mipmaps
   };
   std::vector<Group> groups;
   std::vector<GlDrawState> states(items.size());
   for (size_t i = 0; i < items.size(); ++i) {
     const DrawItem* d = items[i];
     states[i] = StateOf(*d);
+    int sheet = -1;
+    for (size_t k = 0; k < sheets_.size() && sheet < 0; ++k)
+      if (sheets_[k].item == d && sheets_[k].texture) sheet = static_cast<int>(k);
     Group* g = nullptr;
     for (Group& x : groups)
-      if (x.first->mesh == d->mesh && x.first->submesh == d->submesh &&
+      if (sheet < 0 && x.sheet < 0 && x.first->mesh == d->mesh && x.first->submesh == d->submesh &&
           x.first->castShadows == d->castShadows && x.first->receiveShadows == d->receiveShadows &&
           Skinned(*x.first) == Skinned(*d) && x.state == states[i]) {
         g = &x;
         break;
       }
     if (!g) {
-      groups.push_back({states[i], d, {}});
+      groups.push_back({states[i], d, {}, sheet});
       g = &groups.back();
     }
     g->items.push_back(d);
@@ -184,6 +325,7 @@ void GlBatcher::EmitOpaque(const CameraView& v, std::vector<const DrawItem*>& it
     GlDrawState state;
     bool cast, receive;
     std::vector<const DrawItem*> items;
+    int sheet;
   };
   std::vector<Stream> streams;
   for (Group& g : groups) {
@@ -197,15 +339,18 @@ void GlBatcher::EmitOpaque(const CameraView& v, std::vector<const DrawItem*>& it
       c.reach = Reach(*g.items[0]);
       for (const DrawItem* d : g.items) PushInstance(*d);
       c.count = static_cast<uint32_t>(g.items.size());
+      c.sheet = g.sheet;
+      c.flat = g.sheet >= 0 && sheets_[size_t(g.sheet)].uniform;
       cmds_.push_back(c);
       continue;
     }
     Stream* st = nullptr;
     for (Stream& x : streams)
-      if (x.state == g.state && x.cast == g.first->castShadows && x.receive == g.first->receiveShadows)
+      if (g.sheet < 0 && x.sheet < 0 && x.state == g.state && x.cast == g.first->castShadows &&
+          x.receive == g.first->receiveShadows)
         st = &x;
     if (!st) {
-      streams.push_back({g.state, g.first->castShadows, g.first->receiveShadows, {}});
+      streams.push_back({g.state, g.first->castShadows, g.first->receiveShadows, {}, g.sheet});
       st = &streams.back();
     }
     st->items.insert(st->items.end(), g.items.begin(), g.items.end());
@@ -213,6 +358,8 @@ void GlBatcher::EmitOpaque(const CameraView& v, std::vector<const DrawItem*>& it
   for (const Stream& st : streams) {
     GlDrawCommand c = NewCommand(*st.items[0], st.state, false);
     c.reach = Reach(*st.items[0]);
+    c.sheet = st.sheet;
+    c.flat = st.sheet >= 0 && sheets_[size_t(st.sheet)].uniform;
     for (const DrawItem* d : st.items) AppendStream(v, *d);
     c.count = static_cast<uint32_t>(streamIdx_.size()) - c.first;
     cmds_.push_back(c);

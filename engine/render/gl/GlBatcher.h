@@ -14,6 +14,7 @@
 
 namespace morvane {
 
+class Mesh;
 struct CameraView;
 struct DrawItem;
 
@@ -35,6 +36,29 @@ struct GlDrawState {
   }
 };
 
+/// An opaque flat sheet of a view that covers its whole rectangle (the ground): where it lies on
+/// screen the sky need not be drawn.
+struct GlSheet {
+  Vec3 corner[4];  ///< world space, turning the way its triangles do
+  /// Texture coordinates at the corners (the material's scale not applied). The texture is null
+  /// when none is read, or when the coordinates are not affine over the sheet.
+  Vec2 uv[4];
+  const Texture* texture = nullptr;
+  Vec2 uvScale{1, 1};
+  CullMode cull = CullMode::Back;
+  bool fog = true;  ///< drawn with the fog, which drops its fragments far away
+  /// One normal and one colour at every vertex: each vertex lights the same.
+  bool uniform = false;
+  const DrawItem* item = nullptr;
+};
+
+/// Whether a submesh is one flat sheet that covers its bounding rectangle exactly once, its
+/// triangles all turning one way; if so, that rectangle's corners in mesh space, turning the same
+/// way. Only submeshes of up to 512 triangles are looked at. With uv and affine, also whether its
+/// texture coordinates are affine over it, and their values at the corners.
+bool SheetCorners(const Mesh& mesh, const std::vector<uint32_t>& submesh, Vec3 corners[4], Vec2* uv = nullptr,
+                  bool* affine = nullptr);
+
 /// One draw of a view: a mesh's submesh instanced (instances first..first+count of the instance
 /// stream), or a range of the pre-transformed stream's indices.
 struct GlDrawCommand {
@@ -44,7 +68,9 @@ struct GlDrawCommand {
   uint32_t submesh = 0;
   uint32_t first = 0, count = 0;
   bool skinned = false, cast = false, receive = false, opaque = true;
-  float reach = 0;  ///< opaque: how far its nearest item reaches, for front-to-back order
+  float reach = 0;    ///< opaque: how far its nearest item reaches, for front-to-back order
+  int sheet = -1;     ///< a textured sheet drawn alone: its index in the view's sheets
+  bool flat = false;  ///< its vertices all light the same (a uniform sheet)
 };
 
 class GlBatcher {
@@ -58,6 +84,8 @@ class GlBatcher {
   const std::vector<uint32_t>& streamIndices() const { return streamIdx_; }
   /// Instance 0 is the identity that every stream draw reads.
   const std::vector<GlInstance>& instances() const { return instances_; }
+  /// The view's opaque sheets.
+  const std::vector<GlSheet>& sheets() const { return sheets_; }
   /// Whether a command draws skinned instances (they read the view's bone palette).
   bool UsesBones() const;
   /// Whether an opaque command casts shadows.
@@ -65,6 +93,7 @@ class GlBatcher {
 
  private:
   void EmitOpaque(const CameraView& v, std::vector<const DrawItem*>& items);
+  void AddSheet(const DrawItem& d);
   void AddTransparent(const CameraView& v, const DrawItem& d);
   void EmitTransparent(const CameraView& v);
   GlDrawCommand NewCommand(const DrawItem& d, const GlDrawState& st, bool instanced) const;
@@ -75,6 +104,7 @@ class GlBatcher {
   std::vector<GlVertex> streamVerts_;
   std::vector<uint32_t> streamIdx_;
   std::vector<GlInstance> instances_;
+  std::vector<GlSheet> sheets_;
   // The view's transparent draws in order, and their items with the screen rectangle each covers.
   struct ScreenRect {
     float x0, y0, x1, y1;

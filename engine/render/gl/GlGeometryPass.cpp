@@ -1,8 +1,11 @@
 #include "engine/render/gl/GlGeometryPass.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/render/RenderTypes.h"
+#include "engine/render/Texture.h"
 #include "engine/render/gl/GlBatcher.h"
 #include "engine/render/gl/GlPrograms.h"
 #include "engine/render/gl/GlResources.h"
@@ -12,6 +15,120 @@
 #include "engine/render/gl/GlVertexFormat.h"
 
 namespace morvane {
+
+namespace {
+
+// A little under the sqrt(2) (a level of detail of one half) up to which the mipmapped filter
+// reads the base level: the rasteriser's per-quad estimate is allowed its rounding.
+constexpr double kBaseLevelRho = 1.25;
+// Rows between the samples of the texture's scale on screen: coarse, then fine near the limit.
+constexpr int kCoarseRows = 32, kFineRows = 4;
+
+struct DVec3 {
+  double x, y, z;
+  DVec3 operator-(const DVec3& o) const { return {x - o.x, y - o.y, z - o.z}; }
+  DVec3 operator+(const DVec3& o) const { return {x + o.x, y + o.y, z + o.z}; }
+  DVec3 operator*(double s) const { return {x * s, y * s, z * s}; }
+};
+
+double Dot(const DVec3& a, const DVec3& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+DVec3 Cross(const DVec3& a, const DVec3& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+DVec3 D(Vec3 v) {
+  return {v.x, v.y, v.z};
+}
+
+// Where a window position's ray meets the sheet's plane, in texels; false when it does not
+// between the near and far planes.
+struct SheetTexels {
+  double inv[16];
+  DVec3 origin, e1, e3, normal;
+  double g11, g13, g33, det;
+  double u0, v0, du1, dv1, du3, dv3;
+  GlPixelRect rect;
+
+  DVec3 Unproject(double nx, double ny, double nz) const {
+    const double x = inv[0] * nx + inv[4] * ny + inv[8] * nz + inv[12];
+    const double y = inv[1] * nx + inv[5] * ny + inv[9] * nz + inv[13];
+    const double z = inv[2] * nx + inv[6] * ny + inv[10] * nz + inv[14];
+    const double w = inv[3] * nx + inv[7] * ny + inv[11] * nz + inv[15];
+    return {x / w, y / w, z / w};
+  }
+
+  bool At(double wx, double wy, double& u, double& v) const {
+    const double nx = (wx - rect.x) / rect.w * 2 - 1, ny = (wy - rect.y) / rect.h * 2 - 1;
+    const DVec3 a = Unproject(nx, ny, -1), b = Unproject(nx, ny, 1);
+    const double den = Dot(normal, b - a);
+    if (!(std::fabs(den) > 1e-12)) return false;
+    const double t = Dot(normal, origin - a) / den;
+    if (!(t >= 0 && t <= 1)) return false;
+    const DVec3 r = a + (b - a) * t - origin;
+    const double r1 = Dot(r, e1), r3 = Dot(r, e3);
+    const double s = (r1 * g33 - r3 * g13) / det, q = (r3 * g11 - r1 * g13) / det;
+    u = u0 + s * du1 + q * du3;
+    v = v0 + s * dv1 + q * dv3;
+    return true;
+  }
+
+  // The texels a pixel's step across and up spans there, the longer of the two.
+  bool Rho(double wx, double wy, double& rho) const {
+    double u, v, ux, vx, uy, vy;
+    if (!At(wx, wy, u, v) || !At(wx + 1, wy, ux, vx) || !At(wx, wy + 1, uy, vy)) return false;
+    rho = std::max(std::hypot(ux - u, vx - v), std::hypot(uy - u, vy - v));
+    return std::isfinite(rho);
+  }
+};
+
+}  // namespace
+
+int MagnifiedRows(const CameraView& v, const GlSheet& sh, GlPixelRect rect) {
+  if (!sh.texture || sh.texture->width <= 0 || sh.texture->height <= 0 || rect.w <= 0 || rect.h <= 0)
+    return rect.y;
+  SheetTexels t;
+  const Mat4 inv = v.viewProjection.Inverse();
+  for (int i = 0; i < 16; ++i) t.inv[i] = inv.m[i];
+  t.rect = rect;
+  t.origin = D(sh.corner[0]);
+  t.e1 = D(sh.corner[1]) - t.origin;
+  t.e3 = D(sh.corner[3]) - t.origin;
+  t.normal = Cross(t.e1, t.e3);
+  t.g11 = Dot(t.e1, t.e1);
+  t.g13 = Dot(t.e1, t.e3);
+  t.g33 = Dot(t.e3, t.e3);
+  t.det = t.g11 * t.g33 - t.g13 * t.g13;
+  if (!(t.det > 0)) return rect.y;
+  const double tw = double(sh.texture->width) * sh.uvScale.x, th = double(sh.texture->height) * sh.uvScale.y;
+  t.u0 = sh.uv[0].x * tw;
+  t.v0 = sh.uv[0].y * th;
+  t.du1 = (sh.uv[1].x - sh.uv[0].x) * tw;
+  t.dv1 = (sh.uv[1].y - sh.uv[0].y) * th;
+  t.du3 = (sh.uv[3].x - sh.uv[0].x) * tw;
+  t.dv3 = (sh.uv[3].y - sh.uv[0].y) * th;
+  // Up from the bottom row in coarse steps while every sample of a row passes, then in fine steps
+  // from the last row that passed; the rows up to the last one that did are the band.
+  auto passes = [&](int y) {
+    const double wy = std::min(y, rect.y + rect.h - 1) + 0.5;
+    for (int k = 0; k <= 4; ++k) {
+      const double wx = rect.x + 0.5 + (rect.w - 2.0) * k / 4;
+      double rho = 0;
+      if (!t.Rho(wx, wy, rho) || rho > kBaseLevelRho) return false;
+    }
+    return true;
+  };
+  const int top = rect.y + rect.h - 1;
+  if (!passes(rect.y)) return rect.y;
+  int last = rect.y;
+  for (int step : {kCoarseRows, kFineRows}) {
+    while (last < top && passes(std::min(last + step, top))) last = std::min(last + step, top);
+    if (last == top) return rect.y + rect.h;
+  }
+  return last + 1;
+}
 
 void GlGeometryPass::Init() {
   glGenBuffers(1, &streamVbo_);
@@ -85,6 +202,12 @@ void GlGeometryPass::BeginView(const GlViewLighting& lighting, GLuint shadowMap)
   ForgetState();
 }
 
+void GlGeometryPass::SetSheets(const CameraView* view, const std::vector<GlSheet>* sheets, GlPixelRect rect) {
+  view_ = view;
+  sheets_ = sheets;
+  rect_ = rect;
+}
+
 void GlGeometryPass::ForgetState() {
   program_ = nullptr;
   state_ = nullptr;
@@ -97,13 +220,22 @@ void GlGeometryPass::EndView() {
   glBindVertexArray(0);
 }
 
-GlMeshProgram& GlGeometryPass::ProgramFor(const GlDrawCommand& c) {
+int GlGeometryPass::KeyFor(const GlDrawCommand& c) const {
   const GlDrawState& st = c.state;
   int key = st.texture ? kVariantTextured : 0;
   if (lighting_.shadows && c.receive && st.lit) key |= kVariantShadows;
   if (st.cutoff >= 0) key |= kVariantCutout;
   if (lighting_.sky && lighting_.sky->fog && st.fog) key |= kVariantFog;
-  return programs_.Mesh(key);
+  if (c.flat) key |= kVariantFlat;
+  return key;
+}
+
+void GlGeometryPass::SetDrawUniforms(GlMeshProgram& p, const GlDrawCommand& c) {
+  const GlDrawState& st = c.state;
+  glUniform4f(p.mainST, st.scale.x, st.scale.y, st.offset.x, st.offset.y);
+  glUniform1f(p.lit, st.lit ? 1.0f : 0.0f);
+  glUniform1f(p.cutoff, st.cutoff);
+  glUniform1f(p.sky.fogOpaque, st.blend == BlendMode::Opaque ? 1.0f : 0.0f);
 }
 
 void GlGeometryPass::SetViewUniforms(GlMeshProgram& p) {
@@ -124,7 +256,7 @@ void GlGeometryPass::Draw(const GlDrawCommand* first, const GlDrawCommand* last)
   for (const GlDrawCommand* it = first; it != last; ++it) {
     const GlDrawCommand& c = *it;
     const GlDrawState& st = c.state;
-    GlMeshProgram& p = ProgramFor(c);
+    GlMeshProgram& p = programs_.Mesh(KeyFor(c));
     const bool newProgram = &p != program_;
     if (newProgram) {
       glUseProgram(p.id);
@@ -138,16 +270,58 @@ void GlGeometryPass::Draw(const GlDrawCommand* first, const GlDrawCommand* last)
       glDepthMask(st.zWrite ? GL_TRUE : GL_FALSE);
       if (!state_ || st.texture != state_->texture) resources_.BindTexture3D(st.texture);
     }
-    if (newState || newProgram) {
-      glUniform4f(p.mainST, st.scale.x, st.scale.y, st.offset.x, st.offset.y);
-      glUniform1f(p.lit, st.lit ? 1.0f : 0.0f);
-      glUniform1f(p.cutoff, st.cutoff);
-      glUniform1f(p.sky.fogOpaque, st.blend == BlendMode::Opaque ? 1.0f : 0.0f);
-    }
+    if (newState || newProgram) SetDrawUniforms(p, c);
     state_ = &st;
     glUniform1f(p.skinned, c.instanced && c.skinned ? 1.0f : 0.0f);
+    if (c.sheet >= 0)
+      SubmitSheet(c, p);
+    else
+      Submit(c);
+  }
+}
+
+// A textured sheet, in bands of rows from the bottom of the view: where its texture is only
+// magnified, with the sampler without mipmaps; where the fog has not begun, with the program
+// without fog. The mipmapped sampler and the command's own program are left bound, as the state
+// expects.
+void GlGeometryPass::SubmitSheet(const GlDrawCommand& c, GlMeshProgram& p) {
+  const Texture* tex = c.state.texture;
+  if (!view_ || !sheets_ || size_t(c.sheet) >= sheets_->size() || !tex || tex->pixels.empty() ||
+      resources_.TextureFor(*tex).target) {
+    Submit(c);
+    return;
+  }
+  const GlSheet& sheet = (*sheets_)[size_t(c.sheet)];
+  const GlPixelRect r = rect_;
+  const int top = r.y + r.h;
+  const int key = KeyFor(c);
+  const int magnified = MagnifiedRows(*view_, sheet, r);
+  const int clear = (key & kVariantFog) ? FogFreeRows(*view_, *lighting_.sky, sheet, r) : r.y;
+  if (magnified <= r.y && clear <= r.y) {
+    Submit(c);
+    return;
+  }
+  int cuts[4] = {r.y, std::clamp(magnified, r.y, top), std::clamp(clear, r.y, top), top};
+  std::sort(cuts, cuts + 4);
+  GlMeshProgram* bound = &p;
+  for (int i = 0; i < 3; ++i) {
+    const int y0 = cuts[i], y1 = cuts[i + 1];
+    if (y0 >= y1) continue;
+    GlMeshProgram& use = y1 <= clear ? programs_.Mesh(key & ~kVariantFog) : p;
+    if (&use != bound) {
+      glUseProgram(use.id);
+      SetViewUniforms(use);
+      SetDrawUniforms(use, c);
+      glUniform1f(use.skinned, c.instanced && c.skinned ? 1.0f : 0.0f);
+      bound = &use;
+    }
+    glBindSampler(0, y1 <= magnified ? resources_.samplerRepeat() : resources_.samplerMip());
+    glScissor(r.x, y0, r.w, y1 - y0);
     Submit(c);
   }
+  if (bound != &p) glUseProgram(p.id);
+  glBindSampler(0, resources_.samplerMip());
+  glScissor(r.x, r.y, r.w, r.h);
 }
 
 void GlGeometryPass::Submit(const GlDrawCommand& c) {

@@ -1,8 +1,9 @@
 // Draws a view's commands. The batcher's streams, instances and (when skinned draws read it) the
 // bone palette are uploaded once per view; then each command picks its mesh program variant, sets
 // the view's uniforms on a program the first time the view uses it, applies its state when that
-// changes, and is submitted as one instanced or stream draw. The shadow pass submits the same
-// commands into its map.
+// changes, and is submitted as one instanced or stream draw (a textured sheet, the ground, in bands
+// of rows that need less of the rasteriser: see MagnifiedRows and FogFreeRows). The shadow pass
+// submits the same commands into its map.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/gl/GlApi.h"
+#include "engine/render/gl/GlSkyPass.h"
 
 namespace morvane {
 
@@ -17,9 +19,10 @@ class GlBatcher;
 class GlPrograms;
 class GlResources;
 struct GlDrawCommand;
+struct CameraView;
 struct GlDrawState;
 struct GlMeshProgram;
-struct GlSkyLook;
+struct GlSheet;
 struct RenderStats;
 
 /// What the mesh programs need to know of a view and its sun.
@@ -36,6 +39,12 @@ struct GlViewLighting {
   const GlSkyLook* sky = nullptr;
 };
 
+/// The rows of the view's rectangle, from its bottom up to the one returned (exclusive), in which
+/// every pixel of the sheet reads its texture magnified or so little minified that the mipmapped
+/// filter reads the base level alone: a sampler without mipmaps draws them the same, and a
+/// software rasteriser does it for less (no level of detail per pixel). rect.y when none.
+int MagnifiedRows(const CameraView& view, const GlSheet& sheet, GlPixelRect rect);
+
 class GlGeometryPass {
  public:
   GlGeometryPass(GlResources& resources, GlPrograms& programs, RenderStats& stats)
@@ -48,6 +57,8 @@ class GlGeometryPass {
   void Upload(const GlBatcher& batch, const std::vector<Mat4>& bones);
   /// Starts drawing a view into the bound target: binds the shadow map (0: none) and the bones.
   void BeginView(const GlViewLighting& lighting, GLuint shadowMap);
+  /// The view's sheets and its rectangle, for the draws of textured sheets; not owned.
+  void SetSheets(const CameraView* view, const std::vector<GlSheet>* sheets, GlPixelRect rect);
   /// Draws commands in order; program and state carry over from the previous call of the view.
   void Draw(const GlDrawCommand* first, const GlDrawCommand* last);
   /// Something else has bound its own program and state (the sky): set them again before drawing.
@@ -59,8 +70,10 @@ class GlGeometryPass {
   void Submit(const GlDrawCommand& c);
 
  private:
-  GlMeshProgram& ProgramFor(const GlDrawCommand& c);
+  int KeyFor(const GlDrawCommand& c) const;
   void SetViewUniforms(GlMeshProgram& p);
+  void SetDrawUniforms(GlMeshProgram& p, const GlDrawCommand& c);
+  void SubmitSheet(const GlDrawCommand& c, GlMeshProgram& p);
 
   GlResources& resources_;
   GlPrograms& programs_;
@@ -74,6 +87,9 @@ class GlGeometryPass {
   uint64_t viewStamp_ = 0;
   const GlMeshProgram* program_ = nullptr;
   const GlDrawState* state_ = nullptr;
+  const CameraView* view_ = nullptr;
+  const std::vector<GlSheet>* sheets_ = nullptr;
+  GlPixelRect rect_;
 };
 
 }  // namespace morvane

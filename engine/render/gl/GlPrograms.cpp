@@ -73,7 +73,7 @@ void GlSkyUniforms::Find(GLuint program) {
 bool GlPrograms::Init(bool es, std::string* error) {
   es_ = es;
   // The fullest variant proves the shader source; the others compile when first drawn with.
-  const bool meshOk = LinkMesh(kVariantCount - 1, error);
+  const bool meshOk = LinkMesh(kVariantFullest, error);
   shadow_.id = meshOk ? Link(glsl::Program::Shadow, es, error) : 0;
   sky_.id = shadow_.id ? Link(glsl::Program::Sky, es, error) : 0;
   ui_.id = sky_.id ? Link(glsl::Program::Ui, es, error) : 0;
@@ -113,7 +113,7 @@ GlMeshProgram& GlPrograms::Mesh(int key) {
     if (LinkMesh(key, &err)) return p;
     Log::Warning("gl: mesh shader variant: " + err);
   }
-  return mesh_[kVariantCount - 1];
+  return mesh_[kVariantFullest];
 }
 
 bool GlPrograms::LinkMesh(int key, std::string* error) {
@@ -123,6 +123,7 @@ bool GlPrograms::LinkMesh(int key, std::string* error) {
   if (key & kVariantShadows) defines.push_back("SHADOWS");
   if (key & kVariantCutout) defines.push_back("CUTOUT");
   if (key & kVariantFog) defines.push_back("FOG");
+  if (key & kVariantFlat) defines.push_back("FLAT");
   p.id = Link(glsl::Program::Mesh, es_, error, defines);
   if (!p.id) {
     p.failed = true;

@@ -13,13 +13,17 @@ namespace morvane {
 /// Texture units the programs read: the main texture, the sun's shadow map, the bone palette.
 enum GlTextureUnit : GLint { kUnitMain = 0, kUnitShadow = 1, kUnitBones = 2 };
 
-/// The mesh program's variant bits (TEXTURED, SHADOWS, CUTOUT and FOG in the shader).
+/// The mesh program's variant bits (TEXTURED, SHADOWS, CUTOUT, FOG and FLAT in the shader). FLAT
+/// is for draws whose vertices all light to one colour: it is not interpolated then. The fullest
+/// variant, linked first and standing in for any that fails, draws everything else.
 enum : int {
   kVariantTextured = 1,
   kVariantShadows = 2,
   kVariantCutout = 4,
   kVariantFog = 8,
-  kVariantCount = 16
+  kVariantFlat = 16,
+  kVariantCount = 32,
+  kVariantFullest = kVariantTextured | kVariantShadows | kVariantCutout | kVariantFog
 };
 
 /// Where a program reads the sky's look: the sky's own, and the fogged mesh variants' (the fog's

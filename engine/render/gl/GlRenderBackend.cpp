@@ -57,7 +57,7 @@ struct GlRenderBackend::Impl {
   void Shutdown();
   void DrawView(const FrameInfo& frame, const CameraView& view, int shadowMapSize, float shadowDistance);
   GLuint TargetOf(const CameraView& view);
-  bool ClearView(GLuint fbo, const CameraView& view);
+  bool ClearView(GLuint fbo, const CameraView& view, GlPixelRect& rect);
 
   RenderStats& stats;
   bool es = false;
@@ -158,8 +158,10 @@ void GlRenderBackend::Impl::DrawView(const FrameInfo& f, const CameraView& v, in
     shadow.Render(batcher.commands(), lighting.shadowMatrix, shadowMapSize);
   }
 
-  if (!ClearView(fbo, v)) return;
+  GlPixelRect rect;
+  if (!ClearView(fbo, v, rect)) return;
   geometry.BeginView(lighting, lighting.shadows ? shadow.map() : 0);
+  geometry.SetSheets(&v, &batcher.sheets(), rect);
   const std::vector<GlDrawCommand>& cmds = batcher.commands();
   const GlDrawCommand* first = cmds.data();
   const GlDrawCommand* last = first + cmds.size();
@@ -167,13 +169,21 @@ void GlRenderBackend::Impl::DrawView(const FrameInfo& f, const CameraView& v, in
       std::find_if(first, last, [](const GlDrawCommand& c) { return !c.opaque; });
   geometry.Draw(first, transparent);
   // The sky goes after the opaque draws, at the far plane: the depth test drops every covered
-  // pixel before the sky's shader runs, which is most of the screen during a round.
+  // pixel before the sky's shader runs, which is most of the screen during a round. Each dropped
+  // block of pixels still costs a software rasteriser a test, so the rows the ground covers from
+  // side to side are left out.
   if (hasSky) {
-    sky.Draw(v, look);
-    geometry.ForgetState();
+    const GlRowBand band = SkyRows(v, look, batcher.sheets(), rect);
+    if (band.y1 > band.y0) {
+      glScissor(rect.x, band.y0, rect.w, band.y1 - band.y0);
+      sky.Draw(v, look);
+      glScissor(rect.x, rect.y, rect.w, rect.h);
+      geometry.ForgetState();
+    }
   }
   geometry.Draw(transparent, last);
   geometry.EndView();
+  geometry.SetSheets(nullptr, nullptr, {});
   ++stats.cameras;
 }
 
@@ -186,14 +196,16 @@ GLuint GlRenderBackend::Impl::TargetOf(const CameraView& v) {
   return screen.framebuffer;
 }
 
-// Binds the view's target and clears its part as the camera asks; false when that part is empty.
-bool GlRenderBackend::Impl::ClearView(GLuint fbo, const CameraView& v) {
+// Binds the view's target and clears its part (in rect) as the camera asks; false when that part
+// is empty.
+bool GlRenderBackend::Impl::ClearView(GLuint fbo, const CameraView& v, GlPixelRect& rect) {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   const RectF r = v.pixelRect;
   const GLint x = static_cast<GLint>(std::lround(r.x)), y = static_cast<GLint>(std::lround(r.y));
   const GLsizei w = static_cast<GLsizei>(std::lround(r.width)),
                 h = static_cast<GLsizei>(std::lround(r.height));
   if (w <= 0 || h <= 0) return false;
+  rect = {x, y, w, h};
   glViewport(x, y, w, h);
   glEnable(GL_SCISSOR_TEST);
   glScissor(x, y, w, h);

@@ -118,7 +118,9 @@ void GlResources::Init() {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   // One mip level per pixel, not a blend of two: half the texel reads for the ground, which
-  // covers most of the screen, and no difference to see on small tiled textures.
+  // covers most of the screen, and no difference to see on small tiled textures. Up to a level of
+  // detail of one half it reads the base level as samplerRepeat_ does, which a sheet's draw counts
+  // on (MagnifiedRows).
   samplerMip_ = MakeSampler(GL_LINEAR_MIPMAP_NEAREST, GL_REPEAT);
   samplerRepeat_ = MakeSampler(GL_LINEAR, GL_REPEAT);
   samplerClamp_ = MakeSampler(GL_LINEAR, GL_CLAMP_TO_EDGE);

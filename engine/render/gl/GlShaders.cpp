@@ -39,8 +39,8 @@ mat4 ModelMatrix() {
 )";
 
 // Lighting is per vertex to keep fragments cheap on software rasterisers; only the shadow test
-// runs per fragment. Variants are compiled with TEXTURED, SHADOWS, CUTOUT and FOG defined as a draw
-// needs them, so a fragment pays only for what it uses and draws without a discard keep the early
+// runs per fragment. Variants are compiled with TEXTURED, SHADOWS, CUTOUT, FOG and FLAT defined as
+// a draw needs them, so a fragment pays only for what it uses and draws without a discard keep the early
 // depth test.
 const char* const kMeshVertex = R"(
 uniform mat4 uViewProj;
@@ -55,7 +55,11 @@ uniform vec3 uAmbient;
 #ifdef TEXTURED
 out vec2 vUv;
 #endif
+#ifdef FLAT
+flat out vec4 vBase;
+#else
 out vec4 vBase;
+#endif
 #ifdef SHADOWS
 out vec3 vSun;
 out vec3 vShadow;
@@ -104,7 +108,11 @@ const char* const kMeshFragment = R"(
 in vec2 vUv;
 uniform sampler2D uMainTex;
 #endif
+#ifdef FLAT
+flat in vec4 vBase;
+#else
 in vec4 vBase;
+#endif
 #ifdef SHADOWS
 in vec3 vSun;
 in vec3 vShadow;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/render/Material.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/render/gl/GlBatcher.h"
 #include "engine/render/gl/GlPrograms.h"
 #include "engine/render/gl/GlState.h"
 
@@ -46,7 +48,166 @@ Reach ReachOf(const CameraView& v, float edgeX, float edgeZ) {
   return r;
 }
 
+struct Clip {
+  float x, y, z, w;
+};
+
+// Keeps the part of a convex polygon where f >= 0 (f linear).
+template <typename P, typename F>
+void ClipPolygon(std::vector<P>& poly, F f, P (*lerp)(const P&, const P&, float)) {
+  if (poly.empty()) return;
+  std::vector<P> out;
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const P& a = poly[i];
+    const P& b = poly[(i + 1) % poly.size()];
+    const float fa = f(a), fb = f(b);
+    if (fa >= 0) out.push_back(a);
+    if ((fa >= 0) != (fb >= 0)) out.push_back(lerp(a, b, fa / (fa - fb)));
+  }
+  poly.swap(out);
+}
+
+Vec3 LerpPoint(const Vec3& a, const Vec3& b, float t) {
+  return a + (b - a) * t;
+}
+
+Clip LerpClip(const Clip& a, const Clip& b, float t) {
+  return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
+}
+
+// The part of a sheet where the fog's fade stays at most smoothstep(whole): within a 16-gon inside
+// that circle about the eye, and inside the edge fade's matching box.
+void ClipToFog(std::vector<Vec3>& poly, const GlSkyLook& l, float whole) {
+  if (l.fogEnd > 0) {
+    const float end = std::max(l.fogEnd, l.fogStart + 1e-3f);
+    const float inner = (l.fogStart + whole * (end - l.fogStart)) * std::cos(kPi / 16);
+    for (int k = 0; k < 16 && !poly.empty(); ++k) {
+      const float cx = std::cos(kPi * k / 8), cz = std::sin(kPi * k / 8);
+      ClipPolygon<Vec3>(
+          poly, [&](const Vec3& p) { return inner - (cx * (p.x - l.eye.x) + cz * (p.z - l.eye.z)); },
+          LerpPoint);
+    }
+  }
+  if (l.edgeX > 0) {
+    const float from = std::min(l.edgeFrom, 0.999f);
+    const float reach = from + whole * (1 - from);
+    const float hx = l.edgeX * reach, hz = l.edgeZ * reach;
+    ClipPolygon<Vec3>(
+        poly, [&](const Vec3& p) { return hx - p.x; }, LerpPoint);
+    ClipPolygon<Vec3>(
+        poly, [&](const Vec3& p) { return hx + p.x; }, LerpPoint);
+    ClipPolygon<Vec3>(
+        poly, [&](const Vec3& p) { return hz - p.z; }, LerpPoint);
+    ClipPolygon<Vec3>(
+        poly, [&](const Vec3& p) { return hz + p.z; }, LerpPoint);
+  }
+}
+
+// smoothstep(0.67) is 0.745, under the 0.758 at which the dither drops its first fragment.
+constexpr float kFogWhole = 0.67f;
+
+// Rows of a convex polygon in window coordinates covered from x0 to x1 with a margin to spare, as
+// [lo, hi] in y; lo > hi when none.
+void CoveredSpan(const std::vector<Vec2>& poly, float turn, float x0, float x1, float& lo, float& hi) {
+  constexpr float kMargin = 2;  // pixels, for the rasteriser's rounding against ours
+  lo = -1e30f;
+  hi = 1e30f;
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
+    const Vec2 e = (b - a) * turn;
+    const float len = e.Magnitude();
+    if (len < 1e-6f) continue;
+    // Inside: e.x * (y - a.y) - e.y * (x - a.x) >= margin * len, at both ends of the row.
+    for (float x : {x0, x1}) {
+      const float rhs = kMargin * len + e.y * (x - a.x);
+      if (e.x > 0)
+        lo = std::max(lo, a.y + rhs / e.x);
+      else if (e.x < 0)
+        hi = std::min(hi, a.y + rhs / e.x);
+      else if (rhs > 0)
+        lo = 1e30f, hi = -1e30f;
+    }
+  }
+}
+
 }  // namespace
+
+namespace {
+
+// The rows [first, last] of the view a polygon on the sheet's plane (the sheet's culling) covers
+// from side to side; false when none.
+bool CoveredRows(const CameraView& v, const std::vector<Vec3>& world, CullMode cull, GlPixelRect r,
+                 int& first, int& last) {
+  std::vector<Clip> clip;
+  std::vector<Vec2> screen;
+  const Mat4& m = v.viewProjection;
+  for (const Vec3& p : world)
+    clip.push_back({m.at(0, 0) * p.x + m.at(0, 1) * p.y + m.at(0, 2) * p.z + m.at(0, 3),
+                    m.at(1, 0) * p.x + m.at(1, 1) * p.y + m.at(1, 2) * p.z + m.at(1, 3),
+                    m.at(2, 0) * p.x + m.at(2, 1) * p.y + m.at(2, 2) * p.z + m.at(2, 3),
+                    m.at(3, 0) * p.x + m.at(3, 1) * p.y + m.at(3, 2) * p.z + m.at(3, 3)});
+  // In front of the near plane (and of the eye, for projections whose near plane is not).
+  ClipPolygon<Clip>(
+      clip, [](const Clip& c) { return c.z + c.w; }, LerpClip);
+  ClipPolygon<Clip>(
+      clip, [](const Clip& c) { return c.w - 1e-6f; }, LerpClip);
+  if (clip.size() < 3) return false;
+  for (const Clip& c : clip)
+    screen.push_back({r.x + (c.x / c.w * 0.5f + 0.5f) * r.w, r.y + (c.y / c.w * 0.5f + 0.5f) * r.h});
+  float area = 0;
+  for (size_t i = 0; i < screen.size(); ++i) {
+    const Vec2 a = screen[i], b = screen[(i + 1) % screen.size()];
+    area += a.x * b.y - b.x * a.y;
+  }
+  if (std::fabs(area) < 1) return false;
+  // Front faces turn clockwise on screen, against the positive (counter-clockwise) sense.
+  const bool front = area < 0;
+  if ((cull == CullMode::Back && !front) || (cull == CullMode::Front && front)) return false;
+  float lo, hi;
+  CoveredSpan(screen, area > 0 ? 1.0f : -1.0f, r.x + 0.5f, r.x + r.w - 0.5f, lo, hi);
+  // Rows whose centres lie in [lo, hi].
+  first = static_cast<int>(std::max<float>(r.y, std::ceil(lo - 0.5f)));
+  last = static_cast<int>(std::min<float>(r.y + r.h - 1, std::floor(hi - 0.5f)));
+  return first <= last;
+}
+
+}  // namespace
+
+GlRowBand SkyRows(const CameraView& v, const GlSkyLook& look, const std::vector<GlSheet>& sheets,
+                  GlPixelRect r) {
+  std::vector<std::pair<int, int>> covered;
+  std::vector<Vec3> world;
+  for (const GlSheet& s : sheets) {
+    world.assign(s.corner, s.corner + 4);
+    if (look.fog && s.fog) ClipToFog(world, look, kFogWhole);
+    int first, last;
+    if (CoveredRows(v, world, s.cull, r, first, last)) covered.push_back({first, last});
+  }
+  std::sort(covered.begin(), covered.end());
+  // The lowest and highest rows no span covers.
+  int low = r.y;
+  for (const auto& c : covered)
+    if (c.first <= low) low = std::max(low, c.second + 1);
+  int high = r.y + r.h - 1;
+  for (size_t i = covered.size(); i-- > 0;) {
+    int best = high;
+    for (const auto& c : covered)
+      if (c.first <= high && c.second >= high) best = std::min(best, c.first - 1);
+    if (best == high) break;
+    high = best;
+  }
+  if (low > high) return {r.y, r.y};
+  return {low, high + 1};
+}
+
+int FogFreeRows(const CameraView& v, const GlSkyLook& look, const GlSheet& s, GlPixelRect r) {
+  if (!look.fog || !s.fog) return r.y + r.h;
+  std::vector<Vec3> world(s.corner, s.corner + 4);
+  ClipToFog(world, look, 0);
+  int first, last;
+  if (!CoveredRows(v, world, s.cull, r, first, last) || first > r.y) return r.y;
+  return last + 1;
+}
 
 GlSkyLook GlSkyLook::Of(const Material& m, const CameraView& v, float time) {
   GlSkyLook l;

@@ -1,5 +1,6 @@
-// The sky: one full-screen triangle at the far plane, its colours from the sky material. The same
-// look gives the fog its colour, so geometry fades into the very sky behind it.
+// The sky: one full-screen triangle at the far plane, its colours from the sky material, cut by the
+// scissor to the rows the ground leaves open (SkyRows). The same look gives the fog its colour, so
+// geometry fades into the very sky behind it.
 //
 // Sky material: "_Color" (the top of the day sky), "_HorizonColor", "_GroundColor" (below the
 // horizon), "_SpaceColor", "_Blend" (0 day, 1 space with stars). Fog, by the distance from the
@@ -11,15 +12,17 @@
 // A material with "_Fog" 0 is drawn without fog (things out in space).
 #pragma once
 
-#include "engine/render/gl/GlApi.h"
+#include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/gl/GlApi.h"
 
 namespace morvane {
 
 class GlPrograms;
 class Material;
 struct CameraView;
+struct GlSheet;
 struct GlSkyUniforms;
 struct RenderStats;
 
@@ -42,6 +45,26 @@ struct GlSkyLook {
 
 /// Sets the look on the bound program (locations it lacks are skipped by GL).
 void SetSkyUniforms(const GlSkyUniforms& u, const GlSkyLook& look);
+
+/// A view's part of its target in whole pixels, origin bottom-left.
+struct GlPixelRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+/// The rows of the view's rectangle the sky may show in, as one band [y0, y1): all but the rows
+/// that sheets drawn before the sky cover from side to side (where the fog may drop a sheet's
+/// fragments, it does not count). y0 == y1 when they cover the whole view.
+struct GlRowBand {
+  int y0 = 0, y1 = 0;
+};
+GlRowBand SkyRows(const CameraView& view, const GlSkyLook& look, const std::vector<GlSheet>& sheets,
+                  GlPixelRect rect);
+
+/// The rows of the view's rectangle, from its bottom up to the one returned (exclusive), in which
+/// every pixel of the sheet lies where the fog has not begun: drawn without it they look the same,
+/// keep the early depth test and skip its sums. rect.y when none; the whole rectangle when the
+/// view or the sheet draws without fog.
+int FogFreeRows(const CameraView& view, const GlSkyLook& look, const GlSheet& sheet, GlPixelRect rect);
 
 class GlSkyPass {
  public:
