@@ -9,7 +9,15 @@ namespace morvane {
 MORVANE_REGISTER_COMPONENT(MeshRenderer);
 
 const Mesh* MeshRenderer::mesh() const {
-  auto* f = node()->GetComponent<MeshFilter>();
+  // A node's components are only ever appended, so the first filter stays the first while it is
+  // on the node and not going.
+  const Node* n = node();
+  if (auto* o = filter_.Get()) {
+    auto* f = static_cast<const MeshFilter*>(static_cast<const Component*>(o));
+    if (f->node() == n && !f->IsDestroyPending()) return f->mesh.get();
+  }
+  auto* f = n->GetComponent<MeshFilter>();
+  filter_ = f ? static_cast<const Object*>(f)->handle() : Handle{};
   return f ? f->mesh.get() : nullptr;
 }
 

@@ -324,8 +324,8 @@ Bounds ParticleSystem::bounds() const {
 void ParticleSystem::Collect(RenderCollector& out) const {
   if (particles_.empty()) return;
   const CameraView& v = out.view();
-  Mesh& m = out.Scratch();
   const size_t count = particles_.size();
+  Mesh& m = out.ScratchOfSize(count * 4, count * 6);
   // World positions once per particle, with the node's placement read once (WorldPosition's sum).
   const bool local = main.simulationSpace != ParticleSimulationSpace::World && node();
   const Vec3 origin = local ? node()->position() : Vec3{};
@@ -340,18 +340,15 @@ void ParticleSystem::Collect(RenderCollector& out) const {
   // Far ones first, so blending reads right.
   std::sort(drawOrder_.begin(), drawOrder_.end(),
             [](const DrawOrder& a, const DrawOrder& b) { return a.depth > b.depth; });
-  m.vertices.resize(count * 4);
-  m.normals.resize(count * 4);
-  m.uv.resize(count * 4);
-  m.colors.resize(count * 4);
   auto& tris = m.submeshes[0];
-  tris.resize(count * 6);
   Vec3* vert = m.vertices.data();
   Vec3* norm = m.normals.data();
   Vec2* uv = m.uv.data();
   Rgba* col = m.colors.data();
   uint32_t* tri = tris.data();
   uint32_t base = 0;
+  // The mesh's box as RecalculateBounds makes it: from the first corner, over every corner in order.
+  Vec3 mn, mx;
   for (const DrawOrder& o : drawOrder_) {
     const Particle& p = particles_[o.index];
     const Vec3 c = drawPositions_[o.index];
@@ -382,6 +379,11 @@ void ParticleSystem::Collect(RenderCollector& out) const {
     vert[1] = c + r - u;
     vert[2] = c + r + u;
     vert[3] = c - r + u;
+    if (base == 0) mn = mx = vert[0];
+    for (int k = 0; k < 4; ++k) {
+      mn = Vec3::Min(mn, vert[k]);
+      mx = Vec3::Max(mx, vert[k]);
+    }
     vert += 4;
     for (int k = 0; k < 4; ++k) {
       norm[k] = n;
@@ -406,7 +408,12 @@ void ParticleSystem::Collect(RenderCollector& out) const {
   m.uv.resize(base);
   m.colors.resize(base);
   tris.resize(base / 4 * 6);
-  m.RecalculateBounds();
+  if (base > 0) {
+    m.bounds = Bounds::FromMinMax(mn, mx);
+    m.Touch();  // as RecalculateBounds does
+  } else {
+    m.bounds = {};
+  }
   static const std::vector<MaterialRef> kDefault = {Material::Default("Particle")};
   out.AddMesh(m, Mat4::Identity(), sharedMaterials.empty() ? kDefault : sharedMaterials, sortingOrder);
 }

@@ -1,6 +1,7 @@
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
@@ -180,6 +181,30 @@ FrameInfo RenderSystem::BuildFrame(int width, int height) const {
   return f;
 }
 
+namespace {
+// Frustum::Intersects with the planes' absolute normals taken once per view instead of once per
+// box: the same sums in the same order, so the same answers.
+struct CullPlanes {
+  Vec3 normal[6], absNormal[6];
+  float d[6];
+  explicit CullPlanes(const Frustum& f) {
+    for (int i = 0; i < 6; ++i) {
+      normal[i] = f.normal[i];
+      absNormal[i] = {std::fabs(f.normal[i].x), std::fabs(f.normal[i].y), std::fabs(f.normal[i].z)};
+      d[i] = f.d[i];
+    }
+  }
+  bool Intersects(const Bounds& b) const {
+    for (int i = 0; i < 6; ++i) {
+      const Vec3 a = absNormal[i];
+      float r = b.extents.x * a.x + b.extents.y * a.y + b.extents.z * a.z;
+      if (Vec3::Dot(normal[i], b.center) + d[i] + r < 0) return false;
+    }
+    return true;
+  }
+};
+}  // namespace
+
 CameraView& RenderSystem::ViewSlot(size_t i) {
   while (views_.size() <= i) views_.push_back(std::make_unique<CameraView>());
   return *views_[i];
@@ -213,8 +238,8 @@ void RenderSystem::BuildView(const Camera& cam, int width, int height, CameraVie
   v.sky = own && own->enabled() && own->material ? own->material.get() : skyMaterial.get();
 
   CompactRenderers();
-  const Frustum frustum = Frustum::FromMatrix(v.viewProjection);
-  RenderCollector collector(v, scratch_, scratchUsed_);
+  const CullPlanes frustum(Frustum::FromMatrix(v.viewProjection));
+  RenderCollector collector(v, scratch_, scratchUsed_, sizedScratch_, sizedScratchUsed_);
   for (auto& ref : renderers_) {
     Renderer* rd = ref.Get();
     if (!rd || !rd->isActiveAndEnabled() || !cam.Sees(rd->node()->layer())) continue;
@@ -272,6 +297,7 @@ void RenderSystem::SortItems(std::vector<DrawItem>& items) {
 void RenderSystem::Render() {
   if (!renderEnabled) return;
   scratchUsed_ = 0;
+  sizedScratchUsed_ = 0;
   Compact(cameras_);
   Compact(lights_);
   const int w = scene_.screen().width, h = scene_.screen().height;
@@ -291,6 +317,7 @@ void RenderSystem::Render() {
 TextureRef RenderSystem::CaptureScreenshot(const std::vector<Camera*>& cameras, int width, int height) {
   if (width <= 0 || height <= 0) return nullptr;
   scratchUsed_ = 0;
+  sizedScratchUsed_ = 0;
   FrameInfo frame = BuildFrame(width, height);
   std::vector<const CameraView*> views;
   for (Camera* c : cameras) {
@@ -309,6 +336,7 @@ TextureRef RenderSystem::CaptureScreen(int width, int height) {
   }
   if (width <= 0 || height <= 0) return nullptr;
   scratchUsed_ = 0;
+  sizedScratchUsed_ = 0;
   FrameInfo frame = BuildFrame(width, height);
   std::vector<const CameraView*> views;
   // Cameras that draw into textures are not on the screen.

@@ -112,8 +112,8 @@ class RenderSystem : public SceneSystem {
   Random effectsRandom_{0x5eed};
   // Reused every frame so that steady frames allocate nothing.
   std::vector<std::unique_ptr<CameraView>> views_;
-  std::vector<MeshRef> scratch_;
-  size_t scratchUsed_ = 0;
+  std::vector<MeshRef> scratch_, sizedScratch_;
+  size_t scratchUsed_ = 0, sizedScratchUsed_ = 0;
   struct SortKey {
     int queue;
     int order;                // transparent: the sorting order
