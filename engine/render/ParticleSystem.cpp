@@ -136,7 +136,21 @@ void ParticleSystem::Clear() {
 }
 
 void ParticleSystem::Emit(int count) {
-  for (int i = 0; i < count; ++i) EmitOne();
+  if (count <= 0) return;
+  const EmitPlacement at = Placement();
+  for (int i = 0; i < count; ++i) EmitOne(at);
+}
+
+ParticleSystem::EmitPlacement ParticleSystem::Placement() const {
+  EmitPlacement at;
+  at.shapeScale = ShapeScale();
+  at.moveScale = MoveScale();
+  at.world = main.simulationSpace == ParticleSimulationSpace::World && node();
+  if (at.world) {
+    at.turn = node()->rotation();
+    at.origin = node()->position();
+  }
+  return at;
 }
 
 Vec3 ParticleSystem::ShapeScale() const {
@@ -211,22 +225,20 @@ void ParticleSystem::ShapeSample(Vec3& pos, Vec3& dir) {
   dir = rot * (scaledDir.SqrMagnitude() > 0 ? scaledDir : dir);
 }
 
-void ParticleSystem::EmitOne() {
+void ParticleSystem::EmitOne(const EmitPlacement& at) {
   if (static_cast<int>(particles_.size()) >= std::max(0, main.maxParticles)) return;
   Vec3 pos, dir;
   ShapeSample(pos, dir);
   Particle p;
   float speed = main.startSpeed.Draw(rng_);
-  Vec3 sShape = ShapeScale(), sMove = MoveScale();
-  p.position = Vec3::Scale(pos, sShape);
-  p.velocity = Vec3::Scale(dir * speed, sMove);
-  if (main.simulationSpace == ParticleSimulationSpace::World && node()) {
-    Quat r = node()->rotation();
-    p.position = node()->position() + r * p.position;
-    p.velocity = r * p.velocity;
+  p.position = Vec3::Scale(pos, at.shapeScale);
+  p.velocity = Vec3::Scale(dir * speed, at.moveScale);
+  if (at.world) {
+    p.position = at.origin + at.turn * p.position;
+    p.velocity = at.turn * p.velocity;
   }
   p.lifetime = std::max(1e-4f, main.startLifetime.Draw(rng_));
-  p.size = main.startSize.Draw(rng_) * MaxAbs(sMove);
+  p.size = main.startSize.Draw(rng_) * MaxAbs(at.moveScale);
   p.rotation = main.startRotation.Draw(rng_);
   p.color = main.startColor;
   particles_.push_back(p);
@@ -273,7 +285,8 @@ void ParticleSystem::Simulate(float dt) {
     if (p.age >= p.lifetime) continue;
     p.velocity += g * dt;
     p.position += p.velocity * dt;
-    particles_[w++] = p;
+    if (w != i) particles_[w] = p;
+    ++w;
   }
   particles_.resize(w);
   if (playing_) {
