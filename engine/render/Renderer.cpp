@@ -10,7 +10,7 @@ void RenderCollector::AddMesh(const Mesh& mesh, const Mat4& model, const std::ve
   for (size_t i = 0; i < mesh.submeshes.size() && i < materials.size(); ++i) {
     const Material* mat = materials[i].get();
     if (!mat || mesh.submeshes[i].empty()) continue;
-    DrawItem& d = view_.items.emplace_back();  // filled in place: an item is a matrix and more
+    DrawItem d;
     d.mesh = &mesh;
     d.submesh = static_cast<uint32_t>(i);
     d.material = mat;
@@ -24,6 +24,7 @@ void RenderCollector::AddMesh(const Mesh& mesh, const Mat4& model, const std::ve
     d.depth = depth_;
     d.castShadows = castShadows_;
     d.receiveShadows = receiveShadows_;
+    view_.items.push_back(d);
   }
 }
 
