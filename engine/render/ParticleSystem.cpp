@@ -381,8 +381,10 @@ void ParticleSystem::Collect(RenderCollector& out) const {
       u = u * (1.0f + vel.Magnitude() * lengthScale / (2 * h));
     } else {
       float a = p.rotation * kDeg2Rad;
-      r = v.right * std::cos(a) + v.up * std::sin(a);
-      u = v.up * std::cos(a) - v.right * std::sin(a);
+      // Most particles are not turned: cos and sin of either zero are exactly 1 and that zero.
+      const float ca = a == 0 ? 1.0f : std::cos(a), sa = a == 0 ? a : std::sin(a);
+      r = v.right * ca + v.up * sa;
+      u = v.up * ca - v.right * sa;
       n = -v.forward;
     }
     r = r * h;
