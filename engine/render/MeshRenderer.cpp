@@ -8,9 +8,25 @@ namespace morvane {
 
 MORVANE_REGISTER_COMPONENT(MeshRenderer);
 
-const Mesh* MeshRenderer::mesh() const {
-  auto* f = node()->GetComponent<MeshFilter>();
+namespace {
+// mesh()'s search, kept out of line so that the check of the filter found before stays small
+// enough to go inline into bounds() and Collect().
+[[gnu::noinline]] const Mesh* FindFilterMesh(const Node* n, Handle& found) {
+  auto* f = n->GetComponent<MeshFilter>();
+  found = f ? static_cast<const Object*>(f)->handle() : Handle{};
   return f ? f->mesh.get() : nullptr;
+}
+}  // namespace
+
+const Mesh* MeshRenderer::mesh() const {
+  // A node's components are only ever appended, so the first filter stays the first while it is
+  // on the node and not going.
+  const Node* n = node();
+  if (auto* o = filter_.Get()) {
+    auto* f = static_cast<const MeshFilter*>(static_cast<const Component*>(o));
+    if (f->node() == n && !f->IsDestroyPending()) return f->mesh.get();
+  }
+  return FindFilterMesh(n, filter_);
 }
 
 Bounds MeshRenderer::bounds() const {

@@ -20,6 +20,8 @@ class MeshRenderer : public Renderer {
   mutable Bounds worldBounds_, meshBounds_;
   mutable const Node* boundsNode_ = nullptr;
   mutable uint32_t boundsVersion_ = 0;
+  // The filter mesh() found last; looked up again once it is gone or no longer the node's.
+  mutable Handle filter_;
 };
 
 }  // namespace morvane

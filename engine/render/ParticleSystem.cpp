@@ -136,7 +136,21 @@ void ParticleSystem::Clear() {
 }
 
 void ParticleSystem::Emit(int count) {
-  for (int i = 0; i < count; ++i) EmitOne();
+  if (count <= 0) return;
+  const EmitPlacement at = Placement();
+  for (int i = 0; i < count; ++i) EmitOne(at);
+}
+
+ParticleSystem::EmitPlacement ParticleSystem::Placement() const {
+  EmitPlacement at;
+  at.shapeScale = ShapeScale();
+  at.moveScale = MoveScale();
+  at.world = main.simulationSpace == ParticleSimulationSpace::World && node();
+  if (at.world) {
+    at.turn = node()->rotation();
+    at.origin = node()->position();
+  }
+  return at;
 }
 
 Vec3 ParticleSystem::ShapeScale() const {
@@ -211,22 +225,20 @@ void ParticleSystem::ShapeSample(Vec3& pos, Vec3& dir) {
   dir = rot * (scaledDir.SqrMagnitude() > 0 ? scaledDir : dir);
 }
 
-void ParticleSystem::EmitOne() {
+void ParticleSystem::EmitOne(const EmitPlacement& at) {
   if (static_cast<int>(particles_.size()) >= std::max(0, main.maxParticles)) return;
   Vec3 pos, dir;
   ShapeSample(pos, dir);
   Particle p;
   float speed = main.startSpeed.Draw(rng_);
-  Vec3 sShape = ShapeScale(), sMove = MoveScale();
-  p.position = Vec3::Scale(pos, sShape);
-  p.velocity = Vec3::Scale(dir * speed, sMove);
-  if (main.simulationSpace == ParticleSimulationSpace::World && node()) {
-    Quat r = node()->rotation();
-    p.position = node()->position() + r * p.position;
-    p.velocity = r * p.velocity;
+  p.position = Vec3::Scale(pos, at.shapeScale);
+  p.velocity = Vec3::Scale(dir * speed, at.moveScale);
+  if (at.world) {
+    p.position = at.origin + at.turn * p.position;
+    p.velocity = at.turn * p.velocity;
   }
   p.lifetime = std::max(1e-4f, main.startLifetime.Draw(rng_));
-  p.size = main.startSize.Draw(rng_) * MaxAbs(sMove);
+  p.size = main.startSize.Draw(rng_) * MaxAbs(at.moveScale);
   p.rotation = main.startRotation.Draw(rng_);
   p.color = main.startColor;
   particles_.push_back(p);
@@ -273,7 +285,8 @@ void ParticleSystem::Simulate(float dt) {
     if (p.age >= p.lifetime) continue;
     p.velocity += g * dt;
     p.position += p.velocity * dt;
-    particles_[w++] = p;
+    if (w != i) particles_[w] = p;
+    ++w;
   }
   particles_.resize(w);
   if (playing_) {
@@ -324,8 +337,8 @@ Bounds ParticleSystem::bounds() const {
 void ParticleSystem::Collect(RenderCollector& out) const {
   if (particles_.empty()) return;
   const CameraView& v = out.view();
-  Mesh& m = out.Scratch();
   const size_t count = particles_.size();
+  Mesh& m = out.ScratchOfSize(count * 4, count * 6);
   // World positions once per particle, with the node's placement read once (WorldPosition's sum).
   const bool local = main.simulationSpace != ParticleSimulationSpace::World && node();
   const Vec3 origin = local ? node()->position() : Vec3{};
@@ -340,18 +353,15 @@ void ParticleSystem::Collect(RenderCollector& out) const {
   // Far ones first, so blending reads right.
   std::sort(drawOrder_.begin(), drawOrder_.end(),
             [](const DrawOrder& a, const DrawOrder& b) { return a.depth > b.depth; });
-  m.vertices.resize(count * 4);
-  m.normals.resize(count * 4);
-  m.uv.resize(count * 4);
-  m.colors.resize(count * 4);
   auto& tris = m.submeshes[0];
-  tris.resize(count * 6);
   Vec3* vert = m.vertices.data();
   Vec3* norm = m.normals.data();
   Vec2* uv = m.uv.data();
   Rgba* col = m.colors.data();
   uint32_t* tri = tris.data();
   uint32_t base = 0;
+  // The mesh's box as RecalculateBounds makes it: from the first corner, over every corner in order.
+  Vec3 mn, mx;
   for (const DrawOrder& o : drawOrder_) {
     const Particle& p = particles_[o.index];
     const Vec3 c = drawPositions_[o.index];
@@ -371,8 +381,10 @@ void ParticleSystem::Collect(RenderCollector& out) const {
       u = u * (1.0f + vel.Magnitude() * lengthScale / (2 * h));
     } else {
       float a = p.rotation * kDeg2Rad;
-      r = v.right * std::cos(a) + v.up * std::sin(a);
-      u = v.up * std::cos(a) - v.right * std::sin(a);
+      // Most particles are not turned: cos and sin of either zero are exactly 1 and that zero.
+      const float ca = a == 0 ? 1.0f : std::cos(a), sa = a == 0 ? a : std::sin(a);
+      r = v.right * ca + v.up * sa;
+      u = v.up * ca - v.right * sa;
       n = -v.forward;
     }
     r = r * h;
@@ -382,6 +394,11 @@ void ParticleSystem::Collect(RenderCollector& out) const {
     vert[1] = c + r - u;
     vert[2] = c + r + u;
     vert[3] = c - r + u;
+    if (base == 0) mn = mx = vert[0];
+    for (int k = 0; k < 4; ++k) {
+      mn = Vec3::Min(mn, vert[k]);
+      mx = Vec3::Max(mx, vert[k]);
+    }
     vert += 4;
     for (int k = 0; k < 4; ++k) {
       norm[k] = n;
@@ -406,7 +423,12 @@ void ParticleSystem::Collect(RenderCollector& out) const {
   m.uv.resize(base);
   m.colors.resize(base);
   tris.resize(base / 4 * 6);
-  m.RecalculateBounds();
+  if (base > 0) {
+    m.bounds = Bounds::FromMinMax(mn, mx);
+    m.Touch();  // as RecalculateBounds does
+  } else {
+    m.bounds = {};
+  }
   static const std::vector<MaterialRef> kDefault = {Material::Default("Particle")};
   out.AddMesh(m, Mat4::Identity(), sharedMaterials.empty() ? kDefault : sharedMaterials, sortingOrder);
 }

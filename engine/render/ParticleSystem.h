@@ -173,7 +173,15 @@ class ParticleSystem : public Renderer {
 
  private:
   void Restart();
-  void EmitOne();
+  // What every particle of one Emit reads from the node, read once for all of them.
+  struct EmitPlacement {
+    Vec3 shapeScale, moveScale;
+    bool world = false;
+    Quat turn;
+    Vec3 origin;
+  };
+  EmitPlacement Placement() const;
+  void EmitOne(const EmitPlacement& at);
   void ShapeSample(Vec3& pos, Vec3& dir);
   void EmitInterval(float t0, float t1);
   Vec3 ShapeScale() const;

@@ -1,6 +1,8 @@
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
@@ -180,6 +182,30 @@ FrameInfo RenderSystem::BuildFrame(int width, int height) const {
   return f;
 }
 
+namespace {
+// Frustum::Intersects with the planes' absolute normals taken once per view instead of once per
+// box: the same sums in the same order, so the same answers.
+struct CullPlanes {
+  Vec3 normal[6], absNormal[6];
+  float d[6];
+  explicit CullPlanes(const Frustum& f) {
+    for (int i = 0; i < 6; ++i) {
+      normal[i] = f.normal[i];
+      absNormal[i] = {std::fabs(f.normal[i].x), std::fabs(f.normal[i].y), std::fabs(f.normal[i].z)};
+      d[i] = f.d[i];
+    }
+  }
+  bool Intersects(const Bounds& b) const {
+    for (int i = 0; i < 6; ++i) {
+      const Vec3 a = absNormal[i];
+      float r = b.extents.x * a.x + b.extents.y * a.y + b.extents.z * a.z;
+      if (Vec3::Dot(normal[i], b.center) + d[i] + r < 0) return false;
+    }
+    return true;
+  }
+};
+}  // namespace
+
 CameraView& RenderSystem::ViewSlot(size_t i) {
   while (views_.size() <= i) views_.push_back(std::make_unique<CameraView>());
   return *views_[i];
@@ -213,8 +239,8 @@ void RenderSystem::BuildView(const Camera& cam, int width, int height, CameraVie
   v.sky = own && own->enabled() && own->material ? own->material.get() : skyMaterial.get();
 
   CompactRenderers();
-  const Frustum frustum = Frustum::FromMatrix(v.viewProjection);
-  RenderCollector collector(v, scratch_, scratchUsed_);
+  const CullPlanes frustum(Frustum::FromMatrix(v.viewProjection));
+  RenderCollector collector(v, scratch_, scratchUsed_, sizedScratch_, sizedScratchUsed_);
   for (auto& ref : renderers_) {
     Renderer* rd = ref.Get();
     if (!rd || !rd->isActiveAndEnabled() || !cam.Sees(rd->node()->layer())) continue;
@@ -230,34 +256,43 @@ void RenderSystem::BuildView(const Camera& cam, int width, int height, CameraVie
 // The order of a stable sort of the items by queue, then material and mesh (opaque) or sorting
 // order and depth, farthest first (transparent). The small keys are sorted, with the item's index
 // breaking ties, and the items moved once: an item carries its matrix and is several times a key.
+// Each key is a few words compared as unsigned numbers, in the same order as the fields they hold.
+namespace {
+uint64_t Biased(int v) {
+  return static_cast<uint32_t>(v) ^ 0x80000000u;
+}
+// Farther first: greater depths give smaller words. Both zeros are the same depth, and a NaN
+// counts as 0 (it would break the sort's ordering).
+uint64_t FarFirst(float depth) {
+  float d = depth == depth ? depth : 0.0f;
+  d += 0.0f;  // -0 becomes +0
+  uint32_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  bits = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);  // ascending with the value
+  return ~bits;
+}
+}  // namespace
+
 void RenderSystem::SortItems(std::vector<DrawItem>& items) {
   keys_.resize(items.size());
   for (size_t i = 0; i < items.size(); ++i) {
     const DrawItem& d = items[i];
     SortKey& k = keys_[i];
-    k.queue = d.queue;
     k.index = static_cast<uint32_t>(i);
     if (d.queue < kQueueFirstTransparent) {
-      k.first = reinterpret_cast<uintptr_t>(d.material);
-      k.second = reinterpret_cast<uintptr_t>(d.mesh);
-      k.order = 0;
-      k.depth = 0;
+      k.w0 = Biased(d.queue) << 32;
+      k.w1 = reinterpret_cast<uintptr_t>(d.material);
+      k.w2 = reinterpret_cast<uintptr_t>(d.mesh);
     } else {
-      k.first = 0;
-      k.second = 0;
-      k.order = d.sortingOrder;
-      k.depth = d.depth == d.depth ? d.depth : 0;  // a NaN would break the sort's ordering
+      k.w0 = Biased(d.queue) << 32 | Biased(d.sortingOrder);
+      k.w1 = FarFirst(d.depth);
+      k.w2 = 0;
     }
   }
   std::sort(keys_.begin(), keys_.end(), [](const SortKey& a, const SortKey& b) {
-    if (a.queue != b.queue) return a.queue < b.queue;
-    if (a.queue < kQueueFirstTransparent) {
-      if (a.first != b.first) return a.first < b.first;
-      if (a.second != b.second) return a.second < b.second;
-    } else {
-      if (a.order != b.order) return a.order < b.order;
-      if (a.depth != b.depth) return a.depth > b.depth;
-    }
+    if (a.w0 != b.w0) return a.w0 < b.w0;
+    if (a.w1 != b.w1) return a.w1 < b.w1;
+    if (a.w2 != b.w2) return a.w2 < b.w2;
     return a.index < b.index;
   });
   bool sorted = true;
@@ -272,6 +307,7 @@ void RenderSystem::SortItems(std::vector<DrawItem>& items) {
 void RenderSystem::Render() {
   if (!renderEnabled) return;
   scratchUsed_ = 0;
+  sizedScratchUsed_ = 0;
   Compact(cameras_);
   Compact(lights_);
   const int w = scene_.screen().width, h = scene_.screen().height;
@@ -291,6 +327,7 @@ void RenderSystem::Render() {
 TextureRef RenderSystem::CaptureScreenshot(const std::vector<Camera*>& cameras, int width, int height) {
   if (width <= 0 || height <= 0) return nullptr;
   scratchUsed_ = 0;
+  sizedScratchUsed_ = 0;
   FrameInfo frame = BuildFrame(width, height);
   std::vector<const CameraView*> views;
   for (Camera* c : cameras) {
@@ -309,6 +346,7 @@ TextureRef RenderSystem::CaptureScreen(int width, int height) {
   }
   if (width <= 0 || height <= 0) return nullptr;
   scratchUsed_ = 0;
+  sizedScratchUsed_ = 0;
   FrameInfo frame = BuildFrame(width, height);
   std::vector<const CameraView*> views;
   // Cameras that draw into textures are not on the screen.

@@ -112,13 +112,12 @@ class RenderSystem : public SceneSystem {
   Random effectsRandom_{0x5eed};
   // Reused every frame so that steady frames allocate nothing.
   std::vector<std::unique_ptr<CameraView>> views_;
-  std::vector<MeshRef> scratch_;
-  size_t scratchUsed_ = 0;
+  std::vector<MeshRef> scratch_, sizedScratch_;
+  size_t scratchUsed_ = 0, sizedScratchUsed_ = 0;
+  // The order as three words compared in turn, then the index: queue and sorting order; material
+  // or depth (farthest first); mesh.
   struct SortKey {
-    int queue;
-    int order;                // transparent: the sorting order
-    uintptr_t first, second;  // opaque: material, then mesh
-    float depth;              // transparent
+    uint64_t w0, w1, w2;
     uint32_t index;
   };
   std::vector<SortKey> keys_;

@@ -34,13 +34,33 @@ uint32_t RenderCollector::AddBones(const std::vector<Mat4>& palette) {
   return offset;
 }
 
-Mesh& RenderCollector::Scratch() {
-  if (scratchUsed_ == scratch_.size()) {
-    scratch_.push_back(std::make_shared<Mesh>());
-    scratch_.back()->dynamic = true;
-    scratch_.back()->name = "Scratch";
+namespace {
+Mesh& NextScratch(std::vector<MeshRef>& scratch, size_t& used) {
+  if (used == scratch.size()) {
+    scratch.push_back(std::make_shared<Mesh>());
+    scratch.back()->dynamic = true;
+    scratch.back()->name = "Scratch";
   }
-  Mesh& m = *scratch_[scratchUsed_++];
+  return *scratch[used++];
+}
+}  // namespace
+
+Mesh& RenderCollector::ScratchOfSize(size_t vertexCount, size_t indexCount) {
+  // A pool of its own: a slot that only ever serves sized meshes keeps its sizes, so resizing it
+  // fills only what grows (the caller overwrites the rest).
+  Mesh& m = NextScratch(sized_, sizedUsed_);
+  m.vertices.resize(vertexCount);
+  m.normals.resize(vertexCount);
+  m.uv.resize(vertexCount);
+  m.colors.resize(vertexCount);
+  m.submeshes.resize(1);
+  m.submeshes[0].resize(indexCount);
+  m.Touch();
+  return m;
+}
+
+Mesh& RenderCollector::Scratch() {
+  Mesh& m = NextScratch(scratch_, scratchUsed_);
   m.vertices.clear();
   m.normals.clear();
   m.uv.clear();

@@ -22,8 +22,11 @@ struct DrawOptions {
 /// Collects the draws of one camera view; handed to Renderer::Collect.
 class RenderCollector {
  public:
-  RenderCollector(CameraView& view, std::vector<MeshRef>& scratch, size_t& scratchUsed)
-      : view_(view), scratch_(scratch), scratchUsed_(scratchUsed) {}
+  /// Scratch meshes come from two pools kept by the render system: cleared ones, and sized ones
+  /// (whose slots keep their storage and sizes from frame to frame).
+  RenderCollector(CameraView& view, std::vector<MeshRef>& scratch, size_t& scratchUsed,
+                  std::vector<MeshRef>& sized, size_t& sizedUsed)
+      : view_(view), scratch_(scratch), scratchUsed_(scratchUsed), sized_(sized), sizedUsed_(sizedUsed) {}
   const CameraView& view() const { return view_; }
   /// One draw per submesh that has a material in the same slot.
   void AddMesh(const Mesh& mesh, const Mat4& model, const std::vector<MaterialRef>& materials,
@@ -32,6 +35,9 @@ class RenderCollector {
   uint32_t AddBones(const std::vector<Mat4>& palette);
   /// A cleared dynamic mesh that lives until the frame's views are drawn.
   Mesh& Scratch();
+  /// A dynamic mesh like Scratch's with every vertex array and its one triangle list already of
+  /// the given sizes, their contents left from earlier frames: the caller writes every element.
+  Mesh& ScratchOfSize(size_t vertexCount, size_t indexCount);
   /// Set by the render system: the view depth of the current renderer's bounds centre.
   void SetDepth(float d) { depth_ = d; }
   /// Set by the render system: the current renderer's shadow flags.
@@ -44,6 +50,8 @@ class RenderCollector {
   CameraView& view_;
   std::vector<MeshRef>& scratch_;
   size_t& scratchUsed_;
+  std::vector<MeshRef>& sized_;
+  size_t& sizedUsed_;
   float depth_ = 0;
   bool castShadows_ = false, receiveShadows_ = false;
 };

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
@@ -209,6 +212,66 @@ TEST(ParticleSystem, ColourAndSizeOverLifetimeAndCameraFacingQuads) {
   Vec3 face = Vec3::Cross(quad.vertices[quad.submeshes[0][1]] - quad.vertices[quad.submeshes[0][0]],
                           quad.vertices[quad.submeshes[0][2]] - quad.vertices[quad.submeshes[0][0]]);
   EXPECT_LT(face.z, 0);  // faces the camera behind it on -Z
+}
+
+// A particle mesh holds exactly the quads of its live particles, its box that of its corners,
+// however the counts of the frame's effects grow and shrink from one frame to the next (the
+// meshes' storage is reused between frames), and an effect whose particles are all of size zero
+// draws nothing.
+TEST(ParticleSystem, ParticleMeshesHoldTheirQuadsWhateverTheCountsBefore) {
+  Scene scene;
+  Node* camNode = scene.CreateNode("Cam");
+  camNode->SetPosition({0, 0, -10});
+  auto* cam = camNode->AddComponent<Camera>();
+  ParticleSystem* a = MakeSystem(scene);
+  ParticleSystem* b = MakeSystem(scene);
+  for (ParticleSystem* ps : {a, b}) {
+    ps->shape.shapeType = ParticleShapeType::Sphere;
+    ps->main.startSize = MinMax(0.1f, 0.5f);
+    ps->node()->SetActive(true);
+  }
+  auto check = [&](const std::vector<int>& counts) {
+    CameraView v;
+    scene.System<RenderSystem>().BuildView(*cam, 0, 0, v);
+    std::vector<int> drawn;
+    for (const DrawItem& d : v.items) {
+      const Mesh& m = *d.mesh;
+      const size_t n = m.vertices.size();
+      drawn.push_back(static_cast<int>(n / 4));
+      EXPECT_EQ(n % 4, 0u);
+      EXPECT_EQ(m.normals.size(), n);
+      EXPECT_EQ(m.uv.size(), n);
+      EXPECT_EQ(m.colors.size(), n);
+      ASSERT_EQ(m.submeshes.size(), 1u);
+      EXPECT_EQ(m.submeshes[0].size(), n / 4 * 6);
+      for (uint32_t i : m.submeshes[0]) EXPECT_LT(i, n);
+      Mesh again = m;
+      again.RecalculateBounds();
+      EXPECT_EQ(m.bounds.center, again.bounds.center);
+      EXPECT_EQ(m.bounds.extents, again.bounds.extents);
+    }
+    std::sort(drawn.begin(), drawn.end());
+    EXPECT_EQ(drawn, counts);
+  };
+  a->Emit(40);
+  b->Emit(3);
+  RunFrames(scene, 1);
+  check({3, 40});
+  a->Clear();
+  a->Emit(2);
+  b->Emit(60);
+  RunFrames(scene, 1);
+  check({2, 63});
+  b->Clear();
+  b->main.startSize = 0;
+  b->Emit(10);
+  a->Emit(30);
+  RunFrames(scene, 1);
+  check({32});
+  b->main.startSize = 0.25f;
+  b->Emit(5);  // drawn among ten that are not
+  RunFrames(scene, 1);
+  check({5, 32});
 }
 
 // The Effects stage advances every enabled effect once a frame, and none that is disabled or

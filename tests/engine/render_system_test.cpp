@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <limits>
+#include <string>
+
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/mesh/Primitives.h"
@@ -155,6 +159,57 @@ TEST_F(RenderFixture, DrawsOfEqualRankKeepTheirCollectionOrder) {
   }
 }
 
+namespace {
+// Draws one cube at whatever depth and sorting order it is given, so that the order sees exact
+// values (both zeros, NaN, infinities) rather than ones made from positions.
+class DepthProbe : public Renderer {
+  MORVANE_COMPONENT(DepthProbe)
+ public:
+  float depth = 0;
+  MeshRef mesh = Primitives::Cube();
+  Bounds bounds() const override { return {node()->position(), {0.5f, 0.5f, 0.5f}}; }
+  void Collect(RenderCollector& out) const override {
+    out.SetDepth(depth);
+    out.AddMesh(*mesh, node()->localToWorld(), sharedMaterials, sortingOrder);
+  }
+};
+}  // namespace
+
+// Transparent draws go by sorting order, then farthest first; draws the depth does not tell
+// apart (both zeros, NaN counted as zero) keep their collection order.
+TEST_F(RenderFixture, TransparentDrawsSortByOrderThenDepthWithTiesInCollectionOrder) {
+  auto glass = std::make_shared<Material>("Transparent");
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float depth;
+    int order;
+  };
+  // In collection order; the expected draw order by index below.
+  const Case cases[] = {{0.0f, 0},         {-0.0f, 0},
+                        {nan, 0},          {2.5f, 0},
+                        {-3.0f, 0},        {0.0f, -1},
+                        {5.0f, 1},         {inf, 0},
+                        {-inf, 0},         {-0.0f, 0},
+                        {1e-30f, 0},       {-1e-30f, 0},
+                        {2.5f, 0},         {7.0f, -2147483647 - 1},
+                        {3.0f, 2147483647}};
+  const int expected[] = {13, 5, 7, 3, 12, 10, 0, 1, 2, 9, 11, 4, 8, 6, 14};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    Node* n = scene.CreateNode("Probe");
+    n->SetPosition({0, 0, 0});
+    auto* p = n->AddComponent<DepthProbe>();
+    p->depth = cases[i].depth;
+    p->sortingOrder = cases[i].order;
+    p->SetSharedMaterial(glass);
+    p->mesh->name = std::to_string(i);
+  }
+  CameraView v;
+  sys().BuildView(*cam, 0, 0, v);
+  ASSERT_EQ(v.items.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(expected); ++i)
+    EXPECT_EQ(v.items[i].mesh->name, std::to_string(expected[i])) << i;
+}
+
 // A mesh renderer's world box follows every change it depends on, asked before and after each:
 // its own node and a parent moving, turning or scaling, the filter taking another mesh, and the
 // mesh itself being edited.
@@ -180,6 +235,40 @@ TEST_F(RenderFixture, MeshBoundsFollowTheNodeItsParentsAndTheMesh) {
   for (Vec3& v : big->vertices) v = v + Vec3{0, 1, 0};  // edited in place
   big->RecalculateBounds();
   ExpectNear(r->bounds().center, {1, 4, 1});
+}
+
+// The mesh a renderer draws is that of the first filter on its node that is not going, through
+// a second filter, the first being destroyed (before and after the frame's end), the last going,
+// and copies of the node, which draw their own filters' meshes.
+TEST_F(RenderFixture, AMeshRendererDrawsItsNodesFirstLiveFilter) {
+  MeshRenderer* r = Cube("Box", {0, 0, 0});
+  Node* n = r->node();
+  auto* first = n->GetComponent<MeshFilter>();
+  const Mesh* cube = first->mesh.get();
+  EXPECT_EQ(r->mesh(), cube);
+  auto* second = n->AddComponent<MeshFilter>();
+  second->mesh = Primitives::Sphere();
+  EXPECT_EQ(r->mesh(), cube);
+  Node* copy = scene.Instantiate(n);
+  auto* copied = copy->GetComponent<MeshRenderer>();
+  copy->GetComponent<MeshFilter>()->mesh = Primitives::Cube();
+  EXPECT_EQ(copied->mesh(), copy->GetComponent<MeshFilter>()->mesh.get());
+  EXPECT_EQ(r->mesh(), cube);
+  scene.Destroy(first);
+  EXPECT_EQ(r->mesh(), second->mesh.get());
+  scene.FlushDestroyed();
+  EXPECT_EQ(r->mesh(), second->mesh.get());
+  CameraView v;
+  sys().BuildView(*cam, 0, 0, v);
+  int drawn = 0;
+  for (const DrawItem& d : v.items) drawn += d.mesh == second->mesh.get();
+  EXPECT_EQ(drawn, 1);
+  scene.Destroy(second);
+  EXPECT_EQ(r->mesh(), nullptr);
+  EXPECT_EQ(r->bounds().extents, Vec3{});
+  second = n->AddComponent<MeshFilter>();
+  second->mesh = Primitives::Sphere();
+  EXPECT_EQ(r->mesh(), second->mesh.get());
 }
 
 TEST_F(RenderFixture, MeshAndSpriteBoundsAreInWorldSpace) {
