@@ -324,14 +324,20 @@ TEST_F(WindowGlyphTest, WindowGlyphPagesGrowAndRestartWithoutLosingText) {
   ASSERT_TRUE(one);
   const int before = YellowIn(*one, first);
   EXPECT_GT(before, 30);
-  // Two pages at once: the array is made again with three layers, the first one copied over.
-  FillAtlasTo(window.fonts(), 3);
+  FillAtlasTo(window.fonts(), 2);
   label(second, "xyz");
+  TextureRef two = Shot();
+  ASSERT_TRUE(two);
+  EXPECT_EQ(YellowIn(*two, first), before);
+  const int added = YellowIn(*two, second);
+  EXPECT_GT(added, 30);
+  // A third page: the array is made again with three layers, the first one unchanged since the
+  // last frame but copied over all the same.
+  FillAtlasTo(window.fonts(), 3);
   TextureRef three = Shot();
   ASSERT_TRUE(three);
   EXPECT_EQ(YellowIn(*three, first), before);
-  const int added = YellowIn(*three, second);
-  EXPECT_GT(added, 30);
+  EXPECT_EQ(YellowIn(*three, second), added);
   // Past the last page the atlas starts afresh between frames, on one page again.
   FillAtlasTo(window.fonts(), FontLibrary::kMaxPages + 1);
   TextureRef restarted = Shot();
