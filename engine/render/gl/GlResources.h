@@ -1,6 +1,7 @@
 // GL objects for the assets the frames draw: meshes and textures in caches keyed by the assets'
 // backend ids, made on first use, refreshed when an asset's version moves on, and dropped once
-// unused for a while. Also the objects every pass shares: a white texture and three samplers.
+// unused for a while. Also the objects every pass shares: a white texture and three samplers, and
+// the glyph atlas's pages as the layers of one array texture.
 #pragma once
 
 #include <cstddef>
