@@ -266,6 +266,88 @@ TEST_F(WindowTest, WindowGlyphsAddedInLaterFramesShowAlongsideEarlierOnes) {
   EXPECT_EQ(yellowIn(*whole, 50, 90), bottom);
 }
 
+// Rasterises large glyphs until the atlas has the given number of pages.
+void FillAtlasTo(FontLibrary& fonts, size_t pages) {
+  for (int px = 200; fonts.pages().size() < pages && px < 512; ++px)
+    fonts.Glyph('M', px, GlyphStyle::Normal, "");
+  ASSERT_EQ(fonts.pages().size(), pages);
+}
+
+class WindowGlyphTest : public WindowTest {
+ protected:
+  static int YellowIn(const Texture& shot, RectF r) {
+    int n = 0;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.yMax()); ++y)
+      for (int x = static_cast<int>(r.x); x < static_cast<int>(r.xMax()); ++x)
+        if (Near(shot.GetPixel(x, y), {1, 1, 0, 1}, 0.1f)) ++n;
+    return n;
+  }
+};
+
+TEST_F(WindowGlyphTest, WindowTextOfTwoAtlasPagesAndPlainQuadsAreOneInterfaceCall) {
+  AddCamera(kBlue);
+  Node* canvas = AddCanvas();
+  auto label = [&](RectF r, const char* text) {
+    auto* t = AddRect(canvas, r, "Label")->AddComponent<Text>();
+    t->SetText(text);
+    t->SetFontSize(28);
+    t->SetColor({1, 1, 0, 1});
+  };
+  const RectF first{10, 250, 160, 40}, second{10, 150, 160, 40};
+  label(first, "AB");
+  ASSERT_TRUE(Shot());
+  // Large glyphs fill the first page: the second label's land on the next one.
+  FillAtlasTo(window.fonts(), 2);
+  label(second, "xyz");
+  AddRect(canvas, {10, 60, 60, 40}, "Panel")->AddComponent<Image>()->SetColor(kGreen);
+  TextureRef shot = Shot();
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(window.fonts().pages().size(), 2u);
+  EXPECT_EQ(scene.System<RenderSystem>().stats().uiBatches, 1);
+  EXPECT_GT(YellowIn(*shot, first), 30);
+  EXPECT_GT(YellowIn(*shot, second), 30);
+  EXPECT_TRUE(Near(shot->GetPixel(40, 80), kGreen));
+}
+
+TEST_F(WindowGlyphTest, WindowGlyphPagesGrowAndRestartWithoutLosingText) {
+  AddCamera(kBlue);
+  Node* canvas = AddCanvas();
+  auto label = [&](RectF r, const char* text) {
+    auto* t = AddRect(canvas, r, "Label")->AddComponent<Text>();
+    t->SetText(text);
+    t->SetFontSize(28);
+    t->SetColor({1, 1, 0, 1});
+  };
+  const RectF first{10, 250, 160, 40}, second{10, 150, 160, 40};
+  label(first, "AB");
+  TextureRef one = Shot();
+  ASSERT_TRUE(one);
+  const int before = YellowIn(*one, first);
+  EXPECT_GT(before, 30);
+  FillAtlasTo(window.fonts(), 2);
+  label(second, "xyz");
+  TextureRef two = Shot();
+  ASSERT_TRUE(two);
+  EXPECT_EQ(YellowIn(*two, first), before);
+  const int added = YellowIn(*two, second);
+  EXPECT_GT(added, 30);
+  // A third page: the array is made again with three layers, the first one unchanged since the
+  // last frame but copied over all the same.
+  FillAtlasTo(window.fonts(), 3);
+  TextureRef three = Shot();
+  ASSERT_TRUE(three);
+  EXPECT_EQ(YellowIn(*three, first), before);
+  EXPECT_EQ(YellowIn(*three, second), added);
+  // Past the last page the atlas starts afresh between frames, on one page again.
+  FillAtlasTo(window.fonts(), FontLibrary::kMaxPages + 1);
+  TextureRef restarted = Shot();
+  ASSERT_TRUE(restarted);
+  EXPECT_EQ(window.fonts().pages().size(), 1u);
+  EXPECT_EQ(YellowIn(*restarted, first), before);
+  EXPECT_EQ(YellowIn(*restarted, second), added);
+  EXPECT_EQ(scene.System<RenderSystem>().stats().uiBatches, 1);
+}
+
 TEST_F(WindowTest, WindowSkinnedMeshFollowsItsBones) {
   AddCamera(kBlue);
   // Two unit cubes, one per bone; moving the second bone moves its cube alone.

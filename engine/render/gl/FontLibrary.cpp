@@ -221,7 +221,9 @@ bool FontLibrary::Place(int w, int h, int& page, int& x, int& y) {
   constexpr int kPad = 1;
   if (w + 2 * kPad > kPageWidth || h + 2 * kPad > kPageHeight) return false;
   auto newPage = [this] {
-    auto t = std::make_shared<Texture>();
+    auto t = std::make_shared<GlyphPage>();
+    t->atlas = &pages_;
+    t->layer = static_cast<int>(pages_.size());
     t->name = "GlyphAtlas" + std::to_string(pages_.size());
     t->width = kPageWidth;
     t->height = kPageHeight;

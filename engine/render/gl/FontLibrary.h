@@ -1,7 +1,8 @@
 // Fonts for interface text: faces found through FontFiles.h (DejaVu Sans in four styles for Latin
 // text, WenQuanYi Micro Hei for CJK and anything DejaVu lacks), advances for layout, and glyphs
 // rasterised by FreeType into atlas pages. Pages are ordinary readable textures (white, coverage
-// in alpha), so any backend can draw them.
+// in alpha), so any backend can draw them; one that can keeps them all as the layers of one array
+// texture, so that text of every page and plain quads draw together.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,13 @@ struct GlyphInfo {
   int page = 0;
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   RectF uv;
+};
+
+/// An atlas page: one of the atlas's pages, all of one size and one channel.
+class GlyphPage : public Texture {
+ public:
+  const std::vector<TextureRef>* atlas = nullptr;  ///< every page, this one at index layer
+  int layer = 0;
 };
 
 class FontLibrary {

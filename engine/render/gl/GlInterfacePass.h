@@ -2,7 +2,9 @@
 // call per group of batches that share a texture, a sampler and a clip rectangle. A batch joins an
 // earlier group of its kind when nothing drawn between them overlaps it (box by box, not by a
 // group's whole extent), so that a button's image and label, then the next button's, make two
-// groups rather than one call per element. What lies wholly off the screen is left out.
+// groups rather than one call per element. The glyph atlas's pages are the layers of one array
+// texture, each vertex with its layer, so text of every page and plain quads (drawn with the
+// atlas's white block) are of one kind. What lies wholly off the screen is left out.
 #pragma once
 
 #include <cstdint>
@@ -31,9 +33,11 @@ class GlInterfacePass {
   void Draw(const UiDrawList& list, const GlScreen& screen);
 
  private:
-  // Neighbouring batches of one kind, with the screen box of their triangles.
+  // Neighbouring batches of one kind, with the screen box of their triangles. kind is the texture,
+  // or the glyph pages' list for a glyph page (texture is then the first page of the run).
   struct Run {
     const Texture* texture;
+    const void* kind;
     bool clipped, repeat;
     RectF clip, box;
     uint32_t first, count;
@@ -44,6 +48,7 @@ class GlInterfacePass {
   // that rows of a list filled out of order still share groups.
   struct Group {
     const Texture* texture;
+    const void* kind;
     bool clipped, repeat;
     RectF clip, box;
     uint32_t firstRun, lastRun;
@@ -57,13 +62,15 @@ class GlInterfacePass {
   GlResources& resources_;
   GlPrograms& programs_;
   RenderStats& stats_;
-  GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
+  GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, layerVbo_ = 0;
   // Kept between frames: the groups' storage, and what the buffers hold (an unchanged interface
   // is not uploaded again).
   std::vector<Run> runs_;
   std::vector<Group> groups_;
   std::vector<uint32_t> indices_;
+  std::vector<float> layers_;  // each vertex's glyph page (0 for others)
   std::vector<UiVertex> uploadedVertices_;
+  std::vector<float> uploadedLayers_;
   std::vector<uint32_t> uploadedIndices_;
 };
 

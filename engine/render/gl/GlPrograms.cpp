@@ -77,7 +77,8 @@ bool GlPrograms::Init(bool es, std::string* error) {
   shadow_.id = meshOk ? Link(glsl::Program::Shadow, es, error) : 0;
   sky_.id = shadow_.id ? Link(glsl::Program::Sky, es, error) : 0;
   ui_.id = sky_.id ? Link(glsl::Program::Ui, es, error) : 0;
-  if (!ui_.id) return false;
+  uiGlyphs_.id = ui_.id ? Link(glsl::Program::Ui, es, error, {"GLYPHS"}) : 0;
+  if (!uiGlyphs_.id) return false;
   auto U = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
   shadow_.viewProj = U(shadow_.id, "uViewProj");
   shadow_.skinned = U(shadow_.id, "uSkinned");
@@ -85,10 +86,13 @@ bool GlPrograms::Init(bool es, std::string* error) {
   sky_.sky.Find(sky_.id);
   ui_.screen = U(ui_.id, "uScreen");
   ui_.coverage = U(ui_.id, "uCoverage");
+  uiGlyphs_.screen = U(uiGlyphs_.id, "uScreen");
   glUseProgram(shadow_.id);
   glUniform1i(U(shadow_.id, "uBones"), kUnitBones);
   glUseProgram(ui_.id);
   glUniform1i(U(ui_.id, "uTex"), kUnitMain);
+  glUseProgram(uiGlyphs_.id);
+  glUniform1i(U(uiGlyphs_.id, "uGlyphs"), kUnitGlyphs);
   glUseProgram(0);
   return true;
 }
@@ -98,11 +102,12 @@ void GlPrograms::Shutdown() {
     if (p.id) glDeleteProgram(p.id);
     p = GlMeshProgram{};
   }
-  for (GLuint p : {shadow_.id, sky_.id, ui_.id})
+  for (GLuint p : {shadow_.id, sky_.id, ui_.id, uiGlyphs_.id})
     if (p) glDeleteProgram(p);
   shadow_ = {};
   sky_ = {};
   ui_ = {};
+  uiGlyphs_ = {};
 }
 
 GlMeshProgram& GlPrograms::Mesh(int key) {

@@ -10,8 +10,9 @@
 
 namespace morvane {
 
-/// Texture units the programs read: the main texture, the sun's shadow map, the bone palette.
-enum GlTextureUnit : GLint { kUnitMain = 0, kUnitShadow = 1, kUnitBones = 2 };
+/// Texture units the programs read: the main texture, the sun's shadow map, the bone palette, the
+/// glyph atlas's layers.
+enum GlTextureUnit : GLint { kUnitMain = 0, kUnitShadow = 1, kUnitBones = 2, kUnitGlyphs = 3 };
 
 /// The mesh program's variant bits (TEXTURED, SHADOWS, CUTOUT, FOG and FLAT in the shader). FLAT
 /// is for draws whose vertices all light to one colour: it is not interpolated then. The fullest
@@ -57,11 +58,11 @@ struct GlSkyProgram {
   GlSkyUniforms sky;
 };
 
-/// Interface triangles.
+/// Interface triangles: with a sprite's texture, or (glyphs) with the glyph atlas's layers.
 struct GlUiProgram {
   GLuint id = 0;
   GLint screen = -1;
-  GLint coverage = -1;
+  GLint coverage = -1;  ///< the sprite program's
 };
 
 class GlPrograms {
@@ -78,6 +79,7 @@ class GlPrograms {
   const GlShadowProgram& shadow() const { return shadow_; }
   const GlSkyProgram& sky() const { return sky_; }
   const GlUiProgram& ui() const { return ui_; }
+  const GlUiProgram& uiGlyphs() const { return uiGlyphs_; }
 
  private:
   bool LinkMesh(int key, std::string* error);
@@ -86,7 +88,7 @@ class GlPrograms {
   GlMeshProgram mesh_[kVariantCount];
   GlShadowProgram shadow_;
   GlSkyProgram sky_;
-  GlUiProgram ui_;
+  GlUiProgram ui_, uiGlyphs_;
 };
 
 }  // namespace morvane

@@ -132,6 +132,11 @@ void GlResources::Shutdown() {
   for (auto& [id, o] : textures_) DeleteTexture(o);
   textures_.clear();
   if (whiteTex_) glDeleteTextures(1, &whiteTex_);
+  if (layersTex_) glDeleteTextures(1, &layersTex_);
+  layersTex_ = 0;
+  layersW_ = layersH_ = 0;
+  layerIds_.clear();
+  layerVersions_.clear();
   GLuint samplers[] = {samplerMip_, samplerRepeat_, samplerClamp_};
   glDeleteSamplers(3, samplers);
   whiteTex_ = samplerMip_ = samplerRepeat_ = samplerClamp_ = 0;
@@ -264,6 +269,46 @@ GlTexture& GlResources::TextureFor(const Texture& t) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   }
   return o;
+}
+
+GLuint GlResources::LayersFor(const std::vector<std::shared_ptr<Texture>>& layers) {
+  if (layers.empty() || !layers[0]) return 0;
+  const int w = layers[0]->width, h = layers[0]->height;
+  const size_t bytes = static_cast<size_t>(w) * h;
+  if (w <= 0 || h <= 0) return 0;
+  if (!layersTex_) glGenTextures(1, &layersTex_);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, layersTex_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (layerIds_.size() != layers.size() || w != layersW_ || h != layersH_) {
+    // Storage for every layer anew: each goes up again whole below.
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_R8, w, h, static_cast<GLsizei>(layers.size()), 0, GL_RED,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 0);
+    layersW_ = w;
+    layersH_ = h;
+    layerIds_.assign(layers.size(), 0);
+    layerVersions_.assign(layers.size(), 0);
+  }
+  for (size_t i = 0; i < layers.size(); ++i) {
+    Texture& t = *layers[i];
+    if (t.width != w || t.height != h || t.channels != 1 || t.pixels.size() < bytes) continue;
+    // A texture the layer has not held yet (a fresh page after the atlas restarted, maybe at an
+    // old one's address) gets an id of its own.
+    const bool known = t.backendId != 0 && t.backendId == layerIds_[i];
+    if (known && layerVersions_[i] == t.version) continue;
+    const bool rowsOnly = known && t.changedRowsEnd > t.changedRowsBegin &&
+                          layerVersions_[i] == t.changedFromVersion && t.version == t.changedToVersion;
+    if (!known) t.backendId = NextId();
+    layerIds_[i] = t.backendId;
+    layerVersions_[i] = t.version;
+    const int y0 = rowsOnly ? std::max(0, t.changedRowsBegin) : 0;
+    const int y1 = rowsOnly ? std::min(h, t.changedRowsEnd) : h;
+    t.changedRowsBegin = t.changedRowsEnd = 0;
+    if (y1 > y0)
+      glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, y0, static_cast<GLint>(i), w, y1 - y0, 1, GL_RED,
+                      GL_UNSIGNED_BYTE, t.pixels.data() + static_cast<size_t>(y0) * w);
+  }
+  return layersTex_;
 }
 
 void GlResources::BindTexture3D(const Texture* t) {

@@ -1,10 +1,12 @@
 // GL objects for the assets the frames draw: meshes and textures in caches keyed by the assets'
 // backend ids, made on first use, refreshed when an asset's version moves on, and dropped once
-// unused for a while. Also the objects every pass shares: a white texture and three samplers.
+// unused for a while. Also the objects every pass shares: a white texture and three samplers, and
+// the glyph atlas's pages as the layers of one array texture.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -54,6 +56,10 @@ class GlResources {
   GlMesh& MeshFor(const Mesh& m);
   /// The texture's objects, made or refreshed as need be (a render target gets its framebuffer).
   GlTexture& TextureFor(const Texture& t);
+  /// The layers' array texture: one-channel textures of one size as its layers, in their order.
+  /// Made on first use, made again with every layer when their number or size changes (layers
+  /// are allocated as they come), and only the rows marked changed go up otherwise. 0 when none.
+  GLuint LayersFor(const std::vector<std::shared_ptr<Texture>>& layers);
   /// Binds a texture to the main unit for a 3D draw (white when null); readable textures get
   /// mipmaps on their first such use.
   void BindTexture3D(const Texture* t);
@@ -74,6 +80,10 @@ class GlResources {
   uint64_t frame_ = 0;
   std::unordered_map<uint32_t, GlMesh> meshes_;
   std::unordered_map<uint32_t, GlTexture> textures_;
+  // The one array texture, and which texture at which version each of its layers holds.
+  GLuint layersTex_ = 0;
+  int layersW_ = 0, layersH_ = 0;
+  std::vector<uint32_t> layerIds_, layerVersions_;
   GLuint whiteTex_ = 0;
   GLuint samplerMip_ = 0, samplerRepeat_ = 0, samplerClamp_ = 0;
 };

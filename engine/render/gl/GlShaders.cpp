@@ -268,6 +268,10 @@ void main() {
 }
 )";
 
+// Interface triangles come in two programs, so that neither pays for the other's texture: one
+// reads a sprite's texture (or a one-channel one as white with its red as alpha), the other, with
+// GLYPHS, the glyph atlas's pages as layers of one array texture, a layer per vertex (whole for a
+// triangle), so that text of every page and plain quads (the atlas's white block) draw together.
 const char* const kUiVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
@@ -275,23 +279,38 @@ layout(location = 2) in vec4 aColor;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
+#ifdef GLYPHS
+layout(location = 3) in float aLayer;
+flat out float vLayer;
+#endif
 void main() {
   gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
   vUv = aUv;
   vColor = aColor;
+#ifdef GLYPHS
+  vLayer = aLayer;
+#endif
 }
 )";
 
 const char* const kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
+layout(location = 0) out vec4 fragColor;
+#ifdef GLYPHS
+flat in float vLayer;
+uniform highp sampler2DArray uGlyphs;
+void main() {
+  fragColor = vec4(1.0, 1.0, 1.0, texture(uGlyphs, vec3(vUv, vLayer)).r) * vColor;
+}
+#else
 uniform sampler2D uTex;
 uniform float uCoverage;  // 1: a one-channel texture, white with its red as alpha
-layout(location = 0) out vec4 fragColor;
 void main() {
   vec4 t = texture(uTex, vUv);
   fragColor = (uCoverage > 0.5 ? vec4(1.0, 1.0, 1.0, t.r) : t) * vColor;
 }
+#endif
 )";
 
 }  // namespace
