@@ -275,6 +275,13 @@ void FillAtlasTo(FontLibrary& fonts, size_t pages) {
 
 class WindowGlyphTest : public WindowTest {
  protected:
+  // A yellow label, for YellowIn to find.
+  void Label(Node* canvas, RectF r, const char* text) {
+    auto* t = AddRect(canvas, r, "Label")->AddComponent<Text>();
+    t->SetText(text);
+    t->SetFontSize(28);
+    t->SetColor({1, 1, 0, 1});
+  }
   static int YellowIn(const Texture& shot, RectF r) {
     int n = 0;
     for (int y = static_cast<int>(r.y); y < static_cast<int>(r.yMax()); ++y)
@@ -287,18 +294,12 @@ class WindowGlyphTest : public WindowTest {
 TEST_F(WindowGlyphTest, WindowTextOfTwoAtlasPagesAndPlainQuadsAreOneInterfaceCall) {
   AddCamera(kBlue);
   Node* canvas = AddCanvas();
-  auto label = [&](RectF r, const char* text) {
-    auto* t = AddRect(canvas, r, "Label")->AddComponent<Text>();
-    t->SetText(text);
-    t->SetFontSize(28);
-    t->SetColor({1, 1, 0, 1});
-  };
   const RectF first{10, 250, 160, 40}, second{10, 150, 160, 40};
-  label(first, "AB");
+  Label(canvas, first, "AB");
   ASSERT_TRUE(Shot());
   // Large glyphs fill the first page: the second label's land on the next one.
   FillAtlasTo(window.fonts(), 2);
-  label(second, "xyz");
+  Label(canvas, second, "xyz");
   AddRect(canvas, {10, 60, 60, 40}, "Panel")->AddComponent<Image>()->SetColor(kGreen);
   TextureRef shot = Shot();
   ASSERT_TRUE(shot);
@@ -312,20 +313,14 @@ TEST_F(WindowGlyphTest, WindowTextOfTwoAtlasPagesAndPlainQuadsAreOneInterfaceCal
 TEST_F(WindowGlyphTest, WindowGlyphPagesGrowAndRestartWithoutLosingText) {
   AddCamera(kBlue);
   Node* canvas = AddCanvas();
-  auto label = [&](RectF r, const char* text) {
-    auto* t = AddRect(canvas, r, "Label")->AddComponent<Text>();
-    t->SetText(text);
-    t->SetFontSize(28);
-    t->SetColor({1, 1, 0, 1});
-  };
   const RectF first{10, 250, 160, 40}, second{10, 150, 160, 40};
-  label(first, "AB");
+  Label(canvas, first, "AB");
   TextureRef one = Shot();
   ASSERT_TRUE(one);
   const int before = YellowIn(*one, first);
   EXPECT_GT(before, 30);
   FillAtlasTo(window.fonts(), 2);
-  label(second, "xyz");
+  Label(canvas, second, "xyz");
   TextureRef two = Shot();
   ASSERT_TRUE(two);
   EXPECT_EQ(YellowIn(*two, first), before);
