@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 #include "common/TempFolder.h"
 #include "core/PlayerBot.h"

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <initializer_list>
+#include <nlohmann/json.hpp>
 
 #include "core/_2_GameManager.h"
 #include "player_fixture.h"

@@ -2,6 +2,7 @@
 // up to their top level, Time for its price or free once per visit, and what the levels do in play.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "core/game_fixture.h"

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "core/game_fixture.h"
 #include "engine/audio/Audio.h"
