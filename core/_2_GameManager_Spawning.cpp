@@ -5,9 +5,12 @@
 #include "ai/_2_EnemyAiData.h"
 #include "core/RefLists.h"
 #include "core/RoundAccess.h"
+#include "core/_2_DefaultMode.h"
 #include "core/_2_GameManager.h"
 #include "engine/anim/Animator.h"
+#include "engine/core/Scene.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "legacy/_1_ViceUiController.h"
 #include "progression/Goods.h"
 #include "progression/_2_PlayerData.h"
 #include "ui/_2_UnitUiData.h"
@@ -53,7 +56,60 @@ Node* SpawnRiderNode(const std::vector<Ref<_2_UnitController>>& units, const Obj
   return node;
 }
 
+// The pool's nodes a spawn may take: inactive, and not on their way out.
+size_t FreeInPool(const std::string& className, const std::string& groupName) {
+  if (!Public::Instance) return 0;
+  auto c = Public::Instance->Pool.find(className);
+  if (c == Public::Instance->Pool.end()) return 0;
+  auto g = c->second.find(groupName);
+  if (g == c->second.end()) return 0;
+  size_t n = 0;
+  for (const NodeRef& r : g->second)
+    if (Node* x = r.Get(); x && !x->IsDestroyPending() && !x->activeSelf()) ++n;
+  return n;
+}
+
 }  // namespace
+
+void _2_GameManager::PrepareRoundPieces() {
+  // A copy of a rider is some fifty nodes: this is a couple of riders, or a handful of interface
+  // pieces, a frame, a small part of a menu frame, done in well under the menu's first second.
+  constexpr size_t kNodesPerFrame = 120;
+  // Each skin is drawn about one and a half times among sixteen opponents; two of each covers most
+  // rounds, and a skin drawn more often than that is copied when it spawns, as before.
+  constexpr size_t kRidersPerSkin = 2;
+  Scene& sc = scene();
+  size_t budget = kNodesPerFrame;
+  // Tops up pool + copies of one template to want; false once this frame's budget is spent.
+  auto keep = [&](const char* className, const std::string& groupName, const Node* tmpl, size_t want) {
+    if (!tmpl) return true;
+    size_t have = FreeInPool(className, groupName) + sc.PreparedCount(tmpl);
+    for (; have < want; ++have) {
+      if (budget == 0) return false;
+      const size_t nodes = sc.PrepareInstance(tmpl);
+      if (nodes == 0) return true;  // not a template: it is copied when it spawns
+      budget -= std::min(budget, nodes);
+    }
+    return true;
+  };
+  auto* mode = dynamic_cast<_2_DefaultMode*>(Map.mode());
+  const int32_t n = mode ? round_rules::OpponentCount(round_access::Device(), mode->EnemyCount) : 0;
+  if (n <= 0) return;
+  const size_t riders = static_cast<size_t>(n);
+  // The interface pieces first: every opponent gets each of them, the player a rank strip too.
+  Node* rankStrip = _2_UiController::Instance
+                        ? _2_UiController::Instance->sundries.Get("Prefab", "RankStrip_Case")
+                        : nullptr;
+  _1_ViceUiController* vice = _1_ViceUiController::Instance;
+  if (!keep("UiObject", "RankStrip_Case", rankStrip, riders + 1)) return;
+  for (const char* piece : {"AttackRange_Case", "DataCircle_Image"})
+    if (!keep("UiObject", piece, sundries.Get("Prefab", piece), riders)) return;
+  for (const char* piece : {"Mark_Image", "NameData_Case"})
+    if (!keep("UiObject", piece, vice ? vice->sundries.Get("Prefab", piece) : nullptr, riders)) return;
+  for (const UnitGoods& skin : shop->unitGoodsGroup)
+    if (ObjectData* model = UnitDatas->GetObjectData(skin.ID))
+      if (!keep("Unit", model->Name, model->Obejct.Get(), std::min(riders, kRidersPerSkin))) return;
+}
 
 _2_UnitController* _2_GameManager::CreatUnit(const UnitGoods& unitGoods, Vec3 Position, Rgba color,
                                              const std::string& Name, bool isAddRankUi, bool isAddDataCircle,

@@ -93,6 +93,7 @@ Scene::~Scene() {
     }
   }
   tearingDown_ = true;
+  prepared_.clear();
   roots_.clear();
   templates_.clear();
   while (!systems_.empty()) systems_.pop_back();  // the last made goes first
@@ -183,9 +184,35 @@ std::unique_ptr<Node> Scene::CloneDetached(const Node* source) {
   return copy;
 }
 
+size_t Scene::PrepareInstance(const Node* source) {
+  if (!source || !source->isTemplate_ || source->scene_ != this) return 0;
+  std::unique_ptr<Node> copy = CloneDetached(source);
+  size_t nodes = 0;
+  copy->VisitPreOrder([&nodes](Node*) { ++nodes; });
+  prepared_.push_back({source->handle(), std::move(copy)});
+  return nodes;
+}
+
+size_t Scene::PreparedCount(const Node* source) const {
+  size_t n = 0;
+  for (const Prepared& p : prepared_)
+    if (source && p.source.Get() == source) ++n;
+  return n;
+}
+
+std::unique_ptr<Node> Scene::TakeOrClone(const Node* source) {
+  for (size_t i = 0; i < prepared_.size(); ++i) {
+    if (prepared_[i].source.Get() != source) continue;
+    std::unique_ptr<Node> copy = std::move(prepared_[i].copy);
+    prepared_.erase(prepared_.begin() + static_cast<std::ptrdiff_t>(i));
+    return copy;
+  }
+  return CloneDetached(source);
+}
+
 Node* Scene::Instantiate(const Node* source, Node* parent) {
   if (!source) return nullptr;
-  std::unique_ptr<Node> copy = CloneDetached(source);
+  std::unique_ptr<Node> copy = TakeOrClone(source);
   Node* raw = copy.get();
   raw->SetSceneRecursive(this, false);
   raw->parent_ = parent;
@@ -203,7 +230,7 @@ Node* Scene::Instantiate(const Node* source, Node* parent) {
 Node* Scene::Instantiate(const Node* source, Vec3 position, Quat rotation, Node* parent) {
   // Place before activation so that OnCreated and OnEnabled see the final placement.
   if (!source) return nullptr;
-  std::unique_ptr<Node> copy = CloneDetached(source);
+  std::unique_ptr<Node> copy = TakeOrClone(source);
   Node* raw = copy.get();
   raw->SetSceneRecursive(this, false);
   raw->parent_ = parent;
