@@ -75,9 +75,11 @@ void _2_GameManager::PrepareRoundPieces() {
   // A copy of a rider is some fifty nodes: this is a couple of riders, or a handful of interface
   // pieces, a frame, a small part of a menu frame, done in well under the menu's first second.
   constexpr size_t kNodesPerFrame = 120;
-  // Each skin is drawn about one and a half times among sixteen opponents; two of each covers most
-  // rounds, and a skin drawn more often than that is copied when it spawns, as before.
-  constexpr size_t kRidersPerSkin = 2;
+  // Among sixteen opponents each of the eleven skins is drawn one and a half times on average and
+  // each of the eight weapons twice, yet one skin may well come five times. Copies are made one of
+  // each model at a time, so that a start before they are all done still finds most of them; a
+  // skin or weapon drawn more often than this is copied when it spawns, as before.
+  constexpr size_t kPerModel = 5;
   Scene& sc = scene();
   size_t budget = kNodesPerFrame;
   // Tops up pool + copies of one template to want; false once this frame's budget is spent.
@@ -96,19 +98,26 @@ void _2_GameManager::PrepareRoundPieces() {
   const int32_t n = mode ? round_rules::OpponentCount(round_access::Device(), mode->EnemyCount) : 0;
   if (n <= 0) return;
   const size_t riders = static_cast<size_t>(n);
-  // The interface pieces first: every opponent gets each of them, the player a rank strip too.
+  // The interface pieces first: every opponent gets each of them; the player gets two rank strips
+  // (the round's start adds the player to the board twice, and the second strip replaces the first).
   Node* rankStrip = _2_UiController::Instance
                         ? _2_UiController::Instance->sundries.Get("Prefab", "RankStrip_Case")
                         : nullptr;
   _1_ViceUiController* vice = _1_ViceUiController::Instance;
-  if (!keep("UiObject", "RankStrip_Case", rankStrip, riders + 1)) return;
+  if (!keep("UiObject", "RankStrip_Case", rankStrip, riders + 2)) return;
   for (const char* piece : {"AttackRange_Case", "DataCircle_Image"})
     if (!keep("UiObject", piece, sundries.Get("Prefab", piece), riders)) return;
   for (const char* piece : {"Mark_Image", "NameData_Case"})
     if (!keep("UiObject", piece, vice ? vice->sundries.Get("Prefab", piece) : nullptr, riders)) return;
-  for (const UnitGoods& skin : shop->unitGoodsGroup)
-    if (ObjectData* model = UnitDatas->GetObjectData(skin.ID))
-      if (!keep("Unit", model->Name, model->Obejct.Get(), std::min(riders, kRidersPerSkin))) return;
+  const size_t perModel = std::min(riders, kPerModel);
+  for (size_t want = 1; want <= perModel; ++want) {
+    for (const UnitGoods& skin : shop->unitGoodsGroup)
+      if (ObjectData* model = UnitDatas->GetObjectData(skin.ID))
+        if (!keep("Unit", model->Name, model->Obejct.Get(), want)) return;
+    for (const WeaponGoods& weapon : shop->weaponGoodsGroup)
+      if (ObjectData* model = WeaponDatas->GetObjectData(weapon.ID))
+        if (!keep("Weapon", model->Name, model->Obejct.Get(), want)) return;
+  }
 }
 
 _2_UnitController* _2_GameManager::CreatUnit(const UnitGoods& unitGoods, Vec3 Position, Rgba color,

@@ -189,25 +189,28 @@ size_t Scene::PrepareInstance(const Node* source) {
   std::unique_ptr<Node> copy = CloneDetached(source);
   size_t nodes = 0;
   copy->VisitPreOrder([&nodes](Node*) { ++nodes; });
-  prepared_.push_back({source->handle(), std::move(copy)});
+  Prepared& p = prepared_[source];
+  if (p.source != source->handle()) p = {source->handle(), {}};
+  p.copies.push_back(std::move(copy));
   return nodes;
 }
 
 size_t Scene::PreparedCount(const Node* source) const {
-  size_t n = 0;
-  for (const Prepared& p : prepared_)
-    if (source && p.source.Get() == source) ++n;
-  return n;
+  auto it = prepared_.find(source);
+  return it != prepared_.end() && source && it->second.source == source->handle() ? it->second.copies.size()
+                                                                                  : 0;
 }
 
 std::unique_ptr<Node> Scene::TakeOrClone(const Node* source) {
-  for (size_t i = 0; i < prepared_.size(); ++i) {
-    if (prepared_[i].source.Get() != source) continue;
-    std::unique_ptr<Node> copy = std::move(prepared_[i].copy);
-    prepared_.erase(prepared_.begin() + static_cast<std::ptrdiff_t>(i));
-    return copy;
+  auto it = prepared_.find(source);
+  if (it == prepared_.end() || it->second.copies.empty()) return CloneDetached(source);
+  if (it->second.source != source->handle()) {  // copies of a template that has gone
+    prepared_.erase(it);
+    return CloneDetached(source);
   }
-  return CloneDetached(source);
+  std::unique_ptr<Node> copy = std::move(it->second.copies.back());
+  it->second.copies.pop_back();
+  return copy;
 }
 
 Node* Scene::Instantiate(const Node* source, Node* parent) {

@@ -158,10 +158,10 @@ class Scene {
   std::vector<std::unique_ptr<Node>> roots_;
   std::map<std::string, std::unique_ptr<Node>> templates_;
   struct Prepared {
-    Handle source;  // the template, checked by generation when the copy is taken
-    std::unique_ptr<Node> copy;
+    Handle source;  // the template, checked by generation: its address may come back in another node
+    std::vector<std::unique_ptr<Node>> copies;
   };
-  std::vector<Prepared> prepared_;
+  std::map<const Node*, Prepared> prepared_;
   struct SystemSlot {
     SystemKey key;
     std::unique_ptr<SceneSystem> system;
