@@ -10,6 +10,7 @@
 // renderer as a windowed game would, to see what they cost.
 //
 //   build/bench_round_bench [--rounds N] [--seed S] [--draw-lists] [--alloc-sites] [--profile-frame N]
+//                           [--profile-between N]
 //
 // --alloc-sites also lists where the steady frames allocate (call stacks through addr2line); the
 // frame times of such a run are not to be compared.
@@ -42,7 +43,8 @@
 
 // Under callgrind (--collect-atstart=no) only the frames of Gaming are collected; with
 // --profile-frame N only the Gaming frame N (counted from 0 as the slowest-frames list counts),
-// dumped on its own (callgrind.out.<pid>.1). Elsewhere a no-op.
+// dumped on its own (callgrind.out.<pid>.1); with --profile-between N the frame N between rounds
+// likewise. Elsewhere a no-op.
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #define MORVANE_PROFILE_ON() CALLGRIND_TOGGLE_COLLECT
@@ -337,7 +339,8 @@ int main(int argc, char** argv) {
   int rounds = 3;
   unsigned long long seed = 1;
   bool drawLists = false;
-  long profileFrame = -1;  // the Gaming frame callgrind collects, or -1 for all of them
+  long profileFrame = -1;    // the Gaming frame callgrind collects, or -1 for all of them
+  long profileBetween = -1;  // or the frame between rounds (counted as that list counts)
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--draw-lists") == 0) drawLists = true;
     if (std::strcmp(argv[i], "--alloc-sites") == 0) {
@@ -348,6 +351,7 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc) continue;
     if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--profile-frame") == 0) profileFrame = std::atol(argv[i + 1]);
+    if (std::strcmp(argv[i], "--profile-between") == 0) profileBetween = std::atol(argv[i + 1]);
     if (std::strcmp(argv[i], "--seed") == 0) seed = std::strtoull(argv[i + 1], nullptr, 10);
   }
   Log::SetMinLevel(LogLevel::Warning);
@@ -393,8 +397,10 @@ int main(int argc, char** argv) {
     frameTimes.Reset();
     // One frame: every frame that may turn out to be it is collected afresh, and the one that is
     // gets dumped (the frame that starts a round is not in Gaming until it has run).
-    const bool candidate = profileFrame == static_cast<long>(wallMs.size());
-    const bool profiled = profileFrame < 0 ? gaming : candidate;
+    const bool candidate =
+        profileFrame == static_cast<long>(wallMs.size()) ||
+        (profileBetween >= 0 && bootMs >= 0 && profileBetween == static_cast<long>(betweenMs.size()));
+    const bool profiled = profileFrame < 0 && profileBetween < 0 ? gaming : candidate;
     if (candidate) MORVANE_PROFILE_ZERO();
     if (profiled) MORVANE_PROFILE_ON();
     const int64_t made0 = MadeObjectCount();
@@ -412,7 +418,7 @@ int main(int argc, char** argv) {
     const uint64_t a1 = gAllocations.load(std::memory_order_relaxed);
     const uint64_t b1 = gAllocatedBytes.load(std::memory_order_relaxed);
     if (profiled) MORVANE_PROFILE_OFF();
-    if (candidate && isGaming()) MORVANE_PROFILE_DUMP();
+    if (candidate && isGaming() == (profileFrame >= 0)) MORVANE_PROFILE_DUMP();
     const bool booted = bootMs >= 0;
     if (bootMs < 0 && _2_GameManager::Instance && _2_GameManager::Instance->_gameState() == GameState::Menu)
       bootMs = MsSince(gStart);

@@ -72,9 +72,9 @@ size_t FreeInPool(const std::string& className, const std::string& groupName) {
 }  // namespace
 
 void _2_GameManager::PrepareRoundPieces() {
-  // A copy of a rider is some fifty nodes: this is a couple of riders, or a handful of interface
-  // pieces, a frame, a small part of a menu frame, done in well under the menu's first second.
-  constexpr size_t kNodesPerFrame = 120;
+  // A rider is some forty-five nodes: this is four riders, or the interface pieces of a dozen, a
+  // frame, a tenth of a millisecond or so, done in well under the menu's first half second.
+  constexpr size_t kNodesPerFrame = 200;
   // Among sixteen opponents each of the eleven skins is drawn one and a half times on average and
   // each of the eight weapons twice, yet one skin may well come five times. Copies are made one of
   // each model at a time, so that a start before they are all done still finds most of them; a

@@ -251,8 +251,9 @@ void _2_GameManager::WorkingGameState() {
       UpdateMenuAttachments();
       p->Life();
     }
-    // Not in the frame that entered the menu, which has the menu's own set-up to do.
-    if (scene().time().frameCount() > menuEnteredFrame_) PrepareRoundPieces();
+    // Not in the frame that entered the menu, which has the menu's own set-up to do, nor in the
+    // next two, whose physics takes in the scenery that set-up made.
+    if (scene().time().frameCount() > menuEnteredFrame_ + 2) PrepareRoundPieces();
   }
   if (ModeBase* mode = Map.mode()) mode->LifeGame();
 }
