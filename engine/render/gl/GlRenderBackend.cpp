@@ -48,6 +48,7 @@ struct GlRenderBackend::Impl {
   explicit Impl(RenderStats& stats)
       : stats(stats),
         resources(screen),
+        batcher(&resources),
         geometry(resources, programs, stats),
         shadow(programs, geometry),
         sky(programs, stats),
