@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/render/gl/GlApi.h"
@@ -42,6 +44,13 @@ GlViewLighting LightingOf(const FrameInfo& f, const CameraView& v, const LightIn
   return l;
 }
 
+// Whether the context's swap waits for the frame to be drawn on this thread's behalf: a software
+// rasteriser draws a frame only once it is flushed, on its own threads.
+bool SwapWaitsForTheRasteriser() {
+  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return renderer && std::strstr(renderer, "llvmpipe");
+}
+
 }  // namespace
 
 struct GlRenderBackend::Impl {
@@ -71,6 +80,7 @@ struct GlRenderBackend::Impl {
   GlSkyPass sky;
   GlInterfacePass ui;
   GlCaptureTarget capture;
+  bool deferSwaps = false;  // see DeferSwap
 };
 
 GlRenderBackend::GlRenderBackend() : impl_(std::make_unique<Impl>(stats_)) {}
@@ -85,6 +95,7 @@ bool GlRenderBackend::Init(bool es, std::string* error) {
 }
 
 void GlRenderBackend::Shutdown() {
+  pendingSwap_ = nullptr;
   if (!ready_) return;
   impl_->Shutdown();
   ready_ = false;
@@ -97,11 +108,32 @@ void GlRenderBackend::BeginFrame(const FrameInfo& frame) {
 }
 
 void GlRenderBackend::DrawCamera(const FrameInfo& frame, const CameraView& view) {
-  if (ready_) impl_->DrawView(frame, view, shadowMapSize, shadowDistance);
+  if (!ready_) return;
+  // The view's items are batched before the held-back swap, while the rasteriser still works.
+  impl_->batcher.Build(view);
+  SwapPending();
+  impl_->DrawView(frame, view, shadowMapSize, shadowDistance);
 }
 
 void GlRenderBackend::DrawOverlay(const FrameInfo&, const UiDrawList& ui) {
-  if (ready_) impl_->ui.Draw(ui, impl_->screen);
+  if (!ready_) return;
+  SwapPending();
+  impl_->ui.Draw(ui, impl_->screen);
+}
+
+bool GlRenderBackend::DeferSwap(std::function<void()> swap) {
+  if (!ready_ || !impl_->deferSwaps || !swap) return false;
+  SwapPending();
+  glFlush();  // the rasteriser starts on the frame now
+  pendingSwap_ = std::move(swap);
+  return true;
+}
+
+void GlRenderBackend::SwapPending() {
+  if (!pendingSwap_) return;
+  std::function<void()> swap = std::move(pendingSwap_);
+  pendingSwap_ = nullptr;
+  swap();
 }
 
 void GlRenderBackend::EndFrame() {
@@ -118,7 +150,10 @@ TextureRef GlRenderBackend::CaptureScreenshot(const FrameInfo& frame,
   const GlScreen screen = d.screen;
   d.screen = {d.capture.Begin(width, height), width, height};
   for (const CameraView* v : views)
-    if (v) d.DrawView(frame, *v, shadowMapSize, shadowDistance);
+    if (v) {
+      d.batcher.Build(*v);
+      d.DrawView(frame, *v, shadowMapSize, shadowDistance);
+    }
   if (ui) d.ui.Draw(*ui, d.screen);
   TextureRef out = ReadPixels(d.screen.framebuffer, false, d.es, width, height);
   d.screen = screen;
@@ -144,8 +179,8 @@ size_t GlRenderBackend::textureCount() const {
 
 void GlRenderBackend::Impl::DrawView(const FrameInfo& f, const CameraView& v, int shadowMapSize,
                                      float shadowDistance) {
+  // The caller has built the batcher for the view.
   const GLuint fbo = TargetOf(v);
-  batcher.Build(v);
   geometry.Upload(batcher, v.bones);
 
   const LightInfo* sun = SunOf(f);
@@ -236,6 +271,7 @@ bool GlRenderBackend::Impl::Init(bool isEs, std::string* error) {
   glFrontFace(GL_CW);  // front faces are clockwise on screen (left-handed meshes)
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  deferSwaps = SwapWaitsForTheRasteriser();
   if (GLenum e = glGetError(); e != GL_NO_ERROR)
     Log::Warning(Log::Format("gl: error 0x%x while setting up", e));
   return true;
