@@ -8,7 +8,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <utility>
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sched.h>
+#endif
 
 #include "engine/core/Log.h"
 #include "engine/render/gl/GlApi.h"
@@ -44,11 +49,22 @@ GlViewLighting LightingOf(const FrameInfo& f, const CameraView& v, const LightIn
   return l;
 }
 
-// Whether the context's swap waits for the frame to be drawn on this thread's behalf: a software
-// rasteriser draws a frame only once it is flushed, on its own threads.
-bool SwapWaitsForTheRasteriser() {
+// The cores this process may run on.
+int UsableCores() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+#endif
+  return static_cast<int>(std::thread::hardware_concurrency());
+}
+
+// Whether holding the swap back lets the rasteriser work beside this thread: a software
+// rasteriser's swap waits for it to draw the frame on its own threads, and with cores to spare
+// those threads can shade one frame while this one readies the next. On two cores they take both,
+// and the next frame's work would only take turns with them.
+bool SwapsGainFromBeingHeldBack() {
   const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  return renderer && std::strstr(renderer, "llvmpipe");
+  return renderer && std::strstr(renderer, "llvmpipe") && UsableCores() > 2;
 }
 
 }  // namespace
@@ -271,7 +287,7 @@ bool GlRenderBackend::Impl::Init(bool isEs, std::string* error) {
   glFrontFace(GL_CW);  // front faces are clockwise on screen (left-handed meshes)
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  deferSwaps = SwapWaitsForTheRasteriser();
+  deferSwaps = SwapsGainFromBeingHeldBack();
   if (GLenum e = glGetError(); e != GL_NO_ERROR)
     Log::Warning(Log::Format("gl: error 0x%x while setting up", e));
   return true;

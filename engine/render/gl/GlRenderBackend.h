@@ -44,8 +44,8 @@ class GlRenderBackend : public RenderBackend {
   /// At the end of a frame, offers to hold its swap (which swap does) back until the next frame
   /// first draws: a software rasteriser's swap waits for the rasteriser to finish the frame, and
   /// held back, its threads shade the frame while the next one is updated, collected and batched.
-  /// False when the swap is the caller's to do now (a GPU's swap does not wait). A swap still held
-  /// from an earlier frame that drew nothing goes first.
+  /// False when the swap is the caller's to do now (a GPU's swap does not wait; on two cores there
+  /// is none to spare). A swap still held from an earlier frame that drew nothing goes first.
   bool DeferSwap(std::function<void()> swap);
   /// Does a held-back swap now, if there is one (before anything else draws to the screen).
   void SwapPending();
