@@ -424,16 +424,24 @@ bool Window::RunFrame() {
       audio_->Tick();
     }
   } else {
+    renderer_->SwapPending();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, drawW_, drawH_);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
   }
+  const bool captured = captureNext_;
   if (captureNext_) {
     captureNext_ = false;
     lastCapture_ = renderer_->ReadScreen(drawW_, drawH_);
   }
-  SDL_GL_SwapWindow(Sdl(window_));
+  // The renderer may hold the swap back until the next frame first draws (see DeferSwap); not the
+  // first frame's, whose presenting is logged, nor one read back.
+  SDL_Window* w = Sdl(window_);
+  if (!scene_ || firstFrameMs_ < 0 || captured || !renderer_->DeferSwap([w] { SDL_GL_SwapWindow(w); })) {
+    renderer_->SwapPending();
+    SDL_GL_SwapWindow(w);
+  }
   if (scene_ && firstFrameMs_ < 0) {
     firstFrameMs_ = ProcessAgeMs();
     Log::Info(Log::Format("first frame presented after %.0f ms", firstFrameMs_));

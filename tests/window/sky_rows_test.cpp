@@ -4,6 +4,7 @@
 // reads no mipmap level but the base.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -18,7 +19,9 @@
 #include "engine/render/Texture.h"
 #include "engine/render/gl/GlBatcher.h"
 #include "engine/render/gl/GlGeometryPass.h"
+#include "engine/render/gl/GlResources.h"
 #include "engine/render/gl/GlSkyPass.h"
+#include "engine/render/gl/GlState.h"
 
 namespace morvane {
 namespace {
@@ -264,6 +267,71 @@ TEST(SkyRows, TexturedSheetsAreDrawnAloneAndFlatWhenTheirVerticesLightTheSame) {
     EXPECT_EQ(alone, c.alone ? 1 : 0);
     EXPECT_EQ(flat, c.flat ? 1 : 0);
     EXPECT_EQ(batcher.commands().size(), c.alone && c.mesh != cube ? 2u : 1u);
+  }
+}
+
+// What is found of a mesh's shape is kept with the mesh's GL resources, and found again once the mesh
+// changes (or for a copy of it, which carries its id).
+TEST(SkyRows, ASheetsShapeIsKeptUntilItsMeshChanges) {
+  auto textured = std::make_shared<Material>("Standard");
+  textured->SetMainTexture(Texture::Solid(8, 8, Rgba::White()));
+  std::shared_ptr<Mesh> plane = Primitives::Plane(10, 10, 2, 2);
+  GlScreen screen;
+  GlResources resources(screen);
+  GlBatcher batcher(&resources);
+  // Each sheet the view of the meshes finds: its mesh, how far it reaches along x, and whether
+  // its vertices light the same.
+  struct Found {
+    const Mesh* mesh;
+    float reach;
+    bool uniform;
+  };
+  auto build = [&](std::vector<const Mesh*> meshes) {
+    CameraView v = RowsView({0, 10, -10}, 40);
+    for (const Mesh* m : meshes) {
+      DrawItem d;
+      d.mesh = m;
+      d.material = textured.get();
+      v.items.push_back(d);
+    }
+    resources.BeginFrame();
+    batcher.Build(v);
+    std::vector<Found> found;
+    for (const GlSheet& s : batcher.sheets()) {
+      float reach = 0;
+      for (const Vec3& c : s.corner) reach = std::max(reach, c.x);
+      found.push_back({s.item->mesh, reach, s.uniform});
+    }
+    return found;
+  };
+  for (const char* when : {"found", "kept"}) {
+    SCOPED_TRACE(when);
+    const std::vector<Found> f = build({plane.get()});
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_FLOAT_EQ(f[0].reach, 5);
+    EXPECT_TRUE(f[0].uniform);
+  }
+
+  for (Vec3& p : plane->vertices) p.x *= 2;
+  plane->RecalculateBounds();
+  plane->colors.assign(plane->vertices.size(), Rgba::White());
+  plane->colors[3] = {1, 0, 0, 1};
+  plane->Touch();
+  std::vector<Found> f = build({plane.get()});
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_FLOAT_EQ(f[0].reach, 10) << "the mesh grew";
+  EXPECT_FALSE(f[0].uniform) << "one vertex has another colour now";
+
+  // A copy of the same version narrowed, drawn beside the original: each has its own shape.
+  Mesh narrow = *plane;
+  for (Vec3& p : narrow.vertices) p.x *= 0.5f;
+  narrow.RecalculateBounds();
+  for (bool copyFirst : {true, false}) {
+    SCOPED_TRACE(copyFirst ? "the copy first" : "the original first");
+    f = build(copyFirst ? std::vector<const Mesh*>{&narrow, plane.get()}
+                        : std::vector<const Mesh*>{plane.get(), &narrow});
+    ASSERT_EQ(f.size(), 2u);
+    for (const Found& s : f) EXPECT_FLOAT_EQ(s.reach, s.mesh == &narrow ? 5 : 10);
   }
 }
 

@@ -649,6 +649,36 @@ TEST_F(WindowTest, WindowShadowsFromDoubleSidedSheetsAndNoneOnLitTops) {
   EXPECT_NEAR(at({3, 2, 0}).r, open.r, 0.03f) << "the block's top faces the sun";
 }
 
+// Where the swap waits for a software rasteriser, the renderer holds it back until the next frame
+// first draws: each frame is swapped once, before the next one draws over it, and what a frame drew
+// is what is read back from it.
+TEST_F(WindowTest, WindowHeldBackSwapsHappenOnceBeforeTheNextFrameDraws) {
+  AddCamera(kBlue);
+  AddMesh(Primitives::Cube(1.5f), Flat(kRed), {0, 0, 0});
+  window.RunFrame();  // the first frame is swapped at once (its presenting is logged)
+  GlRenderBackend& r = window.renderer();
+  r.SwapPending();  // the window's own, if it held one back
+  int swaps = 0;
+  if (!r.DeferSwap([&] { ++swaps; })) GTEST_SKIP() << "this context's swap does not wait for the rasteriser";
+  EXPECT_EQ(swaps, 0);
+  // Held until asked for, or until something draws.
+  r.SwapPending();
+  EXPECT_EQ(swaps, 1);
+  r.SwapPending();
+  EXPECT_EQ(swaps, 1) << "once";
+  ASSERT_TRUE(r.DeferSwap([&] { ++swaps; }));
+  ASSERT_TRUE(r.DeferSwap([&] { swaps += 10; }));
+  EXPECT_EQ(swaps, 2) << "the one held before goes first";
+  window.RunFrame();
+  EXPECT_EQ(swaps, 12) << "swapped in the next frame";
+  // The window held this frame's swap back in turn; the frame after is read back as drawn.
+  TextureRef shot = Shot(1);
+  ASSERT_TRUE(shot);
+  EXPECT_TRUE(Near(shot->GetPixel(kW / 2, kH / 2), kRed));
+  EXPECT_TRUE(Near(shot->GetPixel(0, 0), kBlue));
+  EXPECT_EQ(swaps, 12);
+}
+
 TEST(WindowFirstFrame, WindowReportsWhenTheFirstFrameWasPresented) {
   std::string why;
   if (!VirtualDisplay::Ensure(&why)) GTEST_SKIP() << why;

@@ -8,6 +8,7 @@
 
 #include "engine/mesh/Mesh.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/render/gl/GlResources.h"
 #include "engine/render/gl/GlSkyPass.h"
 
 namespace morvane {
@@ -126,6 +127,13 @@ bool UniformShade(const Mesh& m, const std::vector<uint32_t>& sub) {
   return true;
 }
 
+GlSheetShape FindSheetShape(const Mesh& m, const std::vector<uint32_t>& sub) {
+  GlSheetShape s;
+  s.sheet = SheetCorners(m, sub, s.corner, s.uv, &s.affine);
+  if (s.sheet) s.uniform = UniformShade(m, sub);
+  return s;
+}
+
 }  // namespace
 
 bool SheetCorners(const Mesh& m, const std::vector<uint32_t>& sub, Vec3 corners[4], Vec2* uv, bool* affine) {
@@ -224,6 +232,7 @@ void GlBatcher::Build(const CameraView& v) {
   transparentDraws_.clear();
   transparent_.clear();
   sheets_.clear();
+  stateMaterial_ = nullptr;
   std::vector<const DrawItem*> run;
   const size_t n = v.items.size();
   size_t i = 0;
@@ -255,21 +264,41 @@ void GlBatcher::Build(const CameraView& v) {
 void GlBatcher::AddSheet(const DrawItem& d) {
   if (!MaySheet(d)) return;
   // Opaque, writing depth and without a discard.
-  const GlDrawState st = StateOf(d);
-  Vec3 corners[4];
+  const GlDrawState& st = StateFor(d);
+  if (st.blend != BlendMode::Opaque || !st.zWrite || st.cutoff >= 0) return;
+  const std::vector<uint32_t>& sub = d.mesh->submeshes[d.submesh];
+  GlSheetShape found;
+  const GlSheetShape* shape = &found;
+  if (resources_) {
+    bool fresh = false;
+    GlSheetShape& kept = resources_->SheetShapeFor(*d.mesh, d.submesh, fresh);
+    if (fresh) kept = FindSheetShape(*d.mesh, sub);
+    shape = &kept;
+  } else {
+    found = FindSheetShape(*d.mesh, sub);
+  }
+  if (!shape->sheet) return;
   GlSheet s;
-  bool affine = false;
-  if (st.blend != BlendMode::Opaque || !st.zWrite || st.cutoff >= 0 ||
-      !SheetCorners(*d.mesh, d.mesh->submeshes[d.submesh], corners, s.uv, &affine))
-    return;
-  for (int k = 0; k < 4; ++k) s.corner[k] = d.model.MultiplyPoint3x4(corners[k]);
-  if (affine) s.texture = st.texture;
-  s.uniform = UniformShade(*d.mesh, d.mesh->submeshes[d.submesh]);
+  for (int k = 0; k < 4; ++k) {
+    s.corner[k] = d.model.MultiplyPoint3x4(shape->corner[k]);
+    s.uv[k] = shape->uv[k];
+  }
+  if (shape->affine) s.texture = st.texture;
+  s.uniform = shape->uniform;
   s.uvScale = st.scale;
   s.item = &d;
   s.cull = st.cull;
   s.fog = st.fog;
   sheets_.push_back(s);
+}
+
+const GlDrawState& GlBatcher::StateFor(const DrawItem& d) {
+  if (d.material != stateMaterial_ || d.mainTexture != stateTexture_) {
+    state_ = StateOf(d);
+    stateMaterial_ = d.material;
+    stateTexture_ = d.mainTexture;
+  }
+  return state_;
 }
 
 bool GlBatcher::UsesBones() const {
@@ -302,7 +331,7 @@ void GlBatcher::EmitOpaque(const CameraView& v, std::vector<const DrawItem*>& it
   std::vector<GlDrawState> states(items.size());
   for (size_t i = 0; i < items.size(); ++i) {
     const DrawItem* d = items[i];
-    states[i] = StateOf(*d);
+    states[i] = StateFor(*d);
     int sheet = -1;
     for (size_t k = 0; k < sheets_.size() && sheet < 0; ++k)
       if (sheets_[k].item == d && sheets_[k].texture) sheet = static_cast<int>(k);
@@ -369,7 +398,7 @@ void GlBatcher::EmitOpaque(const CameraView& v, std::vector<const DrawItem*>& it
 }
 
 void GlBatcher::AddTransparent(const CameraView& v, const DrawItem& d) {
-  const GlDrawState st = StateOf(d);
+  const GlDrawState st = StateFor(d);
   const Rect r = ScreenRectOf(v, d);
   const ScreenRect rect{r.x0, r.y0, r.x1, r.y1};
   const bool instanced = !d.mesh->dynamic && d.mesh->vertices.size() > kTransparentStreamMaxVertices;
@@ -447,21 +476,63 @@ void GlBatcher::PushInstance(const DrawItem& d) {
 void GlBatcher::AppendStream(const CameraView& v, const DrawItem& d) {
   const Mesh& m = *d.mesh;
   const auto& idx = m.submeshes[d.submesh];
-  const bool skinned = Skinned(d);
   const Rgba tint = Tint(d);
+  const size_t n = m.vertices.size();
   const auto base = static_cast<uint32_t>(streamVerts_.size());
-  streamVerts_.resize(base + m.vertices.size());
-  for (size_t i = 0; i < m.vertices.size(); ++i) {
-    const Mat4* model = &d.model;
-    if (skinned) {
+  streamVerts_.resize(base + n);
+  GlVertex* out = streamVerts_.data() + base;
+  if (Skinned(d)) {
+    for (size_t i = 0; i < n; ++i) {
+      const Mat4* model = &d.model;
       uint32_t b = m.boneIndices[i];
       if (b < d.boneCount && d.boneOffset + b < v.bones.size()) model = &v.bones[d.boneOffset + b];
+      Vec3 nrm = i < m.normals.size() ? model->MultiplyVector(m.normals[i]).Normalized() : Vec3::Up();
+      FillVertex(out[i], m, i, model->MultiplyPoint3x4(m.vertices[i]), nrm, tint);
     }
-    Vec3 n = i < m.normals.size() ? model->MultiplyVector(m.normals[i]).Normalized() : Vec3::Up();
-    FillVertex(streamVerts_[base + i], m, i, model->MultiplyPoint3x4(m.vertices[i]), n, tint);
+  } else {
+    // The rigid case, which is nearly all of the stream, in one pass without calls: the same sums
+    // as Mat4's, and the colour of a mesh without colours worked out once.
+    const Mat4& t = d.model;
+    const float a00 = t.at(0, 0), a01 = t.at(0, 1), a02 = t.at(0, 2), a03 = t.at(0, 3);
+    const float a10 = t.at(1, 0), a11 = t.at(1, 1), a12 = t.at(1, 2), a13 = t.at(1, 3);
+    const float a20 = t.at(2, 0), a21 = t.at(2, 1), a22 = t.at(2, 2), a23 = t.at(2, 3);
+    const size_t normals = std::min(n, m.normals.size()), uvs = std::min(n, m.uv.size());
+    const size_t bones = std::min(n, m.boneIndices.size());
+    const bool colors = !m.colors.empty();
+    GlVertex white{};
+    if (!colors) FillVertex(white, m, n, {}, {}, tint);  // past the colours: white times tint
+    for (size_t i = 0; i < n; ++i) {
+      GlVertex& o = out[i];
+      const Vec3 p = m.vertices[i];
+      o.pos[0] = a00 * p.x + a01 * p.y + a02 * p.z + a03;
+      o.pos[1] = a10 * p.x + a11 * p.y + a12 * p.z + a13;
+      o.pos[2] = a20 * p.x + a21 * p.y + a22 * p.z + a23;
+      Vec3 nrm = Vec3::Up();
+      if (i < normals) {
+        const Vec3 q = m.normals[i];
+        nrm = Vec3{a00 * q.x + a01 * q.y + a02 * q.z, a10 * q.x + a11 * q.y + a12 * q.z,
+                   a20 * q.x + a21 * q.y + a22 * q.z}
+                  .Normalized();
+      }
+      o.normal[0] = nrm.x;
+      o.normal[1] = nrm.y;
+      o.normal[2] = nrm.z;
+      const Vec2 uv = i < uvs ? m.uv[i] : Vec2{};
+      o.uv[0] = uv.x;
+      o.uv[1] = uv.y;
+      if (colors) {
+        FillVertex(o, m, i, {o.pos[0], o.pos[1], o.pos[2]}, nrm, tint);
+        continue;
+      }
+      std::memcpy(o.color, white.color, sizeof(o.color));
+      o.bone = i < bones ? static_cast<float>(m.boneIndices[i]) : 0.0f;
+    }
   }
-  const auto count = static_cast<uint32_t>(m.vertices.size());
-  for (uint32_t k : idx) streamIdx_.push_back(base + (k < count ? k : 0));
+  const auto count = static_cast<uint32_t>(n);
+  const size_t first = streamIdx_.size();
+  streamIdx_.resize(first + idx.size());
+  uint32_t* to = streamIdx_.data() + first;
+  for (size_t k = 0; k < idx.size(); ++k) to[k] = base + (idx[k] < count ? idx[k] : 0);
 }
 
 }  // namespace morvane

@@ -14,6 +14,7 @@
 
 namespace morvane {
 
+class GlResources;
 class Mesh;
 struct CameraView;
 struct DrawItem;
@@ -75,6 +76,10 @@ struct GlDrawCommand {
 
 class GlBatcher {
  public:
+  /// resources: where what is found of a mesh's shape is kept while the mesh is unchanged; without
+  /// them it is worked out again in every view.
+  explicit GlBatcher(GlResources* resources = nullptr) : resources_(resources) {}
+
   /// Replaces the commands and streams with those of a view.
   void Build(const CameraView& view);
 
@@ -99,7 +104,13 @@ class GlBatcher {
   GlDrawCommand NewCommand(const DrawItem& d, const GlDrawState& st, bool instanced) const;
   void PushInstance(const DrawItem& d);
   void AppendStream(const CameraView& v, const DrawItem& d);
+  const GlDrawState& StateFor(const DrawItem& d);
 
+  GlResources* resources_;
+  // The last item's state: runs of items share a material, and a state takes string look-ups.
+  const Material* stateMaterial_ = nullptr;
+  const Texture* stateTexture_ = nullptr;
+  GlDrawState state_;
   std::vector<GlDrawCommand> cmds_;
   std::vector<GlVertex> streamVerts_;
   std::vector<uint32_t> streamIdx_;

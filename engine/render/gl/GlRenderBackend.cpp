@@ -7,6 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <thread>
+#include <utility>
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sched.h>
+#endif
 
 #include "engine/core/Log.h"
 #include "engine/render/gl/GlApi.h"
@@ -42,12 +49,31 @@ GlViewLighting LightingOf(const FrameInfo& f, const CameraView& v, const LightIn
   return l;
 }
 
+// The cores this process may run on.
+int UsableCores() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+#endif
+  return static_cast<int>(std::thread::hardware_concurrency());
+}
+
+// Whether holding the swap back lets the rasteriser work beside this thread: a software
+// rasteriser's swap waits for it to draw the frame on its own threads, and with cores to spare
+// those threads can shade one frame while this one readies the next. On two cores they take both,
+// and the next frame's work would only take turns with them.
+bool SwapsGainFromBeingHeldBack() {
+  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return renderer && std::strstr(renderer, "llvmpipe") && UsableCores() > 2;
+}
+
 }  // namespace
 
 struct GlRenderBackend::Impl {
   explicit Impl(RenderStats& stats)
       : stats(stats),
         resources(screen),
+        batcher(&resources),
         geometry(resources, programs, stats),
         shadow(programs, geometry),
         sky(programs, stats),
@@ -70,6 +96,7 @@ struct GlRenderBackend::Impl {
   GlSkyPass sky;
   GlInterfacePass ui;
   GlCaptureTarget capture;
+  bool deferSwaps = false;  // see DeferSwap
 };
 
 GlRenderBackend::GlRenderBackend() : impl_(std::make_unique<Impl>(stats_)) {}
@@ -84,6 +111,7 @@ bool GlRenderBackend::Init(bool es, std::string* error) {
 }
 
 void GlRenderBackend::Shutdown() {
+  pendingSwap_ = nullptr;
   if (!ready_) return;
   impl_->Shutdown();
   ready_ = false;
@@ -96,11 +124,32 @@ void GlRenderBackend::BeginFrame(const FrameInfo& frame) {
 }
 
 void GlRenderBackend::DrawCamera(const FrameInfo& frame, const CameraView& view) {
-  if (ready_) impl_->DrawView(frame, view, shadowMapSize, shadowDistance);
+  if (!ready_) return;
+  // The view's items are batched before the held-back swap, while the rasteriser still works.
+  impl_->batcher.Build(view);
+  SwapPending();
+  impl_->DrawView(frame, view, shadowMapSize, shadowDistance);
 }
 
 void GlRenderBackend::DrawOverlay(const FrameInfo&, const UiDrawList& ui) {
-  if (ready_) impl_->ui.Draw(ui, impl_->screen);
+  if (!ready_) return;
+  SwapPending();
+  impl_->ui.Draw(ui, impl_->screen);
+}
+
+bool GlRenderBackend::DeferSwap(std::function<void()> swap) {
+  if (!ready_ || !impl_->deferSwaps || !swap) return false;
+  SwapPending();
+  glFlush();  // the rasteriser starts on the frame now
+  pendingSwap_ = std::move(swap);
+  return true;
+}
+
+void GlRenderBackend::SwapPending() {
+  if (!pendingSwap_) return;
+  std::function<void()> swap = std::move(pendingSwap_);
+  pendingSwap_ = nullptr;
+  swap();
 }
 
 void GlRenderBackend::EndFrame() {
@@ -117,7 +166,10 @@ TextureRef GlRenderBackend::CaptureScreenshot(const FrameInfo& frame,
   const GlScreen screen = d.screen;
   d.screen = {d.capture.Begin(width, height), width, height};
   for (const CameraView* v : views)
-    if (v) d.DrawView(frame, *v, shadowMapSize, shadowDistance);
+    if (v) {
+      d.batcher.Build(*v);
+      d.DrawView(frame, *v, shadowMapSize, shadowDistance);
+    }
   if (ui) d.ui.Draw(*ui, d.screen);
   TextureRef out = ReadPixels(d.screen.framebuffer, false, d.es, width, height);
   d.screen = screen;
@@ -143,8 +195,8 @@ size_t GlRenderBackend::textureCount() const {
 
 void GlRenderBackend::Impl::DrawView(const FrameInfo& f, const CameraView& v, int shadowMapSize,
                                      float shadowDistance) {
+  // The caller has built the batcher for the view.
   const GLuint fbo = TargetOf(v);
-  batcher.Build(v);
   geometry.Upload(batcher, v.bones);
 
   const LightInfo* sun = SunOf(f);
@@ -235,6 +287,7 @@ bool GlRenderBackend::Impl::Init(bool isEs, std::string* error) {
   glFrontFace(GL_CW);  // front faces are clockwise on screen (left-handed meshes)
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  deferSwaps = SwapsGainFromBeingHeldBack();
   if (GLenum e = glGetError(); e != GL_NO_ERROR)
     Log::Warning(Log::Format("gl: error 0x%x while setting up", e));
   return true;

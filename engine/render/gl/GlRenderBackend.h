@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,15 @@ class GlRenderBackend : public RenderBackend {
   /// The default framebuffer's back buffer as a readable texture (call before the swap).
   TextureRef ReadScreen(int width, int height);
 
+  /// At the end of a frame, offers to hold its swap (which swap does) back until the next frame
+  /// first draws: a software rasteriser's swap waits for the rasteriser to finish the frame, and
+  /// held back, its threads shade the frame while the next one is updated, collected and batched.
+  /// False when the swap is the caller's to do now (a GPU's swap does not wait; on two cores there
+  /// is none to spare). A swap still held from an earlier frame that drew nothing goes first.
+  bool DeferSwap(std::function<void()> swap);
+  /// Does a held-back swap now, if there is one (before anything else draws to the screen).
+  void SwapPending();
+
   /// Sun shadows: the shadow map's size (0 turns them off) and how far from the camera they reach.
   int shadowMapSize = 1024;
   float shadowDistance = 45.0f;
@@ -52,6 +62,7 @@ class GlRenderBackend : public RenderBackend {
   struct Impl;
   std::unique_ptr<Impl> impl_;
   bool ready_ = false;
+  std::function<void()> pendingSwap_;
 };
 
 }  // namespace morvane

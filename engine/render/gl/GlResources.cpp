@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #if defined(__GLIBC__)
@@ -131,6 +132,7 @@ void GlResources::Shutdown() {
   meshes_.clear();
   for (auto& [id, o] : textures_) DeleteTexture(o);
   textures_.clear();
+  shapes_.clear();
   if (whiteTex_) glDeleteTextures(1, &whiteTex_);
   if (layersTex_) glDeleteTextures(1, &layersTex_);
   layersTex_ = 0;
@@ -169,6 +171,28 @@ void GlResources::Evict() {
       ++it;
     }
   }
+  for (auto it = shapes_.begin(); it != shapes_.end();)
+    it = it->second.lastUse + kEvictAfterFrames < frame_ ? shapes_.erase(it) : std::next(it);
+}
+
+GlSheetShape& GlResources::SheetShapeFor(const Mesh& m, uint32_t submesh, bool& fresh) {
+  // A new mesh, or a copy still carrying its source's id, gets an id of its own (as in MeshFor).
+  if (m.backendId == 0) const_cast<Mesh&>(m).backendId = NextId();
+  auto it = shapes_.find(uint64_t(m.backendId) << 32 | submesh);
+  if (it != shapes_.end() && it->second.owner != &m) {
+    const_cast<Mesh&>(m).backendId = NextId();
+    it = shapes_.end();
+  }
+  if (it == shapes_.end()) it = shapes_.emplace(uint64_t(m.backendId) << 32 | submesh, ShapeSlot{}).first;
+  ShapeSlot& s = it->second;
+  s.lastUse = frame_;
+  fresh = s.owner != &m || s.version != m.version;
+  if (fresh) {
+    s.owner = &m;
+    s.version = m.version;
+    s.shape = {};
+  }
+  return s.shape;
 }
 
 GlMesh& GlResources::MeshFor(const Mesh& m) {

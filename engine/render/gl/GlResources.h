@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/render/gl/GlApi.h"
 
 namespace morvane {
@@ -26,6 +27,15 @@ struct GlMesh {
   std::vector<uint32_t> first, count;
   size_t vertices = 0;
   uint64_t lastUse = 0;
+};
+
+/// What the batcher found of a submesh's shape (see SheetCorners), kept while its mesh is unchanged.
+struct GlSheetShape {
+  bool sheet = false;    ///< one flat sheet covering its rectangle
+  bool affine = false;   ///< texture coordinates affine over it
+  bool uniform = false;  ///< one normal and one colour at every vertex
+  Vec3 corner[4];        ///< mesh space
+  Vec2 uv[4];
 };
 
 /// A texture, and the framebuffer it is when it is a render target.
@@ -56,6 +66,9 @@ class GlResources {
   GlMesh& MeshFor(const Mesh& m);
   /// The texture's objects, made or refreshed as need be (a render target gets its framebuffer).
   GlTexture& TextureFor(const Texture& t);
+  /// The slot for a submesh's shape; fresh is set when it is new or its mesh has changed since it
+  /// was filled, and the caller fills it then.
+  GlSheetShape& SheetShapeFor(const Mesh& m, uint32_t submesh, bool& fresh);
   /// The layers' array texture: one-channel textures of one size as its layers, in their order.
   /// Made on first use, made again with every layer when their number or size changes (layers
   /// are allocated as they come), and only the rows marked changed go up otherwise. 0 when none.
@@ -80,6 +93,14 @@ class GlResources {
   uint64_t frame_ = 0;
   std::unordered_map<uint32_t, GlMesh> meshes_;
   std::unordered_map<uint32_t, GlTexture> textures_;
+  struct ShapeSlot {
+    const Mesh* owner = nullptr;
+    uint32_t version = 0;
+    uint64_t lastUse = 0;
+    GlSheetShape shape;
+  };
+  // Keyed by the mesh's id and the submesh's index.
+  std::unordered_map<uint64_t, ShapeSlot> shapes_;
   // The one array texture, and which texture at which version each of its layers holds.
   GLuint layersTex_ = 0;
   int layersW_ = 0, layersH_ = 0;

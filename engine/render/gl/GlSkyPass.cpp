@@ -56,7 +56,9 @@ struct Clip {
 template <typename P, typename F>
 void ClipPolygon(std::vector<P>& poly, F f, P (*lerp)(const P&, const P&, float)) {
   if (poly.empty()) return;
-  std::vector<P> out;
+  // Swapped with poly below, so that both keep their room from one clip to the next.
+  static thread_local std::vector<P> out;
+  out.clear();
   for (size_t i = 0; i < poly.size(); ++i) {
     const P& a = poly[i];
     const P& b = poly[(i + 1) % poly.size()];
@@ -138,8 +140,11 @@ namespace {
 // from side to side; false when none.
 bool CoveredRows(const CameraView& v, const std::vector<Vec3>& world, CullMode cull, GlPixelRect r,
                  int& first, int& last) {
-  std::vector<Clip> clip;
-  std::vector<Vec2> screen;
+  // Scratch kept from call to call: this runs for every sheet of every view.
+  static thread_local std::vector<Clip> clip;
+  static thread_local std::vector<Vec2> screen;
+  clip.clear();
+  screen.clear();
   const Mat4& m = v.viewProjection;
   for (const Vec3& p : world)
     clip.push_back({m.at(0, 0) * p.x + m.at(0, 1) * p.y + m.at(0, 2) * p.z + m.at(0, 3),
@@ -175,8 +180,9 @@ bool CoveredRows(const CameraView& v, const std::vector<Vec3>& world, CullMode c
 
 GlRowBand SkyRows(const CameraView& v, const GlSkyLook& look, const std::vector<GlSheet>& sheets,
                   GlPixelRect r) {
-  std::vector<std::pair<int, int>> covered;
-  std::vector<Vec3> world;
+  static thread_local std::vector<std::pair<int, int>> covered;
+  static thread_local std::vector<Vec3> world;
+  covered.clear();
   for (const GlSheet& s : sheets) {
     world.assign(s.corner, s.corner + 4);
     if (look.fog && s.fog) ClipToFog(world, look, kFogWhole);
@@ -202,7 +208,8 @@ GlRowBand SkyRows(const CameraView& v, const GlSkyLook& look, const std::vector<
 
 int FogFreeRows(const CameraView& v, const GlSkyLook& look, const GlSheet& s, GlPixelRect r) {
   if (!look.fog || !s.fog) return r.y + r.h;
-  std::vector<Vec3> world(s.corner, s.corner + 4);
+  static thread_local std::vector<Vec3> world;
+  world.assign(s.corner, s.corner + 4);
   ClipToFog(world, look, 0);
   int first, last;
   if (!CoveredRows(v, world, s.cull, r, first, last) || first > r.y) return r.y;
