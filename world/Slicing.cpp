@@ -1,6 +1,8 @@
 #include "world/Slicing.h"
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 #include "engine/core/Log.h"
 #include "engine/mesh/MeshSlicer.h"
@@ -134,18 +136,74 @@ void Slicing::FlagmentInit(_2_UnitBase* F, const MaterialRef& crossSectionMateri
   });
 }
 
+namespace {
+
+// The menu sets out the scenery by the hundred from a few meshes at a few scales, and each piece
+// asks its volume: the sums of recent mesh lists are remembered, bit for bit what the triangles
+// give. A mesh is known by its owner (so a freed mesh's address coming back is no match) and its
+// version; a fresh fragment's mesh only takes a slot.
+class VolumeMemo {
+ public:
+  const float* Find(const std::vector<MeshRef>& meshes, Vec3 scale) const {
+    for (const Entry& e : entries_)
+      if (Matches(e, meshes, scale)) return &e.sum;
+    return nullptr;
+  }
+  void Keep(const std::vector<MeshRef>& meshes, Vec3 scale, float sum) {
+    Entry& e = entries_[next_];
+    next_ = (next_ + 1) % kSlots;
+    e.meshes.assign(meshes.begin(), meshes.end());
+    e.versions.clear();
+    for (const MeshRef& m : meshes) e.versions.push_back(m->version);
+    e.scale = scale;
+    e.sum = sum;
+  }
+
+ private:
+  static constexpr size_t kSlots = 32;
+  struct Entry {
+    std::vector<std::weak_ptr<Mesh>> meshes;
+    std::vector<uint32_t> versions;
+    Vec3 scale;
+    float sum = 0;
+  };
+  static bool Matches(const Entry& e, const std::vector<MeshRef>& meshes, Vec3 scale) {
+    if (e.meshes.size() != meshes.size() || e.meshes.empty()) return false;
+    if (std::memcmp(&e.scale, &scale, sizeof scale) != 0) return false;
+    for (size_t i = 0; i < meshes.size(); ++i) {
+      const std::weak_ptr<Mesh>& w = e.meshes[i];
+      if (w.owner_before(meshes[i]) || meshes[i].owner_before(w)) return false;
+      if (e.versions[i] != meshes[i]->version) return false;
+    }
+    return true;
+  }
+  Entry entries_[kSlots];
+  size_t next_ = 0;
+};
+
+}  // namespace
+
 float Slicing::CalculateSumVolume(Node* Flagment, const std::string& Name_Debug) {
   std::vector<MeshFilter*> filters;
   Flagment->GetComponentsInChildren<MeshFilter>(filters, false);
+  std::vector<MeshRef> meshes;
+  meshes.reserve(filters.size());
+  for (MeshFilter* f : filters)
+    if (MeshRef m = f->sharedMesh()) meshes.push_back(std::move(m));
+  static VolumeMemo memo;
+  const Vec3 scale = Flagment->localScale();
   float sum = 0;
-  for (MeshFilter* f : filters) {
-    const Mesh* mesh = f->sharedMesh().get();
-    if (!mesh) continue;
-    const auto& v = mesh->vertices;
-    for (const auto& tris : mesh->submeshes)
-      for (size_t t = 0; t + 2 < tris.size(); t += 3)
-        if (tris[t] < v.size() && tris[t + 1] < v.size() && tris[t + 2] < v.size())
-          sum += CalculateVolume(Flagment, v[tris[t]], v[tris[t + 1]], v[tris[t + 2]]);
+  if (const float* known = memo.Find(meshes, scale)) {
+    sum = *known;
+  } else {
+    for (const MeshRef& mesh : meshes) {
+      const auto& v = mesh->vertices;
+      for (const auto& tris : mesh->submeshes)
+        for (size_t t = 0; t + 2 < tris.size(); t += 3)
+          if (tris[t] < v.size() && tris[t + 1] < v.size() && tris[t + 2] < v.size())
+            sum += CalculateVolume(Flagment, v[tris[t]], v[tris[t + 1]], v[tris[t + 2]]);
+    }
+    if (!meshes.empty()) memo.Keep(meshes, scale, sum);
   }
   if (!Name_Debug.empty()) Log::Debug(Name_Debug + ":Volume= " + Log::Format("%g", std::fabs(sum)));
   return sum;

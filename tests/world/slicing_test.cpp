@@ -64,6 +64,19 @@ TEST_F(SlicingTest, VolumeOfANodeTreeInTheRootsLocalUnits) {
   MeshNode("Hidden", testmesh::UnitCube(), root)->SetActive(false);
   EXPECT_NEAR(Slicing::CalculateSumVolume(root), 4.0f, 1e-5f);
 
+  // Asked again, a shared mesh answers for its scale and for its present shape.
+  MeshRef shared = testmesh::UnitCube();
+  Node* a = MeshNode("A", shared);
+  Node* b = MeshNode("B", shared);
+  b->SetLocalScale({3, 1, 1});
+  EXPECT_NEAR(Slicing::CalculateSumVolume(a), 1.0f, 1e-5f);
+  EXPECT_NEAR(Slicing::CalculateSumVolume(b), 3.0f, 1e-5f);
+  EXPECT_NEAR(Slicing::CalculateSumVolume(a), 1.0f, 1e-5f);
+  for (Vec3& v : shared->vertices) v = v * 2.0f;
+  shared->Touch();
+  EXPECT_NEAR(Slicing::CalculateSumVolume(a), 8.0f, 1e-4f);
+  EXPECT_NEAR(Slicing::CalculateSumVolume(b), 24.0f, 1e-4f);
+
   LogCapture log;
   Slicing::CalculateSumVolume(MeshNode("Rock", testmesh::InsideOut(*testmesh::UnitCube())), "Rock");
   EXPECT_TRUE(log.Contains("Rock:Volume= 1"));
