@@ -31,10 +31,15 @@ bool Gone(const Node* n) {
 
 // The last answer for a pair of standalone objects (a trigger and a static solid or another
 // trigger), valid while neither has been placed anew. Most such pairs are scenery that never moves,
-// and the broadphase visits every pair on every step. Bullet frees it with the pair.
+// and the broadphase visits every pair on every step. Bullet frees it with the pair, which ends a
+// standing overlap.
 class StandalonePairCache : public btCollisionAlgorithm {
  public:
-  explicit StandalonePairCache(const btCollisionAlgorithmConstructionInfo& ci) : btCollisionAlgorithm(ci) {}
+  StandalonePairCache(const btCollisionAlgorithmConstructionInfo& ci, WorldImpl* w)
+      : btCollisionAlgorithm(ci), world(w) {}
+  ~StandalonePairCache() override {
+    if (listed) world->SetStanding(a, b, false);
+  }
   void processCollision(const btCollisionObjectWrapper*, const btCollisionObjectWrapper*,
                         const btDispatcherInfo&, btManifoldResult*) override {}
   btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
@@ -43,8 +48,12 @@ class StandalonePairCache : public btCollisionAlgorithm {
   }
   void getAllContactManifolds(btManifoldArray&) override {}
 
+  WorldImpl* world;
+  ColliderRecord* a = nullptr;  // as listed
+  ColliderRecord* b = nullptr;
   uint32_t stamp0 = 0, stamp1 = 0;  // 0: nothing cached
   bool overlap = false;
+  bool listed = false;  // in the world's standing overlaps
 };
 
 // Sorts touching pairs by key, then by overlap (false first), as their operator< does. Most of a
@@ -94,16 +103,24 @@ void WorldImpl::TriggerPair(btBroadphasePair& pair, btCollisionDispatcher& dispa
     auto* b = static_cast<ColliderRecord*>(o1->getUserPointer());
     if (!pair.m_algorithm) {
       btCollisionAlgorithmConstructionInfo ci(&dispatcher, 0);
-      pair.m_algorithm =
-          new (dispatcher.allocateCollisionAlgorithm(sizeof(StandalonePairCache))) StandalonePairCache(ci);
+      pair.m_algorithm = new (dispatcher.allocateCollisionAlgorithm(sizeof(StandalonePairCache)))
+          StandalonePairCache(ci, this);
     }
     auto* cache = static_cast<StandalonePairCache*>(pair.m_algorithm);
     if (cache->stamp0 != a->poseStamp || cache->stamp1 != b->poseStamp) {
       cache->overlap = ShapesOverlap(sa, ta, o1->getCollisionShape(), o1->getWorldTransform());
       cache->stamp0 = a->poseStamp;
       cache->stamp1 = b->poseStamp;
+      // Colliders of one body never pair up in the broadphase, and a collider that changes owner
+      // leaves the world first: the owners cannot change under a listed pair.
+      const bool stands = cache->overlap && !(a->body && a->body == b->body);
+      if (stands != cache->listed) {
+        SetStanding(a, b, stands);
+        cache->listed = stands;
+        cache->a = a;
+        cache->b = b;
+      }
     }
-    if (cache->overlap) overlaps_.emplace_back(a, b);
     return;
   }
   auto* b = static_cast<BodyRecord*>(o1->getUserPointer());
@@ -121,6 +138,28 @@ void WorldImpl::TriggerPair(btBroadphasePair& pair, btCollisionDispatcher& dispa
     if (!TestAabbAgainstAabb2(amin, amax, cmin, cmax)) continue;
     if (ShapesOverlap(sa, ta, sc, tc)) overlaps_.emplace_back(a, c);
   }
+}
+
+void WorldImpl::SetStanding(ColliderRecord* a, ColliderRecord* b, bool on) {
+  if (a->serial > b->serial) std::swap(a, b);
+  const Pair p{(uint64_t(a->serial) << 32) | b->serial, true, a, b};
+  standingChanged_ = true;
+  if (on) {
+    standingAdded_.push_back(p);
+    return;
+  }
+  // A pair is listed once at a time; one unlisted since the last gathering may be listed anew, in
+  // the added ones.
+  auto at = std::lower_bound(standing_.begin(), standing_.end(), p);
+  if (at != standing_.end() && *at == p && at->a) {
+    at->a = nullptr;
+    return;
+  }
+  for (Pair& q : standingAdded_)
+    if (q == p && q.a) {
+      q.a = nullptr;
+      return;
+    }
 }
 
 void WorldImpl::GatherContacts() {
@@ -153,6 +192,26 @@ void WorldImpl::GatherContacts() {
   }
   SortPairs(scratch_, kept_, nextSerial_);
   scratch_.erase(std::unique(scratch_.begin(), scratch_.end()), scratch_.end());
+  if (standingChanged_) {
+    standingChanged_ = false;
+    std::sort(standingAdded_.begin(), standingAdded_.end());
+    merged_.clear();
+    size_t i = 0, j = 0;
+    while (i < standing_.size() || j < standingAdded_.size()) {
+      const bool fromOld =
+          j == standingAdded_.size() || (i < standing_.size() && standing_[i] < standingAdded_[j]);
+      const Pair& p = fromOld ? standing_[i++] : standingAdded_[j++];
+      if (p.a) merged_.push_back(p);
+    }
+    standing_.swap(merged_);
+    standingAdded_.clear();
+  }
+  if (!standing_.empty()) {  // both sorted, each pair once: one merge, a pair in both kept once
+    merged_.clear();
+    std::set_union(scratch_.begin(), scratch_.end(), standing_.begin(), standing_.end(),
+                   std::back_inserter(merged_));
+    scratch_.swap(merged_);
+  }
 
   // Both lists are sorted: one merge finds what ended and what began.
   kept_.clear();

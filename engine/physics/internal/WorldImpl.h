@@ -178,6 +178,8 @@ class WorldImpl {
 
   /// Records the overlaps of a broadphase pair in which at least one object is a trigger.
   void TriggerPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher);
+  /// Lists or unlists a standing overlap of two standalone objects (see standing_).
+  void SetStanding(ColliderRecord* a, ColliderRecord* b, bool on);
   static ColliderRecord* TriggerOf(const btCollisionObject* o);
 
   btDiscreteDynamicsWorld& world() { return world_; }
@@ -258,6 +260,13 @@ class WorldImpl {
 
   std::vector<Pair> pairs_, scratch_, kept_, merged_;
   std::vector<std::pair<ColliderRecord*, ColliderRecord*>> overlaps_;  // found during the step
+  // The overlaps of standalone pairs (a trigger with a static solid or another trigger), sorted,
+  // kept from step to step: a pair's cached answer lists and unlists it, and so does Bullet freeing
+  // the pair. Most are scenery lying in scenery, several hundred that would be sorted every step.
+  // Unlisting marks the entry (a null), listing adds to standingAdded_; the next gathering of
+  // contacts sorts those in and leaves the marked out.
+  std::vector<Pair> standing_, standingAdded_;
+  bool standingChanged_ = false;
   std::vector<Event> queue_;
   bool delivering_ = false;
 
