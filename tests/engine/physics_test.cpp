@@ -923,6 +923,24 @@ TEST_F(PhysicsTest, AnOverlapWithSceneryLastsThroughRebuildsOfEitherSideUntilItP
   EXPECT_EQ(log->log.size(), 4u);
 }
 
+TEST_F(PhysicsTest, ABodysColliderTurnedTriggerInsideAZoneStaysInIt) {
+  // As a small fragment's boxes turn into triggers: the overlap goes on, with no end and begin.
+  Node* zone = StaticBox("Zone", {0, 0, 0}, {4, 4, 4}, true);
+  auto* log = Listen(zone);
+  Node* crate = StaticBox("Crate", {0.5f, 0, 0}, {0.5f, 0.5f, 0.5f});
+  Body(crate, true);
+  Step(2);
+  EXPECT_EQ(log->log, (Log{"in+Crate"}));
+  crate->GetComponent<BoxCollider>()->SetTrigger(true);
+  Step(2);
+  crate->GetComponent<BoxCollider>()->SetTrigger(false);
+  Step(2);
+  EXPECT_EQ(log->log, (Log{"in+Crate"}));
+  crate->SetPosition({0, 50, 0});
+  Step(2);
+  EXPECT_EQ(log->log, (Log{"in+Crate", "in-Crate"}));
+}
+
 TEST_F(PhysicsTest, QueriesSeeAMovedStaticColliderAtOnce) {
   Node* post = StaticBox("Post", {0, 0, 0});
   Step();

@@ -142,25 +142,93 @@ void WorldImpl::TriggerPair(btBroadphasePair& pair, btCollisionDispatcher& dispa
 
 void WorldImpl::SetStanding(ColliderRecord* a, ColliderRecord* b, bool on) {
   if (a->serial > b->serial) std::swap(a, b);
-  const Pair p{(uint64_t(a->serial) << 32) | b->serial, true, a, b};
+  const Pair p{(uint64_t(a->serial) << 32) | b->serial, true, false, a, b};
   standingChanged_ = true;
   if (on) {
     standingAdded_.push_back(p);
     return;
   }
   // A pair is listed once at a time; one unlisted since the last gathering may be listed anew, in
-  // the added ones.
+  // the added ones. One whose collider left has been dropped already and is in neither.
   auto at = std::lower_bound(standing_.begin(), standing_.end(), p);
-  if (at != standing_.end() && *at == p && at->a) {
-    at->a = nullptr;
+  if (at != standing_.end() && *at == p && !at->unlisted) {
+    at->unlisted = true;
     return;
   }
   for (Pair& q : standingAdded_)
-    if (q == p && q.a) {
-      q.a = nullptr;
+    if (q == p && !q.unlisted) {
+      q.unlisted = true;
       return;
     }
 }
+
+void WorldImpl::GatherStanding() {
+  standingEnds_.clear();
+  standingBegins_.clear();
+  if (!standingChanged_) return;
+  standingChanged_ = false;
+  std::sort(standingAdded_.begin(), standingAdded_.end());
+  // The listed overlaps as of the last gathering (some unlisted since) against those listed since
+  // (some unlisted again): an overlap unlisted and listed anew stands on without events.
+  merged_.clear();
+  size_t i = 0, j = 0;
+  const size_t n = standing_.size(), m = standingAdded_.size();
+  while (i < n || j < m) {
+    if (j == m || (i < n && standing_[i] < standingAdded_[j])) {
+      const Pair& p = standing_[i++];
+      (p.unlisted ? standingEnds_ : merged_).push_back(p);
+    } else if (i == n || standingAdded_[j] < standing_[i]) {
+      const Pair& q = standingAdded_[j++];
+      if (q.unlisted) continue;
+      merged_.push_back(q);
+      standingBegins_.push_back(q);
+    } else {
+      Pair p = standing_[i++];
+      bool again = false;
+      for (; j < m && standingAdded_[j] == p; ++j) again = again || !standingAdded_[j].unlisted;
+      if (!p.unlisted || again) {
+        p.unlisted = false;
+        merged_.push_back(p);
+      } else {
+        standingEnds_.push_back(p);
+      }
+    }
+  }
+  standing_.swap(merged_);
+  standingAdded_.clear();
+  for (const Pair& p : standingEnds_) {
+    --p.a->pairs;
+    --p.b->pairs;
+  }
+  for (const Pair& p : standingBegins_) {
+    ++p.a->pairs;
+    ++p.b->pairs;
+  }
+}
+
+namespace {
+// Takes the pairs in both sorted lists out of both: a pair that passed from one list to the other
+// went on touching.
+template <class P>
+void DropCommon(std::vector<P>& x, std::vector<P>& y) {
+  if (x.empty() || y.empty()) return;
+  size_t i = 0, j = 0, wx = 0, wy = 0;
+  while (i < x.size() && j < y.size()) {
+    if (x[i] < y[j]) {
+      x[wx++] = x[i++];
+    } else if (y[j] < x[i]) {
+      y[wy++] = y[j++];
+    } else {
+      ++i;
+      ++j;
+    }
+  }
+  while (i < x.size()) x[wx++] = x[i++];
+  while (j < y.size()) y[wy++] = y[j++];
+  x.resize(wx);
+  y.resize(wy);
+}
+}  // namespace
 
 void WorldImpl::GatherContacts() {
   scratch_.clear();
@@ -178,7 +246,7 @@ void WorldImpl::GatherContacts() {
       ColliderRecord* b = Map(o1, pt.m_index1);
       if (!a || !b || a == b || (a->body && a->body == b->body)) continue;
       if (a->serial > b->serial) std::swap(a, b);
-      const Pair p{(uint64_t(a->serial) << 32) | b->serial, a->trigger || b->trigger, a, b};
+      const Pair p{(uint64_t(a->serial) << 32) | b->serial, a->trigger || b->trigger, false, a, b};
       // A manifold's points mostly name one pair: the same pair twice running is kept once here
       // rather than sorted and then dropped.
       if (j > 0 && !scratch_.empty() && scratch_.back() == p) continue;
@@ -188,40 +256,23 @@ void WorldImpl::GatherContacts() {
   for (auto [a, b] : overlaps_) {
     if (a == b || (a->body && a->body == b->body)) continue;
     if (a->serial > b->serial) std::swap(a, b);
-    scratch_.push_back({(uint64_t(a->serial) << 32) | b->serial, true, a, b});
+    scratch_.push_back({(uint64_t(a->serial) << 32) | b->serial, true, false, a, b});
   }
   SortPairs(scratch_, kept_, nextSerial_);
   scratch_.erase(std::unique(scratch_.begin(), scratch_.end()), scratch_.end());
-  if (standingChanged_) {
-    standingChanged_ = false;
-    std::sort(standingAdded_.begin(), standingAdded_.end());
-    merged_.clear();
-    size_t i = 0, j = 0;
-    while (i < standing_.size() || j < standingAdded_.size()) {
-      const bool fromOld =
-          j == standingAdded_.size() || (i < standing_.size() && standing_[i] < standingAdded_[j]);
-      const Pair& p = fromOld ? standing_[i++] : standingAdded_[j++];
-      if (p.a) merged_.push_back(p);
-    }
-    standing_.swap(merged_);
-    standingAdded_.clear();
-  }
-  if (!standing_.empty()) {  // both sorted, each pair once: one merge, a pair in both kept once
-    merged_.clear();
-    std::set_union(scratch_.begin(), scratch_.end(), standing_.begin(), standing_.end(),
-                   std::back_inserter(merged_));
-    scratch_.swap(merged_);
-  }
+  GatherStanding();
 
   // Both lists are sorted: one merge finds what ended and what began.
   kept_.clear();
+  ends_.clear();
+  begins_.clear();
   size_t i = 0, j = 0;
   for (; i < pairs_.size() || j < scratch_.size();) {
     if (j == scratch_.size() || (i < pairs_.size() && pairs_[i] < scratch_[j])) {
       if (!pairs_[i].overlap && StillTouching(pairs_[i].a, pairs_[i].b)) {
         kept_.push_back(pairs_[i]);
       } else {
-        Enqueue(pairs_[i].overlap ? kOverlapEnd : kHitEnd, pairs_[i].a, pairs_[i].b);
+        ends_.push_back(pairs_[i]);
         --pairs_[i].a->pairs;
         --pairs_[i].b->pairs;
       }
@@ -237,10 +288,17 @@ void WorldImpl::GatherContacts() {
   for (; j < scratch_.size(); ++j) {
     while (i < pairs_.size() && pairs_[i] < scratch_[j]) ++i;
     if (i < pairs_.size() && pairs_[i] == scratch_[j]) continue;
-    Enqueue(scratch_[j].overlap ? kOverlapBegin : kHitBegin, scratch_[j].a, scratch_[j].b);
+    begins_.push_back(scratch_[j]);
     ++scratch_[j].a->pairs;
     ++scratch_[j].b->pairs;
   }
+  // A collider turned from a body's solid into a trigger (or back) takes its overlaps from one list
+  // to the other: they neither end nor begin. (The counts went down and up once each.)
+  DropCommon(ends_, standingBegins_);
+  DropCommon(standingEnds_, begins_);
+  // Ends first, then begins, each in the order of the pairs whichever list they come from.
+  EnqueueInOrder(ends_, standingEnds_, true);
+  EnqueueInOrder(begins_, standingBegins_, false);
   if (!kept_.empty()) {  // both sorted, and no pair is in both
     // Merged into a kept list rather than in place, which would take a buffer every time.
     merged_.clear();
@@ -249,6 +307,14 @@ void WorldImpl::GatherContacts() {
   }
   // Only the pairs that ended or began changed their colliders' counts (counted above).
   pairs_.swap(scratch_);
+}
+
+void WorldImpl::EnqueueInOrder(const std::vector<Pair>& x, const std::vector<Pair>& y, bool ends) {
+  size_t i = 0, j = 0;
+  while (i < x.size() || j < y.size()) {
+    const Pair& p = j == y.size() || (i < x.size() && x[i] < y[j]) ? x[i++] : y[j++];
+    Enqueue(ends ? (p.overlap ? kOverlapEnd : kHitEnd) : (p.overlap ? kOverlapBegin : kHitBegin), p.a, p.b);
+  }
 }
 
 const btCollisionObject* WorldImpl::ObjectOf(const ColliderRecord* r) const {
@@ -285,25 +351,38 @@ void WorldImpl::ForgetPairsOf(ColliderRecord* r) {
 void WorldImpl::DropPairsOf(ColliderRecord* r, bool tellEnd) {
   // Most colliders that go (pooled effects, a body's hidden parts) touch nothing.
   if (r->pairs == 0) return;
+  // Whoever drops a collider's pairs takes it out of Bullet's world next, which frees its standing
+  // overlaps' pairs: they are not listed again.
+  dropped_.clear();
+  TakePairsOf(r, pairs_, dropped_);
+  const size_t fromPairs = dropped_.size();
+  TakePairsOf(r, standing_, dropped_);
+  std::inplace_merge(dropped_.begin(), dropped_.begin() + static_cast<std::ptrdiff_t>(fromPairs),
+                     dropped_.end());
+  if (tellEnd)
+    for (const Pair& p : dropped_) Enqueue(p.overlap ? kOverlapEnd : kHitEnd, p.a, p.b);
+}
+
+void WorldImpl::TakePairsOf(ColliderRecord* r, std::vector<Pair>& list, std::vector<Pair>& out) {
   // The pairs before r's first stay where they are, and those after its last move up in one go:
   // its count says when none is left.
-  const size_t n = pairs_.size();
+  if (r->pairs == 0) return;
+  const size_t n = list.size();
   size_t i = 0;
-  while (i < n && pairs_[i].a != r && pairs_[i].b != r) ++i;
+  while (i < n && list[i].a != r && list[i].b != r) ++i;
   size_t w = i;
   for (; i < n && r->pairs > 0; ++i) {
-    const Pair p = pairs_[i];
+    const Pair p = list[i];
     if (p.a == r || p.b == r) {
       --p.a->pairs;
       --p.b->pairs;
-      if (tellEnd) Enqueue(p.overlap ? kOverlapEnd : kHitEnd, p.a, p.b);
+      out.push_back(p);
     } else {
-      pairs_[w++] = p;
+      list[w++] = p;
     }
   }
   if (w != i)
-    pairs_.erase(pairs_.begin() + static_cast<std::ptrdiff_t>(w),
-                 pairs_.begin() + static_cast<std::ptrdiff_t>(i));
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(w), list.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
 void WorldImpl::Enqueue(EventType type, ColliderRecord* a, ColliderRecord* b) {

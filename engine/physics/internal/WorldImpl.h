@@ -72,7 +72,7 @@ struct ColliderRecord {
   uint32_t poseStamp = 0;                         // changes whenever a standalone object is placed
   Vec3 builtScale;
   bool listedDirty = false;  // in WorldImpl::dirty_
-  uint32_t pairs = 0;        // the touching pairs it is in (WorldImpl::pairs_)
+  uint32_t pairs = 0;        // the touching pairs it is in (WorldImpl::pairs_ and standing_)
   uint32_t queryStamp = 0;   // de-duplicates query results
   size_t querySlot = 0;
 };
@@ -193,6 +193,7 @@ class WorldImpl {
   struct Pair {
     uint64_t key;  // low serial << 32 | high serial
     bool overlap;
+    bool unlisted;  // a standing overlap that Bullet has let go of since the last step
     ColliderRecord* a;
     ColliderRecord* b;
     bool operator<(const Pair& o) const { return key != o.key ? key < o.key : overlap < o.overlap; }
@@ -223,6 +224,12 @@ class WorldImpl {
   void ForgetPairsOf(ColliderRecord* r);
   /// Removes r's pairs from the list, queueing their end events when asked.
   void DropPairsOf(ColliderRecord* r, bool tellEnd);
+  /// Moves r's pairs from a sorted list to out, in order.
+  static void TakePairsOf(ColliderRecord* r, std::vector<Pair>& list, std::vector<Pair>& out);
+  /// Brings the standing overlaps up to date, noting which ended and began.
+  void GatherStanding();
+  /// Queues the ends or begins of two sorted lists in the order of their pairs.
+  void EnqueueInOrder(const std::vector<Pair>& x, const std::vector<Pair>& y, bool ends);
   bool StillTouching(const ColliderRecord* a, const ColliderRecord* b);
   const btCollisionObject* ObjectOf(const ColliderRecord* r) const;
   btTransform ShapeTransform(const ColliderRecord* r) const;
@@ -263,10 +270,12 @@ class WorldImpl {
   // The overlaps of standalone pairs (a trigger with a static solid or another trigger), sorted,
   // kept from step to step: a pair's cached answer lists and unlists it, and so does Bullet freeing
   // the pair. Most are scenery lying in scenery, several hundred that would be sorted every step.
-  // Unlisting marks the entry (a null), listing adds to standingAdded_; the next gathering of
-  // contacts sorts those in and leaves the marked out.
-  std::vector<Pair> standing_, standingAdded_;
+  // They are not in pairs_, which holds the step's other touching pairs. Unlisting marks the
+  // entry, listing adds to standingAdded_; the next gathering of contacts sorts those in and ends
+  // the marked ones. The colliders' pair counts take in both lists.
+  std::vector<Pair> standing_, standingAdded_, standingEnds_, standingBegins_;
   bool standingChanged_ = false;
+  std::vector<Pair> ends_, begins_, dropped_;
   std::vector<Event> queue_;
   bool delivering_ = false;
 
