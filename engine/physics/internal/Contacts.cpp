@@ -151,8 +151,9 @@ void WorldImpl::SetStanding(ColliderRecord* a, ColliderRecord* b, bool on) {
   // A pair is listed once at a time; one unlisted since the last gathering may be listed anew, in
   // the added ones. One whose collider left has been dropped already and is in neither.
   auto at = std::lower_bound(standing_.begin(), standing_.end(), p);
-  if (at != standing_.end() && *at == p && !at->unlisted) {
+  if (at != standing_.end() && *at == p && at->a && !at->unlisted) {
     at->unlisted = true;
+    standingGone_.push_back(p);
     return;
   }
   for (Pair& q : standingAdded_)
@@ -167,7 +168,70 @@ void WorldImpl::GatherStanding() {
   standingBegins_.clear();
   if (!standingChanged_) return;
   standingChanged_ = false;
+  if (standingDropped_) {
+    standingDropped_ = false;
+    standing_.erase(std::remove_if(standing_.begin(), standing_.end(), [](const Pair& p) { return !p.a; }),
+                    standing_.end());
+  }
   std::sort(standingAdded_.begin(), standingAdded_.end());
+  if (standingGone_.size() + standingAdded_.size() <= kFewStandingChanges) {
+    ChangeStandingInPlace();
+  } else {
+    MergeStanding();
+  }
+  standingGone_.clear();
+  standingAdded_.clear();
+  for (const Pair& p : standingEnds_) {
+    --p.a->pairs;
+    --p.b->pairs;
+    Unlink(p.a, p.b);
+    Unlink(p.b, p.a);
+  }
+  for (const Pair& p : standingBegins_) {
+    ++p.a->pairs;
+    ++p.b->pairs;
+    p.a->standingWith.push_back(p.b);
+    p.b->standingWith.push_back(p.a);
+  }
+}
+
+void WorldImpl::Unlink(ColliderRecord* r, ColliderRecord* other) {
+  auto& v = r->standingWith;
+  auto it = std::find(v.begin(), v.end(), other);
+  if (it == v.end()) return;
+  *it = v.back();
+  v.pop_back();
+}
+
+void WorldImpl::ChangeStandingInPlace() {
+  // A step mostly changes a few of several hundred: each is found by halving, and its removal or
+  // insertion moves the rest in one go.
+  std::sort(standingGone_.begin(), standingGone_.end());
+  for (const Pair& g : standingGone_) {
+    auto at = std::lower_bound(standing_.begin(), standing_.end(), g);
+    if (at == standing_.end() || !(*at == g) || !at->unlisted) continue;  // dropped with its collider
+    bool again = false;
+    for (auto q = std::lower_bound(standingAdded_.begin(), standingAdded_.end(), g);
+         q != standingAdded_.end() && *q == g; ++q)
+      if (!q->unlisted) {
+        again = true;
+        q->unlisted = true;  // taken: not listed twice
+      }
+    if (again) {
+      at->unlisted = false;
+      continue;
+    }
+    standingEnds_.push_back(*at);
+    standing_.erase(at);
+  }
+  for (const Pair& q : standingAdded_) {
+    if (q.unlisted) continue;
+    standing_.insert(std::lower_bound(standing_.begin(), standing_.end(), q), q);
+    standingBegins_.push_back(q);
+  }
+}
+
+void WorldImpl::MergeStanding() {
   // The listed overlaps as of the last gathering (some unlisted since) against those listed since
   // (some unlisted again): an overlap unlisted and listed anew stands on without events.
   merged_.clear();
@@ -195,15 +259,6 @@ void WorldImpl::GatherStanding() {
     }
   }
   standing_.swap(merged_);
-  standingAdded_.clear();
-  for (const Pair& p : standingEnds_) {
-    --p.a->pairs;
-    --p.b->pairs;
-  }
-  for (const Pair& p : standingBegins_) {
-    ++p.a->pairs;
-    ++p.b->pairs;
-  }
 }
 
 namespace {
@@ -356,11 +411,32 @@ void WorldImpl::DropPairsOf(ColliderRecord* r, bool tellEnd) {
   dropped_.clear();
   TakePairsOf(r, pairs_, dropped_);
   const size_t fromPairs = dropped_.size();
-  TakePairsOf(r, standing_, dropped_);
+  TakeStandingOf(r, dropped_);
   std::inplace_merge(dropped_.begin(), dropped_.begin() + static_cast<std::ptrdiff_t>(fromPairs),
                      dropped_.end());
   if (tellEnd)
     for (const Pair& p : dropped_) Enqueue(p.overlap ? kOverlapEnd : kHitEnd, p.a, p.b);
+}
+
+void WorldImpl::TakeStandingOf(ColliderRecord* r, std::vector<Pair>& out) {
+  // Found through the partners: a collider's standing overlaps lie all over the list.
+  const size_t from = out.size();
+  for (ColliderRecord* other : r->standingWith) {
+    ColliderRecord* a = r->serial < other->serial ? r : other;
+    ColliderRecord* b = a == r ? other : r;
+    const Pair p{(uint64_t(a->serial) << 32) | b->serial, true, false, a, b};
+    auto at = std::lower_bound(standing_.begin(), standing_.end(), p);
+    if (at == standing_.end() || !(*at == p) || !at->a) continue;
+    out.push_back(*at);
+    at->a = nullptr;  // taken out at the next gathering, in one pass for all
+    standingDropped_ = true;
+    standingChanged_ = true;
+    --a->pairs;
+    --b->pairs;
+    Unlink(other, r);
+  }
+  r->standingWith.clear();
+  std::sort(out.begin() + static_cast<std::ptrdiff_t>(from), out.end());
 }
 
 void WorldImpl::TakePairsOf(ColliderRecord* r, std::vector<Pair>& list, std::vector<Pair>& out) {

@@ -71,9 +71,10 @@ struct ColliderRecord {
   btTransform pose = btTransform::getIdentity();  // world pose (standalone) or pose in the body
   uint32_t poseStamp = 0;                         // changes whenever a standalone object is placed
   Vec3 builtScale;
-  bool listedDirty = false;  // in WorldImpl::dirty_
-  uint32_t pairs = 0;        // the touching pairs it is in (WorldImpl::pairs_ and standing_)
-  uint32_t queryStamp = 0;   // de-duplicates query results
+  bool listedDirty = false;                   // in WorldImpl::dirty_
+  uint32_t pairs = 0;                         // the touching pairs it is in (WorldImpl::pairs_ and standing_)
+  std::vector<ColliderRecord*> standingWith;  // the other side of each of its pairs in standing_
+  uint32_t queryStamp = 0;                    // de-duplicates query results
   size_t querySlot = 0;
 };
 
@@ -226,8 +227,14 @@ class WorldImpl {
   void DropPairsOf(ColliderRecord* r, bool tellEnd);
   /// Moves r's pairs from a sorted list to out, in order.
   static void TakePairsOf(ColliderRecord* r, std::vector<Pair>& list, std::vector<Pair>& out);
+  /// The same for its standing overlaps.
+  void TakeStandingOf(ColliderRecord* r, std::vector<Pair>& out);
+  static void Unlink(ColliderRecord* r, ColliderRecord* other);
   /// Brings the standing overlaps up to date, noting which ended and began.
   void GatherStanding();
+  void ChangeStandingInPlace();
+  void MergeStanding();
+  static constexpr size_t kFewStandingChanges = 8;
   /// Queues the ends or begins of two sorted lists in the order of their pairs.
   void EnqueueInOrder(const std::vector<Pair>& x, const std::vector<Pair>& y, bool ends);
   bool StillTouching(const ColliderRecord* a, const ColliderRecord* b);
@@ -274,7 +281,9 @@ class WorldImpl {
   // entry, listing adds to standingAdded_; the next gathering of contacts sorts those in and ends
   // the marked ones. The colliders' pair counts take in both lists.
   std::vector<Pair> standing_, standingAdded_, standingEnds_, standingBegins_;
+  std::vector<Pair> standingGone_;  // unlisted in standing_ since the last gathering
   bool standingChanged_ = false;
+  bool standingDropped_ = false;  // entries taken with their collider (a null) are still in standing_
   std::vector<Pair> ends_, begins_, dropped_;
   std::vector<Event> queue_;
   bool delivering_ = false;
