@@ -53,25 +53,33 @@ bool SameBodyFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseP
   return !(ba && ba == bb);
 }
 
-void PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+void PairCache::Places(btBroadphaseProxy* proxy) {
   btBroadphasePairArray& pairs = getOverlappingPairArray();
   at_.clear();
-  for (int i = 0; i < pairs.size(); ++i) {
-    btBroadphasePair& p = pairs[i];
-    if (p.m_pProxy0 == proxy || p.m_pProxy1 == proxy) {
-      cleanOverlappingPair(p, dispatcher);
-      at_.push_back(i);
+  for (btBroadphaseProxy* other : PartnersOf(proxy)) {
+    const btBroadphasePair* p = findPair(proxy, other);
+    if (!p) {  // every pair comes and goes through this cache; should one not have, walk them all
+      at_.clear();
+      for (int i = 0; i < pairs.size(); ++i)
+        if (pairs[i].m_pProxy0 == proxy || pairs[i].m_pProxy1 == proxy) at_.push_back(i);
+      return;
     }
+    at_.push_back(static_cast<int>(p - &pairs[0]));
   }
+  std::sort(at_.begin(), at_.end());
+}
+
+void PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  // The object's pairs, lowest place first, as Bullet's walk over every pair meets them.
+  Places(proxy);
+  btBroadphasePairArray& pairs = getOverlappingPairArray();
+  for (int i : at_) cleanOverlappingPair(pairs[i], dispatcher);
   cleaned_ = proxy;
   cleanedAt_ = changes_;
 }
 
 void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
-  if (proxy != cleaned_ || cleanedAt_ != changes_) {
-    RemoveWalkingAll(proxy, dispatcher);
-    return;
-  }
+  if (proxy != cleaned_ || cleanedAt_ != changes_) Places(proxy);
   cleaned_ = nullptr;
   // Bullet's walk stops at each of the object's pairs, lowest place first, and looks at the same
   // place again after removing it, as the last pair has moved there. at_ holds the places still
@@ -89,28 +97,47 @@ void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, 
       ++first;
     }
   }
+  // The object is on its way out: its list goes with it.
+  std::vector<btBroadphaseProxy*>().swap(PartnersOf(proxy));
 }
 
-void PairCache::RemoveWalkingAll(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
-  btBroadphasePairArray& pairs = getOverlappingPairArray();
-  for (int i = 0; i < pairs.size();) {
-    const btBroadphasePair& p = pairs[i];
-    if (p.m_pProxy0 == proxy || p.m_pProxy1 == proxy)
-      removeOverlappingPair(p.m_pProxy0, p.m_pProxy1, dispatcher);  // the last pair fills slot i
-    else
-      ++i;
-  }
+std::vector<btBroadphaseProxy*>& PairCache::PartnersOf(btBroadphaseProxy* p) {
+  const auto id = static_cast<size_t>(p->m_uniqueId);
+  if (id >= partners_.size()) partners_.resize(id + 1);
+  return partners_[id];
+}
+
+void PairCache::Forget(btBroadphaseProxy* p, btBroadphaseProxy* other) {
+  auto& v = PartnersOf(p);
+  for (size_t i = v.size(); i-- > 0;)  // the newest pairs go first, mostly
+    if (v[i] == other) {
+      v[i] = v.back();
+      v.pop_back();
+      return;
+    }
 }
 
 btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) {
   ++changes_;
-  return btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
+  const int before = getNumOverlappingPairs();
+  btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
+  if (getNumOverlappingPairs() != before) {
+    PartnersOf(proxy0).push_back(proxy1);
+    PartnersOf(proxy1).push_back(proxy0);
+  }
+  return pair;
 }
 
 void* PairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1,
                                        btDispatcher* dispatcher) {
   ++changes_;
-  return btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
+  const int before = getNumOverlappingPairs();
+  void* info = btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
+  if (getNumOverlappingPairs() != before) {
+    Forget(proxy0, proxy1);
+    Forget(proxy1, proxy0);
+  }
+  return info;
 }
 
 namespace {

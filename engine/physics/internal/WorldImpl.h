@@ -112,9 +112,10 @@ class Dispatcher : public btCollisionDispatcher {
 
 /// Bullet's pair cache, with the two passes over every pair that each removed object costs made
 /// cheaper. Bullet cleans an object's pairs and then removes them, each time walking every pair.
-/// Here the cleaning walk notes where the object's pairs are, and the removal that follows at once
-/// replays Bullet's walk from those places only: the same pairs are removed in the same order (a
-/// removal moves the last pair into the gap), so the pairs keep the order Bullet would give them.
+/// Here each object's partners are known, so its pairs' places are found without a walk; the
+/// cleaning notes them, and the removal that follows at once replays Bullet's walk from those
+/// places only: the same pairs are cleaned and removed in the same order (a removal moves the last
+/// pair into the gap), so the pairs keep the order Bullet would give them.
 class PairCache : public btHashedOverlappingPairCache {
  public:
   void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
@@ -124,13 +125,17 @@ class PairCache : public btHashedOverlappingPairCache {
                               btDispatcher* dispatcher) override;
 
  private:
-  void RemoveWalkingAll(btBroadphaseProxy* proxy, btDispatcher* dispatcher);
+  /// The places of the object's pairs, lowest first, into at_.
+  void Places(btBroadphaseProxy* proxy);
+  std::vector<btBroadphaseProxy*>& PartnersOf(btBroadphaseProxy* p);
+  void Forget(btBroadphaseProxy* p, btBroadphaseProxy* other);
 
   uint64_t changes_ = 0;  // adds and removals (a sort is made of them)
   // Where the last cleaned object's pairs were, valid while changes_ is still cleanedAt_.
   btBroadphaseProxy* cleaned_ = nullptr;
   uint64_t cleanedAt_ = 0;
   std::vector<int> at_;
+  std::vector<std::vector<btBroadphaseProxy*>> partners_;  // by the proxy's unique id
 };
 
 /// Rejects pairs of colliders of the same body.
