@@ -184,23 +184,15 @@ void WorldImpl::GatherStanding() {
   for (const Pair& p : standingEnds_) {
     --p.a->pairs;
     --p.b->pairs;
-    Unlink(p.a, p.b);
-    Unlink(p.b, p.a);
+    standingWith_.Remove(p.a->standingWith, p.b);
+    standingWith_.Remove(p.b->standingWith, p.a);
   }
   for (const Pair& p : standingBegins_) {
     ++p.a->pairs;
     ++p.b->pairs;
-    p.a->standingWith.push_back(p.b);
-    p.b->standingWith.push_back(p.a);
+    standingWith_.Add(p.a->standingWith, p.b);
+    standingWith_.Add(p.b->standingWith, p.a);
   }
-}
-
-void WorldImpl::Unlink(ColliderRecord* r, ColliderRecord* other) {
-  auto& v = r->standingWith;
-  auto it = std::find(v.begin(), v.end(), other);
-  if (it == v.end()) return;
-  *it = v.back();
-  v.pop_back();
 }
 
 void WorldImpl::ChangeStandingInPlace() {
@@ -421,21 +413,21 @@ void WorldImpl::DropPairsOf(ColliderRecord* r, bool tellEnd) {
 void WorldImpl::TakeStandingOf(ColliderRecord* r, std::vector<Pair>& out) {
   // Found through the partners: a collider's standing overlaps lie all over the list.
   const size_t from = out.size();
-  for (ColliderRecord* other : r->standingWith) {
+  standingWith_.ForEach(r->standingWith, [&](ColliderRecord* other) {
     ColliderRecord* a = r->serial < other->serial ? r : other;
     ColliderRecord* b = a == r ? other : r;
     const Pair p{(uint64_t(a->serial) << 32) | b->serial, true, false, a, b};
     auto at = std::lower_bound(standing_.begin(), standing_.end(), p);
-    if (at == standing_.end() || !(*at == p) || !at->a) continue;
+    if (at == standing_.end() || !(*at == p) || !at->a) return;
     out.push_back(*at);
     at->a = nullptr;  // taken out at the next gathering, in one pass for all
     standingDropped_ = true;
     standingChanged_ = true;
     --a->pairs;
     --b->pairs;
-    Unlink(other, r);
-  }
-  r->standingWith.clear();
+    standingWith_.Remove(other->standingWith, r);
+  });
+  standingWith_.Clear(r->standingWith);
   std::sort(out.begin() + static_cast<std::ptrdiff_t>(from), out.end());
 }
 

@@ -56,15 +56,19 @@ bool SameBodyFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseP
 void PairCache::Places(btBroadphaseProxy* proxy) {
   btBroadphasePairArray& pairs = getOverlappingPairArray();
   at_.clear();
-  for (btBroadphaseProxy* other : PartnersOf(proxy)) {
+  bool lost = false;
+  partners_.ForEach(ListOf(proxy), [&](btBroadphaseProxy* other) {
     const btBroadphasePair* p = findPair(proxy, other);
-    if (!p) {  // every pair comes and goes through this cache; should one not have, walk them all
-      at_.clear();
-      for (int i = 0; i < pairs.size(); ++i)
-        if (pairs[i].m_pProxy0 == proxy || pairs[i].m_pProxy1 == proxy) at_.push_back(i);
-      return;
-    }
-    at_.push_back(static_cast<int>(p - &pairs[0]));
+    if (p)
+      at_.push_back(static_cast<int>(p - &pairs[0]));
+    else
+      lost = true;
+  });
+  if (lost) {  // every pair comes and goes through this cache; should one not have, walk them all
+    at_.clear();
+    for (int i = 0; i < pairs.size(); ++i)
+      if (pairs[i].m_pProxy0 == proxy || pairs[i].m_pProxy1 == proxy) at_.push_back(i);
+    return;
   }
   std::sort(at_.begin(), at_.end());
 }
@@ -98,23 +102,13 @@ void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, 
     }
   }
   // The object is on its way out: its list goes with it.
-  std::vector<btBroadphaseProxy*>().swap(PartnersOf(proxy));
+  partners_.Clear(ListOf(proxy));
 }
 
-std::vector<btBroadphaseProxy*>& PairCache::PartnersOf(btBroadphaseProxy* p) {
+int32_t& PairCache::ListOf(btBroadphaseProxy* p) {
   const auto id = static_cast<size_t>(p->m_uniqueId);
-  if (id >= partners_.size()) partners_.resize(id + 1);
-  return partners_[id];
-}
-
-void PairCache::Forget(btBroadphaseProxy* p, btBroadphaseProxy* other) {
-  auto& v = PartnersOf(p);
-  for (size_t i = v.size(); i-- > 0;)  // the newest pairs go first, mostly
-    if (v[i] == other) {
-      v[i] = v.back();
-      v.pop_back();
-      return;
-    }
+  if (id >= lists_.size()) lists_.resize(std::max(id + 1, lists_.size() * 2), -1);
+  return lists_[id];
 }
 
 btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) {
@@ -122,8 +116,8 @@ btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* proxy0, btBro
   const int before = getNumOverlappingPairs();
   btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
   if (getNumOverlappingPairs() != before) {
-    PartnersOf(proxy0).push_back(proxy1);
-    PartnersOf(proxy1).push_back(proxy0);
+    partners_.Add(ListOf(proxy0), proxy1);
+    partners_.Add(ListOf(proxy1), proxy0);
   }
   return pair;
 }
@@ -134,8 +128,8 @@ void* PairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphasePr
   const int before = getNumOverlappingPairs();
   void* info = btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
   if (getNumOverlappingPairs() != before) {
-    Forget(proxy0, proxy1);
-    Forget(proxy1, proxy0);
+    partners_.Remove(ListOf(proxy0), proxy1);
+    partners_.Remove(ListOf(proxy1), proxy0);
   }
   return info;
 }

@@ -11,6 +11,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/internal/PartnerLists.h"
 #include "engine/physics/internal/Shapes.h"
 
 namespace morvane {
@@ -71,10 +72,10 @@ struct ColliderRecord {
   btTransform pose = btTransform::getIdentity();  // world pose (standalone) or pose in the body
   uint32_t poseStamp = 0;                         // changes whenever a standalone object is placed
   Vec3 builtScale;
-  bool listedDirty = false;                   // in WorldImpl::dirty_
-  uint32_t pairs = 0;                         // the touching pairs it is in (WorldImpl::pairs_ and standing_)
-  std::vector<ColliderRecord*> standingWith;  // the other side of each of its pairs in standing_
-  uint32_t queryStamp = 0;                    // de-duplicates query results
+  bool listedDirty = false;   // in WorldImpl::dirty_
+  uint32_t pairs = 0;         // the touching pairs it is in (WorldImpl::pairs_ and standing_)
+  int32_t standingWith = -1;  // the other side of each of its pairs in standing_ (a partner list)
+  uint32_t queryStamp = 0;    // de-duplicates query results
   size_t querySlot = 0;
 };
 
@@ -127,15 +128,15 @@ class PairCache : public btHashedOverlappingPairCache {
  private:
   /// The places of the object's pairs, lowest first, into at_.
   void Places(btBroadphaseProxy* proxy);
-  std::vector<btBroadphaseProxy*>& PartnersOf(btBroadphaseProxy* p);
-  void Forget(btBroadphaseProxy* p, btBroadphaseProxy* other);
+  int32_t& ListOf(btBroadphaseProxy* p);
 
   uint64_t changes_ = 0;  // adds and removals (a sort is made of them)
   // Where the last cleaned object's pairs were, valid while changes_ is still cleanedAt_.
   btBroadphaseProxy* cleaned_ = nullptr;
   uint64_t cleanedAt_ = 0;
   std::vector<int> at_;
-  std::vector<std::vector<btBroadphaseProxy*>> partners_;  // by the proxy's unique id
+  PartnerLists<btBroadphaseProxy*> partners_;
+  std::vector<int32_t> lists_;  // each proxy's list of partners, by its unique id
 };
 
 /// Rejects pairs of colliders of the same body.
@@ -234,7 +235,6 @@ class WorldImpl {
   static void TakePairsOf(ColliderRecord* r, std::vector<Pair>& list, std::vector<Pair>& out);
   /// The same for its standing overlaps.
   void TakeStandingOf(ColliderRecord* r, std::vector<Pair>& out);
-  static void Unlink(ColliderRecord* r, ColliderRecord* other);
   /// Brings the standing overlaps up to date, noting which ended and began.
   void GatherStanding();
   void ChangeStandingInPlace();
@@ -287,6 +287,7 @@ class WorldImpl {
   // the marked ones. The colliders' pair counts take in both lists.
   std::vector<Pair> standing_, standingAdded_, standingEnds_, standingBegins_;
   std::vector<Pair> standingGone_;  // unlisted in standing_ since the last gathering
+  PartnerLists<ColliderRecord*> standingWith_;
   bool standingChanged_ = false;
   bool standingDropped_ = false;  // entries taken with their collider (a null) are still in standing_
   std::vector<Pair> ends_, begins_, dropped_;
