@@ -2,11 +2,15 @@
 // simulated frame of Gaming is timed. Prints the frame cost (wall time and the thread's CPU time:
 // median, p99, p99.9, worst), each system's share of it from the frame's own stage timers, the heap
 // allocations per frame (a counting operator new, which Bullet's pool takes its memory from too), the time to
-// the first Menu frame, the real-time factor and the peak resident memory. Like
+// the first Menu frame, the real-time factor and the peak resident memory. The slowest frames are
+// listed with the stages that took their time, the frame that starts a round marked; the frames
+// between rounds (the menu, which readies the next round's pieces, and the end screens) are timed
+// and listed apart, since the player sees them too. Like
 // `morvane --headless`, the game builds no draw lists; --draw-lists builds them for the null
 // renderer as a windowed game would, to see what they cost.
 //
 //   build/bench_round_bench [--rounds N] [--seed S] [--draw-lists] [--alloc-sites] [--profile-frame N]
+//                           [--profile-between N]
 //
 // --alloc-sites also lists where the steady frames allocate (call stacks through addr2line); the
 // frame times of such a run are not to be compared.
@@ -39,7 +43,8 @@
 
 // Under callgrind (--collect-atstart=no) only the frames of Gaming are collected; with
 // --profile-frame N only the Gaming frame N (counted from 0 as the slowest-frames list counts),
-// dumped on its own (callgrind.out.<pid>.1). Elsewhere a no-op.
+// dumped on its own (callgrind.out.<pid>.1); with --profile-between N the frame N between rounds
+// likewise. Elsewhere a no-op.
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #define MORVANE_PROFILE_ON() CALLGRIND_TOGGLE_COLLECT
@@ -252,9 +257,10 @@ void PrintShares(const morvane::StageTimes& times, size_t frames) {
 // The slowest frames, with where their time went.
 struct WorstFrame {
   double cpuMs;
-  size_t index;  // among the Gaming frames
+  size_t index;  // among the Gaming frames, or among the frames between rounds
   morvane::StageTimes stages;
   uint64_t allocations;
+  const char* what = "";  // "round start", or the state of a frame between rounds
 };
 constexpr size_t kWorstKept = 8;
 
@@ -269,14 +275,14 @@ void KeepIfWorst(std::vector<WorstFrame>& worst, const WorstFrame& f) {
   }
 }
 
-void PrintWorst(std::vector<WorstFrame> worst) {
+void PrintWorst(std::vector<WorstFrame> worst, const char* title) {
   using namespace morvane;
   std::sort(worst.begin(), worst.end(),
             [](const WorstFrame& a, const WorstFrame& b) { return a.cpuMs > b.cpuMs; });
-  std::printf("slowest frames (thread CPU time; the stages that took most):\n");
+  std::printf("%s (thread CPU time; the stages that took most):\n", title);
   for (const WorstFrame& w : worst) {
-    std::printf("  frame %5zu: %6.3f ms, %5llu allocations:", w.index, w.cpuMs,
-                static_cast<unsigned long long>(w.allocations));
+    std::printf("  frame %5zu%s%-12s: %6.3f ms, %5llu allocations:", w.index, *w.what ? ", " : "", w.what,
+                w.cpuMs, static_cast<unsigned long long>(w.allocations));
     std::vector<std::pair<int64_t, FrameStage>> order;
     for (size_t i = 0; i < StageTimes::kStages; ++i) {
       const auto st = static_cast<FrameStage>(i);
@@ -333,7 +339,8 @@ int main(int argc, char** argv) {
   int rounds = 3;
   unsigned long long seed = 1;
   bool drawLists = false;
-  long profileFrame = -1;  // the Gaming frame callgrind collects, or -1 for all of them
+  long profileFrame = -1;    // the Gaming frame callgrind collects, or -1 for all of them
+  long profileBetween = -1;  // or the frame between rounds (counted as that list counts)
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--draw-lists") == 0) drawLists = true;
     if (std::strcmp(argv[i], "--alloc-sites") == 0) {
@@ -344,6 +351,7 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc) continue;
     if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--profile-frame") == 0) profileFrame = std::atol(argv[i + 1]);
+    if (std::strcmp(argv[i], "--profile-between") == 0) profileBetween = std::atol(argv[i + 1]);
     if (std::strcmp(argv[i], "--seed") == 0) seed = std::strtoull(argv[i + 1], nullptr, 10);
   }
   Log::SetMinLevel(LogLevel::Warning);
@@ -365,6 +373,10 @@ int main(int argc, char** argv) {
   std::vector<uint64_t> allocs, steadyAllocs;
   std::map<std::vector<void*>, size_t> sites;
   std::vector<WorstFrame> worst;
+  // The frames between rounds after boot (the menu, with what it readies for the next round, and
+  // the end screens): the player sees them too.
+  std::vector<double> betweenMs;
+  std::vector<WorstFrame> worstBetween;
   uint64_t allocBytes = 0;
   double bootMs = -1;
   int maxField = 0;
@@ -380,11 +392,15 @@ int main(int argc, char** argv) {
   while (driver.roundsDone() < rounds && !driver.stuck()) {
     driver.BeforeFrame();
     const bool gaming = isGaming();
+    const GameState before =
+        _2_GameManager::Instance ? _2_GameManager::Instance->_gameState() : GameState::None;
     frameTimes.Reset();
     // One frame: every frame that may turn out to be it is collected afresh, and the one that is
     // gets dumped (the frame that starts a round is not in Gaming until it has run).
-    const bool candidate = profileFrame == static_cast<long>(wallMs.size());
-    const bool profiled = profileFrame < 0 ? gaming : candidate;
+    const bool candidate =
+        profileFrame == static_cast<long>(wallMs.size()) ||
+        (profileBetween >= 0 && bootMs >= 0 && profileBetween == static_cast<long>(betweenMs.size()));
+    const bool profiled = profileFrame < 0 && profileBetween < 0 ? gaming : candidate;
     if (candidate) MORVANE_PROFILE_ZERO();
     if (profiled) MORVANE_PROFILE_ON();
     const int64_t made0 = MadeObjectCount();
@@ -402,9 +418,19 @@ int main(int argc, char** argv) {
     const uint64_t a1 = gAllocations.load(std::memory_order_relaxed);
     const uint64_t b1 = gAllocatedBytes.load(std::memory_order_relaxed);
     if (profiled) MORVANE_PROFILE_OFF();
-    if (candidate && isGaming()) MORVANE_PROFILE_DUMP();
+    if (candidate && isGaming() == (profileFrame >= 0)) MORVANE_PROFILE_DUMP();
+    const bool booted = bootMs >= 0;
     if (bootMs < 0 && _2_GameManager::Instance && _2_GameManager::Instance->_gameState() == GameState::Menu)
       bootMs = MsSince(gStart);
+    if (booted && !isGaming()) {
+      const GameState st =
+          _2_GameManager::Instance ? _2_GameManager::Instance->_gameState() : GameState::None;
+      betweenMs.push_back(cpu);
+      KeepIfWorst(worstBetween, {cpu, betweenMs.size() - 1, frameTimes, a1 - a0,
+                                 st == GameState::Menu  ? (before != GameState::Menu ? "menu entry" : "menu")
+                                 : st == GameState::End ? "end"
+                                                        : "other"});
+    }
     driver.AfterFrame();
     if (isGaming()) {
       if (!gaming) {
@@ -425,7 +451,7 @@ int main(int argc, char** argv) {
       }
       allocBytes += b1 - b0;
       gamingTimes.Add(frameTimes);
-      KeepIfWorst(worst, {cpu, wallMs.size() - 1, frameTimes, a1 - a0});
+      KeepIfWorst(worst, {cpu, wallMs.size() - 1, frameTimes, a1 - a0, gaming ? "" : "round start"});
     }
   }
   game.scene().SetStageTimes(nullptr);
@@ -466,7 +492,7 @@ int main(int argc, char** argv) {
       steadyAllocs.empty() ? 0.0
                            : static_cast<double>(*std::max_element(steadyAllocs.begin(), steadyAllocs.end())),
       steadyZeroPct);
-  PrintWorst(worst);
+  PrintWorst(worst, "slowest frames");
   if (gRecordSites) PrintSites(sites, steadyAllocs.size(), argv[0]);
   if (!startMs.empty()) {
     std::printf("round starts (thread CPU): first %.3f ms (%ld page faults)", startMs.front(),
@@ -475,6 +501,12 @@ int main(int argc, char** argv) {
       std::printf(", the later ones at most %.3f ms", *std::max_element(startMs.begin() + 1, startMs.end()));
     std::printf("\n");
   }
+  size_t betweenOver2 = 0;
+  for (double m : betweenMs) betweenOver2 += m > 2.0 ? 1 : 0;
+  std::printf("frames between rounds (after boot): %zu, median %.3f ms, worst %.3f ms, %zu over 2 ms\n",
+              betweenMs.size(), Percentile(betweenMs, 0.5),
+              betweenMs.empty() ? 0.0 : *std::max_element(betweenMs.begin(), betweenMs.end()), betweenOver2);
+  if (!worstBetween.empty()) PrintWorst(worstBetween, "slowest frames between rounds");
   std::printf("boot to the first Menu frame: %.1f ms (from static initialisation)\n", bootMs);
   std::printf("peak resident memory: %.1f MB\n", PeakRssKb() / 1024.0);
   Figure("frame.median.ms", Percentile(wallMs, 0.5));
@@ -495,6 +527,8 @@ int main(int argc, char** argv) {
   if (!startMs.empty()) Figure("start.first.ms", startMs.front());
   if (!startFaults.empty()) Figure("start.first.faults", static_cast<double>(startFaults.front()));
   if (startMs.size() > 1) Figure("start.later.max.ms", *std::max_element(startMs.begin() + 1, startMs.end()));
+  Figure("between.worst.ms", betweenMs.empty() ? 0.0 : *std::max_element(betweenMs.begin(), betweenMs.end()));
+  Figure("between.over2ms", static_cast<double>(betweenOver2));
   Figure("boot.ms", bootMs);
   Figure("rss.peak.mb", PeakRssKb() / 1024.0);
   for (const auto& [name, value] : gFigures) std::printf("== %s %.4f\n", name.c_str(), value);

@@ -374,6 +374,15 @@ class _2_GameManager : public GameManager {
   std::vector<HandlerToken> moneyTokens_;  // on PlayerDataBase::changeMoney
   /// The bodies walking with the Speed upgrade, each with its own speed to get back.
   std::vector<std::pair<Ref<_2_UnitController>, float>> raisedSpeed_;
+
+  // Round start.
+  /// While a round is being built the rank board is still sorted at every change, but its strips
+  /// are laid out once, when the field is complete.
+  bool holdRankStrips_ = false;
+  int64_t menuEnteredFrame_ = 0;
+  /// Copies the pieces the next round spawns ahead, a few per menu frame, so that the frame that
+  /// starts the round only has to place them.
+  void PrepareRoundPieces();
 };
 
 }  // namespace morvane

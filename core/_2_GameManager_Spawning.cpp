@@ -5,9 +5,12 @@
 #include "ai/_2_EnemyAiData.h"
 #include "core/RefLists.h"
 #include "core/RoundAccess.h"
+#include "core/_2_DefaultMode.h"
 #include "core/_2_GameManager.h"
 #include "engine/anim/Animator.h"
+#include "engine/core/Scene.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "legacy/_1_ViceUiController.h"
 #include "progression/Goods.h"
 #include "progression/_2_PlayerData.h"
 #include "ui/_2_UnitUiData.h"
@@ -53,7 +56,69 @@ Node* SpawnRiderNode(const std::vector<Ref<_2_UnitController>>& units, const Obj
   return node;
 }
 
+// The pool's nodes a spawn may take: inactive, and not on their way out.
+size_t FreeInPool(const std::string& className, const std::string& groupName) {
+  if (!Public::Instance) return 0;
+  auto c = Public::Instance->Pool.find(className);
+  if (c == Public::Instance->Pool.end()) return 0;
+  auto g = c->second.find(groupName);
+  if (g == c->second.end()) return 0;
+  size_t n = 0;
+  for (const NodeRef& r : g->second)
+    if (Node* x = r.Get(); x && !x->IsDestroyPending() && !x->activeSelf()) ++n;
+  return n;
+}
+
 }  // namespace
+
+void _2_GameManager::PrepareRoundPieces() {
+  // A rider is some forty-five nodes: this is four riders, or the interface pieces of a dozen, a
+  // frame, a tenth of a millisecond or so, done in well under the menu's first half second.
+  constexpr size_t kNodesPerFrame = 200;
+  // Among sixteen opponents each of the eleven skins is drawn one and a half times on average and
+  // each of the eight weapons twice, yet one skin may well come five times. Copies are made one of
+  // each model at a time, so that a start before they are all done still finds most of them; a
+  // skin or weapon drawn more often than this is copied when it spawns, as before.
+  constexpr size_t kPerModel = 5;
+  Scene& sc = scene();
+  size_t budget = kNodesPerFrame;
+  // Tops up pool + copies of one template to want; false once this frame's budget is spent.
+  auto keep = [&](const char* className, const std::string& groupName, const Node* tmpl, size_t want) {
+    if (!tmpl) return true;
+    size_t have = FreeInPool(className, groupName) + sc.PreparedCount(tmpl);
+    for (; have < want; ++have) {
+      if (budget == 0) return false;
+      const size_t nodes = sc.PrepareInstance(tmpl);
+      if (nodes == 0) return true;  // not a template: it is copied when it spawns
+      budget -= std::min(budget, nodes);
+    }
+    return true;
+  };
+  auto* mode = dynamic_cast<_2_DefaultMode*>(Map.mode());
+  const int32_t n = mode ? round_rules::OpponentCount(round_access::Device(), mode->EnemyCount) : 0;
+  if (n <= 0) return;
+  const size_t riders = static_cast<size_t>(n);
+  // The interface pieces first: every opponent gets each of them; the player gets two rank strips
+  // (the round's start adds the player to the board twice, and the second strip replaces the first).
+  Node* rankStrip = _2_UiController::Instance
+                        ? _2_UiController::Instance->sundries.Get("Prefab", "RankStrip_Case")
+                        : nullptr;
+  _1_ViceUiController* vice = _1_ViceUiController::Instance;
+  if (!keep("UiObject", "RankStrip_Case", rankStrip, riders + 2)) return;
+  for (const char* piece : {"AttackRange_Case", "DataCircle_Image"})
+    if (!keep("UiObject", piece, sundries.Get("Prefab", piece), riders)) return;
+  for (const char* piece : {"Mark_Image", "NameData_Case"})
+    if (!keep("UiObject", piece, vice ? vice->sundries.Get("Prefab", piece) : nullptr, riders)) return;
+  const size_t perModel = std::min(riders, kPerModel);
+  for (size_t want = 1; want <= perModel; ++want) {
+    for (const UnitGoods& skin : shop->unitGoodsGroup)
+      if (ObjectData* model = UnitDatas->GetObjectData(skin.ID))
+        if (!keep("Unit", model->Name, model->Obejct.Get(), want)) return;
+    for (const WeaponGoods& weapon : shop->weaponGoodsGroup)
+      if (ObjectData* model = WeaponDatas->GetObjectData(weapon.ID))
+        if (!keep("Weapon", model->Name, model->Obejct.Get(), want)) return;
+  }
+}
 
 _2_UnitController* _2_GameManager::CreatUnit(const UnitGoods& unitGoods, Vec3 Position, Rgba color,
                                              const std::string& Name, bool isAddRankUi, bool isAddDataCircle,

@@ -8,6 +8,7 @@
 #include "core/ManagerPanels.h"
 #include "core/RoundAccess.h"
 #include "core/_2_GameManager.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/scene_data/ComponentRegistry.h"
@@ -119,6 +120,8 @@ void _2_GameManager::EnterGaming() {
   HideShopPreviews();
   SetPlayerControl(true);
   if (player) SetCameraStand(player->WeaponSize * 0.5f + 1.2f - 0.5f);
+  // The board's strips are laid out once, below, when the whole field is on it.
+  holdRankStrips_ = true;
   if (isNewGame) {
     if (Public::Instance) Public::ClearGroup("UiObject", "RankStrip_Case");
     Ranks.clear();
@@ -140,10 +143,12 @@ void _2_GameManager::EnterGaming() {
   }
   if (player) UnitAddRankUi(player, "", Rgba(0, 0, 0, 0));
   if (ModeBase* mode = Map.mode()) mode->InGame();
+  holdRankStrips_ = false;
   RefreshRankBox();
 }
 
 void _2_GameManager::EnterMenu() {
+  menuEnteredFrame_ = scene().time().frameCount();
   Random& rnd = scene().random();
   if (Node* cam = sundries.Get("SceneObject", "Goods_Camera"))
     if (auto* c = cam->GetComponent<Camera>()) c->SetEnabled(true);
@@ -246,6 +251,9 @@ void _2_GameManager::WorkingGameState() {
       UpdateMenuAttachments();
       p->Life();
     }
+    // Not in the frame that entered the menu, which has the menu's own set-up to do, nor in the
+    // next two, whose physics takes in the scenery that set-up made.
+    if (scene().time().frameCount() > menuEnteredFrame_ + 2) PrepareRoundPieces();
   }
   if (ModeBase* mode = Map.mode()) mode->LifeGame();
 }

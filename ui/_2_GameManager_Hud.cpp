@@ -68,6 +68,7 @@ void _2_GameManager::RefreshRankBox() {
         std::swap(Ranks[i], Ranks[j]);
         std::swap(scores[i], scores[j]);
       }
+  if (holdRankStrips_) return;
 
   for (size_t i = 0; i < n; ++i) {
     _2_UnitUiData* data = Ranks[i].Get();

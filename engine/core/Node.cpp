@@ -1,6 +1,7 @@
 #include "engine/core/Node.h"
 
 #include <array>
+#include <string_view>
 
 #include "engine/core/Scene.h"
 
@@ -224,13 +225,24 @@ Node* Node::Find(const std::string& childName) const {
 }
 
 Node* Node::FindPath(const std::string& path) const {
+  // Each part is looked at in place: spawning binds animators by path, hundreds of lookups a round.
+  const std::string_view all(path);
   const Node* cur = this;
   size_t start = 0;
-  while (cur && start <= path.size()) {
-    size_t slash = path.find('/', start);
-    std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    if (!part.empty() && part != ".") cur = cur->Find(part);
-    if (slash == std::string::npos) break;
+  while (cur && start <= all.size()) {
+    const size_t slash = all.find('/', start);
+    const std::string_view part =
+        all.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    if (!part.empty() && part != ".") {
+      const Node* next = nullptr;
+      for (auto& c : cur->children_)
+        if (c->name_ == part) {
+          next = c.get();
+          break;
+        }
+      cur = next;
+    }
+    if (slash == std::string_view::npos) break;
     start = slash + 1;
   }
   return const_cast<Node*>(cur);

@@ -93,6 +93,7 @@ Scene::~Scene() {
     }
   }
   tearingDown_ = true;
+  prepared_.clear();
   roots_.clear();
   templates_.clear();
   while (!systems_.empty()) systems_.pop_back();  // the last made goes first
@@ -183,9 +184,38 @@ std::unique_ptr<Node> Scene::CloneDetached(const Node* source) {
   return copy;
 }
 
+size_t Scene::PrepareInstance(const Node* source) {
+  if (!source || !source->isTemplate_ || source->scene_ != this) return 0;
+  std::unique_ptr<Node> copy = CloneDetached(source);
+  size_t nodes = 0;
+  copy->VisitPreOrder([&nodes](Node*) { ++nodes; });
+  Prepared& p = prepared_[source];
+  if (p.source != source->handle()) p = {source->handle(), {}};
+  p.copies.push_back(std::move(copy));
+  return nodes;
+}
+
+size_t Scene::PreparedCount(const Node* source) const {
+  auto it = prepared_.find(source);
+  return it != prepared_.end() && source && it->second.source == source->handle() ? it->second.copies.size()
+                                                                                  : 0;
+}
+
+std::unique_ptr<Node> Scene::TakeOrClone(const Node* source) {
+  auto it = prepared_.find(source);
+  if (it == prepared_.end() || it->second.copies.empty()) return CloneDetached(source);
+  if (it->second.source != source->handle()) {  // copies of a template that has gone
+    prepared_.erase(it);
+    return CloneDetached(source);
+  }
+  std::unique_ptr<Node> copy = std::move(it->second.copies.back());
+  it->second.copies.pop_back();
+  return copy;
+}
+
 Node* Scene::Instantiate(const Node* source, Node* parent) {
   if (!source) return nullptr;
-  std::unique_ptr<Node> copy = CloneDetached(source);
+  std::unique_ptr<Node> copy = TakeOrClone(source);
   Node* raw = copy.get();
   raw->SetSceneRecursive(this, false);
   raw->parent_ = parent;
@@ -203,7 +233,7 @@ Node* Scene::Instantiate(const Node* source, Node* parent) {
 Node* Scene::Instantiate(const Node* source, Vec3 position, Quat rotation, Node* parent) {
   // Place before activation so that OnCreated and OnEnabled see the final placement.
   if (!source) return nullptr;
-  std::unique_ptr<Node> copy = CloneDetached(source);
+  std::unique_ptr<Node> copy = TakeOrClone(source);
   Node* raw = copy.get();
   raw->SetSceneRecursive(this, false);
   raw->parent_ = parent;

@@ -72,6 +72,12 @@ class Scene {
   Node* Instantiate(const Node* source, Node* parent = nullptr);
   /// The same, then placed at a world position and rotation.
   Node* Instantiate(const Node* source, Vec3 position, Quat rotation, Node* parent = nullptr);
+  /// Copies a template now for a later Instantiate of it, which then only has to place and start
+  /// the copy: a frame with time to spare pays for the copying. Only templates are copied ahead
+  /// (they do not change while the game runs); returns the number of nodes copied.
+  size_t PrepareInstance(const Node* source);
+  /// The copies of source made ahead and not yet taken.
+  size_t PreparedCount(const Node* source) const;
 
   // --- destruction (deferred to the end of the frame) ---
   void Destroy(Node* n);
@@ -147,9 +153,15 @@ class Scene {
   void DeliverHostMessages();
   void DestroyNow(Node* n);
   static void Retire(Component* c);
+  std::unique_ptr<Node> TakeOrClone(const Node* source);
 
   std::vector<std::unique_ptr<Node>> roots_;
   std::map<std::string, std::unique_ptr<Node>> templates_;
+  struct Prepared {
+    Handle source;  // the template, checked by generation: its address may come back in another node
+    std::vector<std::unique_ptr<Node>> copies;
+  };
+  std::map<const Node*, Prepared> prepared_;
   struct SystemSlot {
     SystemKey key;
     std::unique_ptr<SceneSystem> system;

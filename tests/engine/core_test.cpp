@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -128,6 +129,55 @@ TEST(Templates, CopiesRemapReferencesInsideTheTreeAndKeepOutsideOnes) {
   EXPECT_EQ(cq->other.Get(), outside);
   EXPECT_TRUE(copy->activeInHierarchy());
   EXPECT_FALSE(t->activeInHierarchy());
+}
+
+TEST(Templates, ACopyMadeAheadIsTakenByTheNextInstantiateAndStartsOnlyThen) {
+  Probe::Calls().clear();
+  const size_t live = LiveObjectCount();
+  {
+    Scene scene;
+    Node* parent = scene.CreateNode("Parent");
+    Node* outside = scene.CreateNode("Outside");
+    auto root = scene.NewTemplateRoot("T");
+    root->SetActive(true);
+    Node* child = root->AddChild(std::make_unique<Node>("Child"));
+    auto* p = root->AddComponent<Probe>();
+    p->tag = "t";
+    p->other = child;
+    child->AddComponent<Probe>()->other = outside;
+    Node* t = scene.AddTemplate("T", std::move(root));
+
+    EXPECT_EQ(scene.PrepareInstance(t), 2u);
+    EXPECT_EQ(scene.PrepareInstance(t), 2u);
+    EXPECT_EQ(scene.PreparedCount(t), 2u);
+    EXPECT_TRUE(Probe::Calls().empty());  // a copy made ahead is in no scene: no hooks yet
+    // Live nodes may change before they are copied, so they are never copied ahead.
+    EXPECT_EQ(scene.PrepareInstance(outside), 0u);
+    EXPECT_EQ(scene.PreparedCount(outside), 0u);
+
+    Node* a = scene.Instantiate(t, Vec3{1, 2, 3}, Quat::Identity(), parent);
+    EXPECT_EQ(scene.PreparedCount(t), 1u);
+    EXPECT_EQ(a->parent(), parent);
+    EXPECT_EQ(a->position(), (Vec3{1, 2, 3}));
+    EXPECT_EQ(a->GetComponent<Probe>()->other.Get(), a->Find("Child"));
+    EXPECT_EQ(a->Find("Child")->GetComponent<Probe>()->other.Get(), outside);
+    std::vector<std::string> started = {"t:created", "t:enabled", "p:created", "p:enabled"};
+    EXPECT_EQ(Probe::Calls(), started);
+
+    scene.Instantiate(t);
+    Node* fresh = scene.Instantiate(t);  // none left: copied now, as without copies ahead
+    EXPECT_EQ(scene.PreparedCount(t), 0u);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->GetComponent<Probe>()->other.Get(), fresh->Find("Child"));
+    EXPECT_EQ(Probe::Calls().size(), 3 * started.size());
+
+    scene.PrepareInstance(t);  // left untaken when the scene goes
+    Probe::Calls().clear();
+  }
+  // The three copies in the scene hear their end; the untaken one never started, so it hears
+  // nothing, and it goes with the scene.
+  EXPECT_EQ(std::count(Probe::Calls().begin(), Probe::Calls().end(), "t:destroyed"), 3);
+  EXPECT_EQ(LiveObjectCount(), live);
 }
 
 TEST(Transform, EulerOrderIsZThenXThenY) {
