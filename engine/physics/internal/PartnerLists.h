@@ -1,6 +1,7 @@
-// Short lists of partners, one per owner (a list is an index into the pool, -1 when empty), in one
-// pool that recycles its nodes: once it has grown to the busiest moment, adding and removing
-// allocate nothing. The newest partner comes first.
+// Short lists of partners, one per owner (a list is the index of its slot, -1 when empty). Each
+// list is a contiguous run that a search reads straight through; emptied slots keep their room and
+// serve the next list, so once they have grown to the busiest moment, adding and removing
+// allocate nothing.
 #pragma once
 
 #include <cstdint>
@@ -12,55 +13,52 @@ template <class T>
 class PartnerLists {
  public:
   void Add(int32_t& list, T value) {
-    const int32_t n = Take();
-    nodes_[static_cast<size_t>(n)] = {value, list};
-    list = n;
+    if (list < 0) list = TakeSlot();
+    slots_[static_cast<size_t>(list)].push_back(value);
   }
-  /// Removes one entry of value; false when there is none.
+  /// Removes one entry of value (the order of the rest may change); false when there is none.
   bool Remove(int32_t& list, T value) {
-    for (int32_t* at = &list; *at >= 0; at = &nodes_[static_cast<size_t>(*at)].next)
-      if (nodes_[static_cast<size_t>(*at)].value == value) {
-        const int32_t n = *at;
-        *at = nodes_[static_cast<size_t>(n)].next;
-        Free(n);
+    if (list < 0) return false;
+    std::vector<T>& v = slots_[static_cast<size_t>(list)];
+    for (size_t i = v.size(); i-- > 0;)  // the newest first: they mostly go first
+      if (v[i] == value) {
+        v[i] = v.back();
+        v.pop_back();
+        if (v.empty()) Release(list);
         return true;
       }
     return false;
   }
   void Clear(int32_t& list) {
-    while (list >= 0) {
-      const int32_t n = list;
-      list = nodes_[static_cast<size_t>(n)].next;
-      Free(n);
-    }
+    if (list < 0) return;
+    slots_[static_cast<size_t>(list)].clear();
+    Release(list);
   }
+  /// f may remove from other lists, not from this one.
   template <class F>
   void ForEach(int32_t list, F&& f) const {
-    for (int32_t n = list; n >= 0; n = nodes_[static_cast<size_t>(n)].next)
-      f(nodes_[static_cast<size_t>(n)].value);
+    if (list < 0) return;
+    const std::vector<T>& v = slots_[static_cast<size_t>(list)];
+    for (size_t i = 0; i < v.size(); ++i) f(v[i]);
   }
 
  private:
-  struct Entry {
-    T value;
-    int32_t next;
-  };
-  int32_t Take() {
-    if (free_ >= 0) {
-      const int32_t n = free_;
-      free_ = nodes_[static_cast<size_t>(n)].next;
-      return n;
+  int32_t TakeSlot() {
+    if (!free_.empty()) {
+      const int32_t s = free_.back();
+      free_.pop_back();
+      return s;
     }
-    nodes_.push_back({});
-    return static_cast<int32_t>(nodes_.size() - 1);
+    slots_.emplace_back();
+    return static_cast<int32_t>(slots_.size() - 1);
   }
-  void Free(int32_t n) {
-    nodes_[static_cast<size_t>(n)].next = free_;
-    free_ = n;
+  void Release(int32_t& list) {
+    free_.push_back(list);
+    list = -1;
   }
 
-  std::vector<Entry> nodes_;
-  int32_t free_ = -1;
+  std::vector<std::vector<T>> slots_;
+  std::vector<int32_t> free_;
 };
 
 }  // namespace morvane::physics_internal
