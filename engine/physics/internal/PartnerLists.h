@@ -49,7 +49,7 @@ class PartnerLists {
       free_.pop_back();
       return s;
     }
-    slots_.emplace_back();
+    slots_.emplace_back().reserve(kRoom);
     return static_cast<int32_t>(slots_.size() - 1);
   }
   void Release(int32_t& list) {
@@ -57,6 +57,7 @@ class PartnerLists {
     list = -1;
   }
 
+  static constexpr size_t kRoom = 16;  // most lists stay within it, whichever slot they get
   std::vector<std::vector<T>> slots_;
   std::vector<int32_t> free_;
 };
