@@ -1,5 +1,6 @@
 #include "ui/TextShadow.h"
 
+#include <cstring>
 #include <string>
 
 #include "engine/core/Node.h"
@@ -91,9 +92,14 @@ void TextShadow::Sync() {
   srt->SetAnchorMax(rt->anchorMax());
   srt->SetPivot(rt->pivot());
   srt->SetSizeDelta(rt->sizeDelta());
+  // Set only when they differ (bit for bit): a move, even to where it stands, tells the whole tree
+  // something changed, and every placement checked after it is checked again.
   const Vec3 scale = self->localScale();
-  sn->SetLocalScale(scale);
-  sn->SetLocalRotation(self->localRotation());
+  const Quat turn = self->localRotation();
+  const Vec3 shadowScale = sn->localScale();
+  const Quat shadowTurn = sn->localRotation();
+  if (std::memcmp(&shadowScale, &scale, sizeof scale) != 0) sn->SetLocalScale(scale);
+  if (std::memcmp(&shadowTurn, &turn, sizeof turn) != 0) sn->SetLocalRotation(turn);
   srt->SetAnchoredPosition(rt->anchoredPosition() + Vec2(Offset.x * scale.x, Offset.y * scale.y));
 }
 

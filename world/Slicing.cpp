@@ -137,6 +137,13 @@ void Slicing::FlagmentInit(_2_UnitBase* F, const MaterialRef& crossSectionMateri
 }
 
 namespace {
+// CalculateVolume with the node's scale read once.
+float ScaledVolume(Vec3 s, Vec3 pt0, Vec3 pt1, Vec3 pt2) {
+  pt0 = Vec3::Scale(pt0, s);
+  pt1 = Vec3::Scale(pt1, s);
+  pt2 = Vec3::Scale(pt2, s);
+  return Vec3::Dot(pt0, Vec3::Cross(pt1, pt2)) / 6.0f;
+}
 
 // The menu sets out the scenery by the hundred from a few meshes at a few scales, and each piece
 // asks its volume: the sums of recent mesh lists are remembered, bit for bit what the triangles
@@ -201,7 +208,7 @@ float Slicing::CalculateSumVolume(Node* Flagment, const std::string& Name_Debug)
       for (const auto& tris : mesh->submeshes)
         for (size_t t = 0; t + 2 < tris.size(); t += 3)
           if (tris[t] < v.size() && tris[t + 1] < v.size() && tris[t + 2] < v.size())
-            sum += CalculateVolume(Flagment, v[tris[t]], v[tris[t + 1]], v[tris[t + 2]]);
+            sum += ScaledVolume(scale, v[tris[t]], v[tris[t + 1]], v[tris[t + 2]]);
     }
     if (!meshes.empty()) memo.Keep(meshes, scale, sum);
   }
@@ -210,11 +217,7 @@ float Slicing::CalculateSumVolume(Node* Flagment, const std::string& Name_Debug)
 }
 
 float Slicing::CalculateVolume(Node* Flagment, Vec3 pt0, Vec3 pt1, Vec3 pt2) {
-  const Vec3 s = Flagment->localScale();
-  pt0 = Vec3::Scale(pt0, s);
-  pt1 = Vec3::Scale(pt1, s);
-  pt2 = Vec3::Scale(pt2, s);
-  return Vec3::Dot(pt0, Vec3::Cross(pt1, pt2)) / 6.0f;
+  return ScaledVolume(Flagment->localScale(), pt0, pt1, pt2);
 }
 
 }  // namespace morvane

@@ -283,10 +283,29 @@ void Node::SetLocalScale(Vec3 s) {
   MarkTransformDirty();
 }
 
+namespace {
+// The product of two world matrices, which are affine (bottom row 0 0 0 1), as Mat4's product
+// makes it, less the terms that multiply by the known zeros and ones: every entry adds the same
+// products in the same order, and a left-out term would add a zero to a sum that started from +0.
+// Column by column with the four rows together, as the full product goes.
+Mat4 ComposeAffine(const Mat4& a, const Mat4& b) {
+  Mat4 r;
+  for (int c = 0; c < 3; ++c) {
+    const float b0 = b.m[c * 4], b1 = b.m[c * 4 + 1], b2 = b.m[c * 4 + 2];
+    for (int rr = 0; rr < 4; ++rr)
+      r.m[c * 4 + rr] = ((0.0f + a.m[rr] * b0) + a.m[4 + rr] * b1) + a.m[8 + rr] * b2;
+  }
+  const float b0 = b.m[12], b1 = b.m[13], b2 = b.m[14];
+  for (int rr = 0; rr < 4; ++rr)
+    r.m[12 + rr] = (((0.0f + a.m[rr] * b0) + a.m[4 + rr] * b1) + a.m[8 + rr] * b2) + a.m[12 + rr];
+  return r;
+}
+}  // namespace
+
 const Mat4& Node::localToWorld() const {
   if (dirty_ & kWorldDirty) {
     Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
-    world_ = parent_ ? parent_->localToWorld() * local : local;
+    world_ = parent_ ? ComposeAffine(parent_->localToWorld(), local) : local;
     dirty_ &= ~kWorldDirty;
   }
   return world_;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
+#include "engine/core/Random.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Scene.h"
 #include "engine/scene_data/ComponentRegistry.h"
@@ -278,6 +281,46 @@ TEST(Transform, CachedWorldValuesFollowAnAncestorWhicheverWasReadBefore) {
     expectSame(c->forward(), want->forward());
     expectSame(c->up(), want->up());
     expectSame(c->InverseTransformPoint(probe), want->InverseTransformPoint(probe));
+  }
+}
+
+TEST(Transform, WorldMatricesAreTheFullProductsBitForBit) {
+  // The rounds' outcomes hang on these floats: a node's world matrix is its parent's times its
+  // local one as Mat4's own product makes it, down to the sign of a zero, at any depth, with
+  // zero and negative scales, flat turns and far positions among them.
+  Random rng(7);
+  auto pick = [&rng](float lo, float hi) {
+    switch (rng.Range(0, 6)) {
+      case 0:
+        return 0.0f;
+      case 1:
+        return -0.0f;
+      default:
+        return rng.Range(lo, hi);
+    }
+  };
+  Scene s;
+  for (int tree = 0; tree < 40; ++tree) {
+    Node* n = nullptr;
+    Mat4 want;
+    for (int depth = 0; depth < 6; ++depth) {
+      n = s.CreateNode("N", n);
+      const Vec3 t{pick(-1e4f, 1e4f), pick(-3, 3), pick(-50, 50)};
+      const Quat q = rng.Range(0, 4) == 0 ? Quat::Identity()
+                                          : Quat::Euler(pick(-180, 180), pick(-180, 180), pick(-180, 180));
+      const Vec3 sc{pick(-2, 3), pick(-2, 3), rng.Range(0, 3) == 0 ? 1.0f : pick(-2, 3)};
+      n->SetLocalPosition(t);
+      n->SetLocalRotation(q);
+      n->SetLocalScale(sc);
+      want = depth == 0 ? Mat4::TRS(t, q, sc) : want * Mat4::TRS(t, q, sc);
+      const Mat4& got = n->localToWorld();
+      for (int i = 0; i < 16; ++i) {
+        uint32_t a, b;
+        std::memcpy(&a, &got.m[i], 4);
+        std::memcpy(&b, &want.m[i], 4);
+        ASSERT_EQ(a, b) << "tree " << tree << " depth " << depth << " entry " << i;
+      }
+    }
   }
 }
 

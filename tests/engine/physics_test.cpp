@@ -879,6 +879,68 @@ TEST_F(PhysicsTest, QueriesIntoAKeptListAnswerAsTheReturningOnes) {
   }
 }
 
+TEST_F(PhysicsTest, OverlapsWithSceneryAndWithBodiesComeInOneOrder) {
+  // The zone meets static things and bodies by turns of serial: their begins and ends interleave
+  // by serial whichever kind they are.
+  Node* zone = StaticBox("Zone", {0, 0, 0}, {4, 4, 4}, true);
+  auto* log = Listen(zone);
+  Log begins, ends;
+  for (int i = 0; i < 6; ++i) {
+    const std::string name = (i % 2 ? "Body" : "Rock") + std::to_string(i);
+    Node* n = StaticBox(name, {-1.5f + 0.6f * static_cast<float>(i), 0, 0}, {0.2f, 0.2f, 0.2f});
+    if (i % 2) Body(n, true);
+    begins.push_back("in+" + name);
+    ends.push_back("in-" + name);
+  }
+  Step(3);
+  EXPECT_EQ(log->log, begins);
+  log->log.clear();
+  zone->SetPosition({0, 100, 0});
+  Step(2);
+  EXPECT_EQ(log->log, ends);
+}
+
+TEST_F(PhysicsTest, AnOverlapWithSceneryLastsThroughRebuildsOfEitherSideUntilItParts) {
+  Node* zone = StaticBox("Zone", {0, 0, 0}, Vec3::One(), true);
+  auto* log = Listen(zone);
+  Node* rock = StaticBox("Rock", {0.6f, 0, 0});
+  Step(2);
+  EXPECT_EQ(log->log, (Log{"in+Rock"}));
+  // Each new size rebuilds a side: Bullet drops the pair and makes it anew, still touching.
+  zone->GetComponent<BoxCollider>()->SetSize({1.1f, 1.1f, 1.1f});
+  Step();
+  rock->GetComponent<BoxCollider>()->SetSize({0.2f, 0.2f, 0.2f});
+  Step(2);
+  EXPECT_EQ(log->log, (Log{"in+Rock"}));
+  zone->GetComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});  // now they part
+  Step();
+  EXPECT_EQ(log->log, (Log{"in+Rock", "in-Rock"}));
+  zone->GetComponent<BoxCollider>()->SetSize({2, 2, 2});
+  Step();
+  rock->SetActive(false);
+  EXPECT_EQ(log->log, (Log{"in+Rock", "in-Rock", "in+Rock", "in-Rock"}));
+  Step(2);
+  EXPECT_EQ(log->log.size(), 4u);
+}
+
+TEST_F(PhysicsTest, ABodysColliderTurnedTriggerInsideAZoneStaysInIt) {
+  // As a small fragment's boxes turn into triggers: the overlap goes on, with no end and begin.
+  Node* zone = StaticBox("Zone", {0, 0, 0}, {4, 4, 4}, true);
+  auto* log = Listen(zone);
+  Node* crate = StaticBox("Crate", {0.5f, 0, 0}, {0.5f, 0.5f, 0.5f});
+  Body(crate, true);
+  Step(2);
+  EXPECT_EQ(log->log, (Log{"in+Crate"}));
+  crate->GetComponent<BoxCollider>()->SetTrigger(true);
+  Step(2);
+  crate->GetComponent<BoxCollider>()->SetTrigger(false);
+  Step(2);
+  EXPECT_EQ(log->log, (Log{"in+Crate"}));
+  crate->SetPosition({0, 50, 0});
+  Step(2);
+  EXPECT_EQ(log->log, (Log{"in+Crate", "in-Crate"}));
+}
+
 TEST_F(PhysicsTest, QueriesSeeAMovedStaticColliderAtOnce) {
   Node* post = StaticBox("Post", {0, 0, 0});
   Step();

@@ -86,6 +86,15 @@ TEST_F(Presentation, AShadowSitsJustBehindItsTextAndFollowsIt) {
   EXPECT_EQ(st->text(), "Other");
   EXPECT_EQ(st->color().a, 0);
   EXPECT_EQ(s->GetComponent<RectTransform>()->anchoredPosition(), Vec2(41, 19));
+  EXPECT_EQ(s->localScale(), Vec3(0.5f, 0.5f, 0.5f));
+  t->node()->SetLocalRotation(Quat::Euler(0, 0, 10));
+  Frames(1);
+  EXPECT_EQ(s->localRotation(), Quat::Euler(0, 0, 10));
+  // A frame that changes nothing leaves the shadow unmoved, even as its placement is read.
+  (void)s->position();
+  const uint32_t unmoved = s->transformVersion();
+  Frames(1);
+  EXPECT_EQ(s->transformVersion(), unmoved);
 
   // A dark team colour gets a light shadow.
   t->SetColor(Rgba(0.1f, 0.05f, 0.2f, 1));

@@ -31,10 +31,15 @@ bool Gone(const Node* n) {
 
 // The last answer for a pair of standalone objects (a trigger and a static solid or another
 // trigger), valid while neither has been placed anew. Most such pairs are scenery that never moves,
-// and the broadphase visits every pair on every step. Bullet frees it with the pair.
+// and the broadphase visits every pair on every step. Bullet frees it with the pair, which ends a
+// standing overlap.
 class StandalonePairCache : public btCollisionAlgorithm {
  public:
-  explicit StandalonePairCache(const btCollisionAlgorithmConstructionInfo& ci) : btCollisionAlgorithm(ci) {}
+  StandalonePairCache(const btCollisionAlgorithmConstructionInfo& ci, WorldImpl* w)
+      : btCollisionAlgorithm(ci), world(w) {}
+  ~StandalonePairCache() override {
+    if (listed) world->SetStanding(a, b, false);
+  }
   void processCollision(const btCollisionObjectWrapper*, const btCollisionObjectWrapper*,
                         const btDispatcherInfo&, btManifoldResult*) override {}
   btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
@@ -43,8 +48,12 @@ class StandalonePairCache : public btCollisionAlgorithm {
   }
   void getAllContactManifolds(btManifoldArray&) override {}
 
+  WorldImpl* world;
+  ColliderRecord* a = nullptr;  // as listed
+  ColliderRecord* b = nullptr;
   uint32_t stamp0 = 0, stamp1 = 0;  // 0: nothing cached
   bool overlap = false;
+  bool listed = false;  // in the world's standing overlaps
 };
 
 // Sorts touching pairs by key, then by overlap (false first), as their operator< does. Most of a
@@ -94,16 +103,24 @@ void WorldImpl::TriggerPair(btBroadphasePair& pair, btCollisionDispatcher& dispa
     auto* b = static_cast<ColliderRecord*>(o1->getUserPointer());
     if (!pair.m_algorithm) {
       btCollisionAlgorithmConstructionInfo ci(&dispatcher, 0);
-      pair.m_algorithm =
-          new (dispatcher.allocateCollisionAlgorithm(sizeof(StandalonePairCache))) StandalonePairCache(ci);
+      pair.m_algorithm = new (dispatcher.allocateCollisionAlgorithm(sizeof(StandalonePairCache)))
+          StandalonePairCache(ci, this);
     }
     auto* cache = static_cast<StandalonePairCache*>(pair.m_algorithm);
     if (cache->stamp0 != a->poseStamp || cache->stamp1 != b->poseStamp) {
       cache->overlap = ShapesOverlap(sa, ta, o1->getCollisionShape(), o1->getWorldTransform());
       cache->stamp0 = a->poseStamp;
       cache->stamp1 = b->poseStamp;
+      // Colliders of one body never pair up in the broadphase, and a collider that changes owner
+      // leaves the world first: the owners cannot change under a listed pair.
+      const bool stands = cache->overlap && !(a->body && a->body == b->body);
+      if (stands != cache->listed) {
+        SetStanding(a, b, stands);
+        cache->listed = stands;
+        cache->a = a;
+        cache->b = b;
+      }
     }
-    if (cache->overlap) overlaps_.emplace_back(a, b);
     return;
   }
   auto* b = static_cast<BodyRecord*>(o1->getUserPointer());
@@ -123,6 +140,143 @@ void WorldImpl::TriggerPair(btBroadphasePair& pair, btCollisionDispatcher& dispa
   }
 }
 
+void WorldImpl::SetStanding(ColliderRecord* a, ColliderRecord* b, bool on) {
+  if (a->serial > b->serial) std::swap(a, b);
+  const Pair p{(uint64_t(a->serial) << 32) | b->serial, true, false, a, b};
+  standingChanged_ = true;
+  if (on) {
+    standingAdded_.push_back(p);
+    return;
+  }
+  // A pair is listed once at a time; one unlisted since the last gathering may be listed anew, in
+  // the added ones. One whose collider left has been dropped already and is in neither.
+  auto at = std::lower_bound(standing_.begin(), standing_.end(), p);
+  if (at != standing_.end() && *at == p && at->a && !at->unlisted) {
+    at->unlisted = true;
+    standingGone_.push_back(p);
+    return;
+  }
+  for (Pair& q : standingAdded_)
+    if (q == p && !q.unlisted) {
+      q.unlisted = true;
+      return;
+    }
+}
+
+void WorldImpl::GatherStanding() {
+  standingEnds_.clear();
+  standingBegins_.clear();
+  if (!standingChanged_) return;
+  standingChanged_ = false;
+  if (standingDropped_) {
+    standingDropped_ = false;
+    standing_.erase(std::remove_if(standing_.begin(), standing_.end(), [](const Pair& p) { return !p.a; }),
+                    standing_.end());
+  }
+  std::sort(standingAdded_.begin(), standingAdded_.end());
+  if (standingGone_.size() + standingAdded_.size() <= kFewStandingChanges) {
+    ChangeStandingInPlace();
+  } else {
+    MergeStanding();
+  }
+  standingGone_.clear();
+  standingAdded_.clear();
+  for (const Pair& p : standingEnds_) {
+    --p.a->pairs;
+    --p.b->pairs;
+    standingWith_.Remove(p.a->standingWith, p.b);
+    standingWith_.Remove(p.b->standingWith, p.a);
+  }
+  for (const Pair& p : standingBegins_) {
+    ++p.a->pairs;
+    ++p.b->pairs;
+    standingWith_.Add(p.a->standingWith, p.b);
+    standingWith_.Add(p.b->standingWith, p.a);
+  }
+}
+
+void WorldImpl::ChangeStandingInPlace() {
+  // A step mostly changes a few of several hundred: each is found by halving, and its removal or
+  // insertion moves the rest in one go.
+  std::sort(standingGone_.begin(), standingGone_.end());
+  for (const Pair& g : standingGone_) {
+    auto at = std::lower_bound(standing_.begin(), standing_.end(), g);
+    if (at == standing_.end() || !(*at == g) || !at->unlisted) continue;  // dropped with its collider
+    bool again = false;
+    for (auto q = std::lower_bound(standingAdded_.begin(), standingAdded_.end(), g);
+         q != standingAdded_.end() && *q == g; ++q)
+      if (!q->unlisted) {
+        again = true;
+        q->unlisted = true;  // taken: not listed twice
+      }
+    if (again) {
+      at->unlisted = false;
+      continue;
+    }
+    standingEnds_.push_back(*at);
+    standing_.erase(at);
+  }
+  for (const Pair& q : standingAdded_) {
+    if (q.unlisted) continue;
+    standing_.insert(std::lower_bound(standing_.begin(), standing_.end(), q), q);
+    standingBegins_.push_back(q);
+  }
+}
+
+void WorldImpl::MergeStanding() {
+  // The listed overlaps as of the last gathering (some unlisted since) against those listed since
+  // (some unlisted again): an overlap unlisted and listed anew stands on without events.
+  merged_.clear();
+  size_t i = 0, j = 0;
+  const size_t n = standing_.size(), m = standingAdded_.size();
+  while (i < n || j < m) {
+    if (j == m || (i < n && standing_[i] < standingAdded_[j])) {
+      const Pair& p = standing_[i++];
+      (p.unlisted ? standingEnds_ : merged_).push_back(p);
+    } else if (i == n || standingAdded_[j] < standing_[i]) {
+      const Pair& q = standingAdded_[j++];
+      if (q.unlisted) continue;
+      merged_.push_back(q);
+      standingBegins_.push_back(q);
+    } else {
+      Pair p = standing_[i++];
+      bool again = false;
+      for (; j < m && standingAdded_[j] == p; ++j) again = again || !standingAdded_[j].unlisted;
+      if (!p.unlisted || again) {
+        p.unlisted = false;
+        merged_.push_back(p);
+      } else {
+        standingEnds_.push_back(p);
+      }
+    }
+  }
+  standing_.swap(merged_);
+}
+
+namespace {
+// Takes the pairs in both sorted lists out of both: a pair that passed from one list to the other
+// went on touching.
+template <class P>
+void DropCommon(std::vector<P>& x, std::vector<P>& y) {
+  if (x.empty() || y.empty()) return;
+  size_t i = 0, j = 0, wx = 0, wy = 0;
+  while (i < x.size() && j < y.size()) {
+    if (x[i] < y[j]) {
+      x[wx++] = x[i++];
+    } else if (y[j] < x[i]) {
+      y[wy++] = y[j++];
+    } else {
+      ++i;
+      ++j;
+    }
+  }
+  while (i < x.size()) x[wx++] = x[i++];
+  while (j < y.size()) y[wy++] = y[j++];
+  x.resize(wx);
+  y.resize(wy);
+}
+}  // namespace
+
 void WorldImpl::GatherContacts() {
   scratch_.clear();
   const int n = dispatcher_.getNumManifolds();
@@ -139,7 +293,7 @@ void WorldImpl::GatherContacts() {
       ColliderRecord* b = Map(o1, pt.m_index1);
       if (!a || !b || a == b || (a->body && a->body == b->body)) continue;
       if (a->serial > b->serial) std::swap(a, b);
-      const Pair p{(uint64_t(a->serial) << 32) | b->serial, a->trigger || b->trigger, a, b};
+      const Pair p{(uint64_t(a->serial) << 32) | b->serial, a->trigger || b->trigger, false, a, b};
       // A manifold's points mostly name one pair: the same pair twice running is kept once here
       // rather than sorted and then dropped.
       if (j > 0 && !scratch_.empty() && scratch_.back() == p) continue;
@@ -149,20 +303,23 @@ void WorldImpl::GatherContacts() {
   for (auto [a, b] : overlaps_) {
     if (a == b || (a->body && a->body == b->body)) continue;
     if (a->serial > b->serial) std::swap(a, b);
-    scratch_.push_back({(uint64_t(a->serial) << 32) | b->serial, true, a, b});
+    scratch_.push_back({(uint64_t(a->serial) << 32) | b->serial, true, false, a, b});
   }
   SortPairs(scratch_, kept_, nextSerial_);
   scratch_.erase(std::unique(scratch_.begin(), scratch_.end()), scratch_.end());
+  GatherStanding();
 
   // Both lists are sorted: one merge finds what ended and what began.
   kept_.clear();
+  ends_.clear();
+  begins_.clear();
   size_t i = 0, j = 0;
   for (; i < pairs_.size() || j < scratch_.size();) {
     if (j == scratch_.size() || (i < pairs_.size() && pairs_[i] < scratch_[j])) {
       if (!pairs_[i].overlap && StillTouching(pairs_[i].a, pairs_[i].b)) {
         kept_.push_back(pairs_[i]);
       } else {
-        Enqueue(pairs_[i].overlap ? kOverlapEnd : kHitEnd, pairs_[i].a, pairs_[i].b);
+        ends_.push_back(pairs_[i]);
         --pairs_[i].a->pairs;
         --pairs_[i].b->pairs;
       }
@@ -178,10 +335,17 @@ void WorldImpl::GatherContacts() {
   for (; j < scratch_.size(); ++j) {
     while (i < pairs_.size() && pairs_[i] < scratch_[j]) ++i;
     if (i < pairs_.size() && pairs_[i] == scratch_[j]) continue;
-    Enqueue(scratch_[j].overlap ? kOverlapBegin : kHitBegin, scratch_[j].a, scratch_[j].b);
+    begins_.push_back(scratch_[j]);
     ++scratch_[j].a->pairs;
     ++scratch_[j].b->pairs;
   }
+  // A collider turned from a body's solid into a trigger (or back) takes its overlaps from one list
+  // to the other: they neither end nor begin. (The counts went down and up once each.)
+  DropCommon(ends_, standingBegins_);
+  DropCommon(standingEnds_, begins_);
+  // Ends first, then begins, each in the order of the pairs whichever list they come from.
+  EnqueueInOrder(ends_, standingEnds_, true);
+  EnqueueInOrder(begins_, standingBegins_, false);
   if (!kept_.empty()) {  // both sorted, and no pair is in both
     // Merged into a kept list rather than in place, which would take a buffer every time.
     merged_.clear();
@@ -190,6 +354,14 @@ void WorldImpl::GatherContacts() {
   }
   // Only the pairs that ended or began changed their colliders' counts (counted above).
   pairs_.swap(scratch_);
+}
+
+void WorldImpl::EnqueueInOrder(const std::vector<Pair>& x, const std::vector<Pair>& y, bool ends) {
+  size_t i = 0, j = 0;
+  while (i < x.size() || j < y.size()) {
+    const Pair& p = j == y.size() || (i < x.size() && x[i] < y[j]) ? x[i++] : y[j++];
+    Enqueue(ends ? (p.overlap ? kOverlapEnd : kHitEnd) : (p.overlap ? kOverlapBegin : kHitBegin), p.a, p.b);
+  }
 }
 
 const btCollisionObject* WorldImpl::ObjectOf(const ColliderRecord* r) const {
@@ -226,25 +398,59 @@ void WorldImpl::ForgetPairsOf(ColliderRecord* r) {
 void WorldImpl::DropPairsOf(ColliderRecord* r, bool tellEnd) {
   // Most colliders that go (pooled effects, a body's hidden parts) touch nothing.
   if (r->pairs == 0) return;
+  // Whoever drops a collider's pairs takes it out of Bullet's world next, which frees its standing
+  // overlaps' pairs: they are not listed again.
+  dropped_.clear();
+  TakePairsOf(r, pairs_, dropped_);
+  const size_t fromPairs = dropped_.size();
+  TakeStandingOf(r, dropped_);
+  std::inplace_merge(dropped_.begin(), dropped_.begin() + static_cast<std::ptrdiff_t>(fromPairs),
+                     dropped_.end());
+  if (tellEnd)
+    for (const Pair& p : dropped_) Enqueue(p.overlap ? kOverlapEnd : kHitEnd, p.a, p.b);
+}
+
+void WorldImpl::TakeStandingOf(ColliderRecord* r, std::vector<Pair>& out) {
+  // Found through the partners: a collider's standing overlaps lie all over the list.
+  const size_t from = out.size();
+  standingWith_.ForEach(r->standingWith, [&](ColliderRecord* other) {
+    ColliderRecord* a = r->serial < other->serial ? r : other;
+    ColliderRecord* b = a == r ? other : r;
+    const Pair p{(uint64_t(a->serial) << 32) | b->serial, true, false, a, b};
+    auto at = std::lower_bound(standing_.begin(), standing_.end(), p);
+    if (at == standing_.end() || !(*at == p) || !at->a) return;
+    out.push_back(*at);
+    at->a = nullptr;  // taken out at the next gathering, in one pass for all
+    standingDropped_ = true;
+    standingChanged_ = true;
+    --a->pairs;
+    --b->pairs;
+    standingWith_.Remove(other->standingWith, r);
+  });
+  standingWith_.Clear(r->standingWith);
+  std::sort(out.begin() + static_cast<std::ptrdiff_t>(from), out.end());
+}
+
+void WorldImpl::TakePairsOf(ColliderRecord* r, std::vector<Pair>& list, std::vector<Pair>& out) {
   // The pairs before r's first stay where they are, and those after its last move up in one go:
   // its count says when none is left.
-  const size_t n = pairs_.size();
+  if (r->pairs == 0) return;
+  const size_t n = list.size();
   size_t i = 0;
-  while (i < n && pairs_[i].a != r && pairs_[i].b != r) ++i;
+  while (i < n && list[i].a != r && list[i].b != r) ++i;
   size_t w = i;
   for (; i < n && r->pairs > 0; ++i) {
-    const Pair p = pairs_[i];
+    const Pair p = list[i];
     if (p.a == r || p.b == r) {
       --p.a->pairs;
       --p.b->pairs;
-      if (tellEnd) Enqueue(p.overlap ? kOverlapEnd : kHitEnd, p.a, p.b);
+      out.push_back(p);
     } else {
-      pairs_[w++] = p;
+      list[w++] = p;
     }
   }
   if (w != i)
-    pairs_.erase(pairs_.begin() + static_cast<std::ptrdiff_t>(w),
-                 pairs_.begin() + static_cast<std::ptrdiff_t>(i));
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(w), list.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
 void WorldImpl::Enqueue(EventType type, ColliderRecord* a, ColliderRecord* b) {

@@ -53,25 +53,37 @@ bool SameBodyFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseP
   return !(ba && ba == bb);
 }
 
-void PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+void PairCache::Places(btBroadphaseProxy* proxy) {
   btBroadphasePairArray& pairs = getOverlappingPairArray();
   at_.clear();
-  for (int i = 0; i < pairs.size(); ++i) {
-    btBroadphasePair& p = pairs[i];
-    if (p.m_pProxy0 == proxy || p.m_pProxy1 == proxy) {
-      cleanOverlappingPair(p, dispatcher);
-      at_.push_back(i);
-    }
+  bool lost = false;
+  partners_.ForEach(ListOf(proxy), [&](btBroadphaseProxy* other) {
+    const btBroadphasePair* p = findPair(proxy, other);
+    if (p)
+      at_.push_back(static_cast<int>(p - &pairs[0]));
+    else
+      lost = true;
+  });
+  if (lost) {  // every pair comes and goes through this cache; should one not have, walk them all
+    at_.clear();
+    for (int i = 0; i < pairs.size(); ++i)
+      if (pairs[i].m_pProxy0 == proxy || pairs[i].m_pProxy1 == proxy) at_.push_back(i);
+    return;
   }
+  std::sort(at_.begin(), at_.end());
+}
+
+void PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  // The object's pairs, lowest place first, as Bullet's walk over every pair meets them.
+  Places(proxy);
+  btBroadphasePairArray& pairs = getOverlappingPairArray();
+  for (int i : at_) cleanOverlappingPair(pairs[i], dispatcher);
   cleaned_ = proxy;
   cleanedAt_ = changes_;
 }
 
 void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
-  if (proxy != cleaned_ || cleanedAt_ != changes_) {
-    RemoveWalkingAll(proxy, dispatcher);
-    return;
-  }
+  if (proxy != cleaned_ || cleanedAt_ != changes_) Places(proxy);
   cleaned_ = nullptr;
   // Bullet's walk stops at each of the object's pairs, lowest place first, and looks at the same
   // place again after removing it, as the last pair has moved there. at_ holds the places still
@@ -89,28 +101,37 @@ void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, 
       ++first;
     }
   }
+  // The object is on its way out: its list goes with it.
+  partners_.Clear(ListOf(proxy));
 }
 
-void PairCache::RemoveWalkingAll(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
-  btBroadphasePairArray& pairs = getOverlappingPairArray();
-  for (int i = 0; i < pairs.size();) {
-    const btBroadphasePair& p = pairs[i];
-    if (p.m_pProxy0 == proxy || p.m_pProxy1 == proxy)
-      removeOverlappingPair(p.m_pProxy0, p.m_pProxy1, dispatcher);  // the last pair fills slot i
-    else
-      ++i;
-  }
+int32_t& PairCache::ListOf(btBroadphaseProxy* p) {
+  const auto id = static_cast<size_t>(p->m_uniqueId);
+  if (id >= lists_.size()) lists_.resize(std::max(id + 1, lists_.size() * 2), -1);
+  return lists_[id];
 }
 
 btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) {
   ++changes_;
-  return btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
+  const int before = getNumOverlappingPairs();
+  btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
+  if (getNumOverlappingPairs() != before) {
+    partners_.Add(ListOf(proxy0), proxy1);
+    partners_.Add(ListOf(proxy1), proxy0);
+  }
+  return pair;
 }
 
 void* PairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1,
                                        btDispatcher* dispatcher) {
   ++changes_;
-  return btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
+  const int before = getNumOverlappingPairs();
+  void* info = btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
+  if (getNumOverlappingPairs() != before) {
+    partners_.Remove(ListOf(proxy0), proxy1);
+    partners_.Remove(ListOf(proxy1), proxy0);
+  }
+  return info;
 }
 
 namespace {

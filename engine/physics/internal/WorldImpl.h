@@ -11,6 +11,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/internal/PartnerLists.h"
 #include "engine/physics/internal/Shapes.h"
 
 namespace morvane {
@@ -71,9 +72,10 @@ struct ColliderRecord {
   btTransform pose = btTransform::getIdentity();  // world pose (standalone) or pose in the body
   uint32_t poseStamp = 0;                         // changes whenever a standalone object is placed
   Vec3 builtScale;
-  bool listedDirty = false;  // in WorldImpl::dirty_
-  uint32_t pairs = 0;        // the touching pairs it is in (WorldImpl::pairs_)
-  uint32_t queryStamp = 0;   // de-duplicates query results
+  bool listedDirty = false;   // in WorldImpl::dirty_
+  uint32_t pairs = 0;         // the touching pairs it is in (WorldImpl::pairs_ and standing_)
+  int32_t standingWith = -1;  // the other side of each of its pairs in standing_ (a partner list)
+  uint32_t queryStamp = 0;    // de-duplicates query results
   size_t querySlot = 0;
 };
 
@@ -111,9 +113,10 @@ class Dispatcher : public btCollisionDispatcher {
 
 /// Bullet's pair cache, with the two passes over every pair that each removed object costs made
 /// cheaper. Bullet cleans an object's pairs and then removes them, each time walking every pair.
-/// Here the cleaning walk notes where the object's pairs are, and the removal that follows at once
-/// replays Bullet's walk from those places only: the same pairs are removed in the same order (a
-/// removal moves the last pair into the gap), so the pairs keep the order Bullet would give them.
+/// Here each object's partners are known, so its pairs' places are found without a walk; the
+/// cleaning notes them, and the removal that follows at once replays Bullet's walk from those
+/// places only: the same pairs are cleaned and removed in the same order (a removal moves the last
+/// pair into the gap), so the pairs keep the order Bullet would give them.
 class PairCache : public btHashedOverlappingPairCache {
  public:
   void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
@@ -123,13 +126,17 @@ class PairCache : public btHashedOverlappingPairCache {
                               btDispatcher* dispatcher) override;
 
  private:
-  void RemoveWalkingAll(btBroadphaseProxy* proxy, btDispatcher* dispatcher);
+  /// The places of the object's pairs, lowest first, into at_.
+  void Places(btBroadphaseProxy* proxy);
+  int32_t& ListOf(btBroadphaseProxy* p);
 
   uint64_t changes_ = 0;  // adds and removals (a sort is made of them)
   // Where the last cleaned object's pairs were, valid while changes_ is still cleanedAt_.
   btBroadphaseProxy* cleaned_ = nullptr;
   uint64_t cleanedAt_ = 0;
   std::vector<int> at_;
+  PartnerLists<btBroadphaseProxy*> partners_;
+  std::vector<int32_t> lists_;  // each proxy's list of partners, by its unique id
 };
 
 /// Rejects pairs of colliders of the same body.
@@ -178,6 +185,8 @@ class WorldImpl {
 
   /// Records the overlaps of a broadphase pair in which at least one object is a trigger.
   void TriggerPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher);
+  /// Lists or unlists a standing overlap of two standalone objects (see standing_).
+  void SetStanding(ColliderRecord* a, ColliderRecord* b, bool on);
   static ColliderRecord* TriggerOf(const btCollisionObject* o);
 
   btDiscreteDynamicsWorld& world() { return world_; }
@@ -191,6 +200,7 @@ class WorldImpl {
   struct Pair {
     uint64_t key;  // low serial << 32 | high serial
     bool overlap;
+    bool unlisted;  // a standing overlap that Bullet has let go of since the last step
     ColliderRecord* a;
     ColliderRecord* b;
     bool operator<(const Pair& o) const { return key != o.key ? key < o.key : overlap < o.overlap; }
@@ -221,6 +231,17 @@ class WorldImpl {
   void ForgetPairsOf(ColliderRecord* r);
   /// Removes r's pairs from the list, queueing their end events when asked.
   void DropPairsOf(ColliderRecord* r, bool tellEnd);
+  /// Moves r's pairs from a sorted list to out, in order.
+  static void TakePairsOf(ColliderRecord* r, std::vector<Pair>& list, std::vector<Pair>& out);
+  /// The same for its standing overlaps.
+  void TakeStandingOf(ColliderRecord* r, std::vector<Pair>& out);
+  /// Brings the standing overlaps up to date, noting which ended and began.
+  void GatherStanding();
+  void ChangeStandingInPlace();
+  void MergeStanding();
+  static constexpr size_t kFewStandingChanges = 8;
+  /// Queues the ends or begins of two sorted lists in the order of their pairs.
+  void EnqueueInOrder(const std::vector<Pair>& x, const std::vector<Pair>& y, bool ends);
   bool StillTouching(const ColliderRecord* a, const ColliderRecord* b);
   const btCollisionObject* ObjectOf(const ColliderRecord* r) const;
   btTransform ShapeTransform(const ColliderRecord* r) const;
@@ -258,6 +279,18 @@ class WorldImpl {
 
   std::vector<Pair> pairs_, scratch_, kept_, merged_;
   std::vector<std::pair<ColliderRecord*, ColliderRecord*>> overlaps_;  // found during the step
+  // The overlaps of standalone pairs (a trigger with a static solid or another trigger), sorted,
+  // kept from step to step: a pair's cached answer lists and unlists it, and so does Bullet freeing
+  // the pair. Most are scenery lying in scenery, several hundred that would be sorted every step.
+  // They are not in pairs_, which holds the step's other touching pairs. Unlisting marks the
+  // entry, listing adds to standingAdded_; the next gathering of contacts sorts those in and ends
+  // the marked ones. The colliders' pair counts take in both lists.
+  std::vector<Pair> standing_, standingAdded_, standingEnds_, standingBegins_;
+  std::vector<Pair> standingGone_;  // unlisted in standing_ since the last gathering
+  PartnerLists<ColliderRecord*> standingWith_;
+  bool standingChanged_ = false;
+  bool standingDropped_ = false;  // entries taken with their collider (a null) are still in standing_
+  std::vector<Pair> ends_, begins_, dropped_;
   std::vector<Event> queue_;
   bool delivering_ = false;
 
