@@ -50,7 +50,7 @@ bool AsBool(const json& v, bool& out) {
   return false;
 }
 
-struct Reader {
+struct SettingsReader {
   const json& j;
   std::vector<std::string>& problems;
 
@@ -120,7 +120,7 @@ void ReadWebSettings(const std::string& text, WebSettings& out, std::vector<std:
                        (why.empty() ? std::string("a JSON ") + j.type_name() : why) + "); none applied");
     return;
   }
-  Reader r{j, problems};
+  SettingsReader r{j, problems};
   long seed = -1;
   // Seeds beyond 2^53 do not survive a page's numbers.
   r.Whole("seed", 0, 9007199254740991.0, seed);
