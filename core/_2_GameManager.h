@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 
 namespace morvane {
 
+class Mesh;
 class _2_UnitController;
 class _2_EnemyAiData;
 class _2_UnitUiData;
@@ -382,7 +384,12 @@ class _2_GameManager : public GameManager {
   int64_t menuEnteredFrame_ = 0;
   /// Copies the pieces the next round spawns ahead, a few per menu frame, so that the frame that
   /// starts the round only has to place them.
-  void PrepareRoundPieces();
+  /// False while there is more to copy than one frame's share.
+  bool PrepareRoundPieces();
+  /// Then, one a frame, the slicer reads the scenery's meshes ahead of their first cut.
+  void ReadSceneryAhead();
+  bool sceneryListed_ = false;
+  std::vector<std::shared_ptr<Mesh>> sceneryToRead_;
 };
 
 }  // namespace morvane

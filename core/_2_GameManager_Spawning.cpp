@@ -9,6 +9,8 @@
 #include "core/_2_GameManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Scene.h"
+#include "engine/mesh/MeshSlicer.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "legacy/_1_ViceUiController.h"
 #include "progression/Goods.h"
@@ -71,7 +73,7 @@ size_t FreeInPool(const std::string& className, const std::string& groupName) {
 
 }  // namespace
 
-void _2_GameManager::PrepareRoundPieces() {
+bool _2_GameManager::PrepareRoundPieces() {
   // A rider is some forty-five nodes: this is four riders, or the interface pieces of a dozen, a
   // frame, a tenth of a millisecond or so, done in well under the menu's first half second.
   constexpr size_t kNodesPerFrame = 200;
@@ -96,7 +98,7 @@ void _2_GameManager::PrepareRoundPieces() {
   };
   auto* mode = dynamic_cast<_2_DefaultMode*>(Map.mode());
   const int32_t n = mode ? round_rules::OpponentCount(round_access::Device(), mode->EnemyCount) : 0;
-  if (n <= 0) return;
+  if (n <= 0) return true;
   const size_t riders = static_cast<size_t>(n);
   // The interface pieces first: every opponent gets each of them; the player gets two rank strips
   // (the round's start adds the player to the board twice, and the second strip replaces the first).
@@ -104,20 +106,50 @@ void _2_GameManager::PrepareRoundPieces() {
                         ? _2_UiController::Instance->sundries.Get("Prefab", "RankStrip_Case")
                         : nullptr;
   _1_ViceUiController* vice = _1_ViceUiController::Instance;
-  if (!keep("UiObject", "RankStrip_Case", rankStrip, riders + 2)) return;
+  if (!keep("UiObject", "RankStrip_Case", rankStrip, riders + 2)) return false;
   for (const char* piece : {"AttackRange_Case", "DataCircle_Image"})
-    if (!keep("UiObject", piece, sundries.Get("Prefab", piece), riders)) return;
+    if (!keep("UiObject", piece, sundries.Get("Prefab", piece), riders)) return false;
   for (const char* piece : {"Mark_Image", "NameData_Case"})
-    if (!keep("UiObject", piece, vice ? vice->sundries.Get("Prefab", piece) : nullptr, riders)) return;
+    if (!keep("UiObject", piece, vice ? vice->sundries.Get("Prefab", piece) : nullptr, riders)) return false;
   const size_t perModel = std::min(riders, kPerModel);
   for (size_t want = 1; want <= perModel; ++want) {
     for (const UnitGoods& skin : shop->unitGoodsGroup)
       if (ObjectData* model = UnitDatas->GetObjectData(skin.ID))
-        if (!keep("Unit", model->Name, model->Obejct.Get(), want)) return;
+        if (!keep("Unit", model->Name, model->Obejct.Get(), want)) return false;
     for (const WeaponGoods& weapon : shop->weaponGoodsGroup)
       if (ObjectData* model = WeaponDatas->GetObjectData(weapon.ID))
-        if (!keep("Weapon", model->Name, model->Obejct.Get(), want)) return;
+        if (!keep("Weapon", model->Name, model->Obejct.Get(), want)) return false;
   }
+  return budget == kNodesPerFrame;
+}
+
+void _2_GameManager::ReadSceneryAhead() {
+  if (!sceneryListed_) {
+    sceneryListed_ = true;
+    sceneryToRead_.clear();
+    Node* things = sundries.Get("SceneObject", "Things");
+    if (!things) return;
+    std::vector<MeshFilter*> filters;
+    things->GetComponentsInChildren<MeshFilter>(filters, false);
+    // Only the big ones: reading a mesh of up to several hundred vertices at its first cut costs a
+    // fraction of a millisecond, and every reading kept is a copy of its mesh and more.
+    constexpr size_t kBigMesh = 600;
+    for (MeshFilter* f : filters)
+      if (MeshRef m = f->sharedMesh();
+          m && m->vertices.size() >= kBigMesh &&
+          std::find(sceneryToRead_.begin(), sceneryToRead_.end(), m) == sceneryToRead_.end())
+        sceneryToRead_.push_back(std::move(m));
+    // The biggest cost most to read at their first cut; the slicer keeps only so many.
+    std::stable_sort(sceneryToRead_.begin(), sceneryToRead_.end(), [](const MeshRef& a, const MeshRef& b) {
+      return a->vertices.size() < b->vertices.size();
+    });
+    if (sceneryToRead_.size() > MeshSlicer::kReadAheadKept)
+      sceneryToRead_.erase(sceneryToRead_.begin(), sceneryToRead_.end() - MeshSlicer::kReadAheadKept);
+  }
+  // One a frame, the biggest first: a big mesh takes about a millisecond.
+  if (sceneryToRead_.empty()) return;
+  MeshSlicer::ReadAhead(*sceneryToRead_.back());
+  sceneryToRead_.pop_back();
 }
 
 _2_UnitController* _2_GameManager::CreatUnit(const UnitGoods& unitGoods, Vec3 Position, Rgba color,

@@ -149,6 +149,7 @@ void _2_GameManager::EnterGaming() {
 
 void _2_GameManager::EnterMenu() {
   menuEnteredFrame_ = scene().time().frameCount();
+  sceneryListed_ = false;
   Random& rnd = scene().random();
   if (Node* cam = sundries.Get("SceneObject", "Goods_Camera"))
     if (auto* c = cam->GetComponent<Camera>()) c->SetEnabled(true);
@@ -253,7 +254,7 @@ void _2_GameManager::WorkingGameState() {
     }
     // Not in the frame that entered the menu, which has the menu's own set-up to do, nor in the
     // next two, whose physics takes in the scenery that set-up made.
-    if (scene().time().frameCount() > menuEnteredFrame_ + 2) PrepareRoundPieces();
+    if (scene().time().frameCount() > menuEnteredFrame_ + 2 && PrepareRoundPieces()) ReadSceneryAhead();
   }
   if (ModeBase* mode = Map.mode()) mode->LifeGame();
 }

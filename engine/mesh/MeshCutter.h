@@ -183,6 +183,8 @@ struct UnionFind {
 bool TraceLoops(const std::vector<std::pair<uint32_t, uint32_t>>& edges, const std::vector<PlanePoint>& flat,
                 std::vector<std::vector<uint32_t>>& loops);
 
+struct Reading;  // what reading a source made of it, kept for its later cuts
+
 class Cutter {
  public:
   /// A cut of src by the plane through point with normal, the cap going to submesh capSubmesh.
@@ -191,11 +193,19 @@ class Cutter {
   std::optional<SlicedMesh> Run();
   /// Whether the cut was not made because it would have folded a part onto itself.
   bool folded() const { return folded_; }
+  /// Reads the source now and keeps the reading for its cuts to come (the plane plays no part).
+  /// False when there is nothing sound to cut.
+  bool ReadAhead();
+  /// Whether a reading of the source as it is now was made ahead and is kept.
+  bool WasReadAhead() const;
 
  private:
   // ---- the source ----
   // Gather through FindPatches, or what they made of this same source when it was cut before.
   bool ReadSource();
+  bool Read();
+  void Restore(const Reading& r);
+  std::shared_ptr<const Reading> Keep() const;
   Attr SourceAttr(uint32_t i) const;
   Attr Lerp(const Attr& a, const Attr& b, float t) const;
   uint32_t Weld(Vec3 p);

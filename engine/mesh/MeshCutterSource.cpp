@@ -12,10 +12,9 @@
 
 #include "engine/mesh/MeshCheck.h"
 #include "engine/mesh/MeshCutter.h"
+#include "engine/mesh/MeshSlicer.h"
 
 namespace morvane::meshcut {
-
-namespace {
 
 // How a source was read, kept with a copy of everything the reading looked at: a mesh at the
 // same address with the same version may still be another mesh, or this one edited in place.
@@ -32,6 +31,8 @@ struct Reading {
   std::vector<D3> patchNormal;
   bool folded = false;
 };
+
+namespace {
 
 template <class T>
 bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
@@ -57,36 +58,27 @@ struct Seen {
 constexpr size_t kSeen = 16;
 thread_local std::vector<Seen> seen;
 
+// Sources read ahead of their first cut (the scenery a round will cut), kept apart from the
+// recent ones, which every fragment's cut pushes along.
+constexpr size_t kReadAhead = MeshSlicer::kReadAheadKept;
+thread_local std::vector<Seen> readAhead;
+
 }  // namespace
 
-bool Cutter::ReadSource() {
-  auto it = std::find_if(seen.begin(), seen.end(),
-                         [&](const Seen& s) { return s.mesh == &src_ && s.version == src_.version; });
-  if (it != seen.end() && it->reading && ReadFrom(*it->reading, src_)) {
-    const Reading& r = *it->reading;
-    tol_ = r.tol;
-    snap_ = r.snap;
-    welder_ = r.welder;
-    tris_ = r.tris;
-    flatPatch_ = r.flatPatch;
-    patchNormal_ = r.patchNormal;
-    sourceFolded_ = r.folded;
-    dist_.assign(welder_.size(), 0);
-    onPlane_.assign(welder_.size(), false);
-    isCut_.assign(welder_.size(), false);
-    std::rotate(it, it + 1, seen.end());
-    return true;
-  }
-  if (!Gather()) return false;
-  RepairTJunctions();
-  const EdgeUseMap uses = EdgeUses();  // the source's topology, read by both
-  FindParts(uses);
-  FindPatches(uses);
-  if (it == seen.end()) {
-    if (seen.size() >= kSeen) seen.erase(seen.begin());
-    seen.push_back({&src_, src_.version, nullptr});
-    return true;
-  }
+void Cutter::Restore(const Reading& r) {
+  tol_ = r.tol;
+  snap_ = r.snap;
+  welder_ = r.welder;
+  tris_ = r.tris;
+  flatPatch_ = r.flatPatch;
+  patchNormal_ = r.patchNormal;
+  sourceFolded_ = r.folded;
+  dist_.assign(welder_.size(), 0);
+  onPlane_.assign(welder_.size(), false);
+  isCut_.assign(welder_.size(), false);
+}
+
+std::shared_ptr<const Reading> Cutter::Keep() const {
   auto r = std::make_shared<Reading>();
   r->vertices = src_.vertices;
   r->normals = src_.normals;
@@ -101,8 +93,63 @@ bool Cutter::ReadSource() {
   r->flatPatch = flatPatch_;
   r->patchNormal = patchNormal_;
   r->folded = sourceFolded_;
-  it->reading = std::move(r);
+  return r;
+}
+
+bool Cutter::Read() {
+  if (!Gather()) return false;
+  RepairTJunctions();
+  const EdgeUseMap uses = EdgeUses();  // the source's topology, read by both
+  FindParts(uses);
+  FindPatches(uses);
+  return true;
+}
+
+bool Cutter::ReadSource() {
+  auto known = [&](const Seen& s) {
+    return s.mesh == &src_ && s.version == src_.version && s.reading && ReadFrom(*s.reading, src_);
+  };
+  if (auto ahead = std::find_if(readAhead.begin(), readAhead.end(), known); ahead != readAhead.end()) {
+    Restore(*ahead->reading);
+    return true;
+  }
+  auto it = std::find_if(seen.begin(), seen.end(),
+                         [&](const Seen& s) { return s.mesh == &src_ && s.version == src_.version; });
+  if (it != seen.end() && known(*it)) {
+    Restore(*it->reading);
+    std::rotate(it, it + 1, seen.end());
+    return true;
+  }
+  if (!Read()) return false;
+  if (it == seen.end()) {
+    if (seen.size() >= kSeen) seen.erase(seen.begin());
+    seen.push_back({&src_, src_.version, nullptr});
+    return true;
+  }
+  it->reading = Keep();
   std::rotate(it, it + 1, seen.end());
+  return true;
+}
+
+bool Cutter::WasReadAhead() const {
+  return std::any_of(readAhead.begin(), readAhead.end(), [&](const Seen& s) {
+    return s.mesh == &src_ && s.version == src_.version && s.reading && ReadFrom(*s.reading, src_);
+  });
+}
+
+bool Cutter::ReadAhead() {
+  auto same =
+      std::find_if(readAhead.begin(), readAhead.end(), [&](const Seen& s) { return s.mesh == &src_; });
+  if (same != readAhead.end() && same->version == src_.version && same->reading &&
+      ReadFrom(*same->reading, src_))
+    return true;
+  if (!Read()) return false;
+  if (same != readAhead.end()) {
+    readAhead.erase(same);
+  } else if (readAhead.size() >= kReadAhead) {
+    readAhead.erase(readAhead.begin());
+  }
+  readAhead.push_back({&src_, src_.version, Keep()});
   return true;
 }
 

@@ -346,6 +346,15 @@ bool Cutter::Refill(const RefillSide& side, const std::vector<uint32_t>& members
 
 namespace morvane {
 
+bool MeshSlicer::ReadAhead(const Mesh& mesh) {
+  return meshcut::Cutter(mesh, Vec3::Zero(), Vec3::Up(), static_cast<int>(mesh.submeshes.size())).ReadAhead();
+}
+
+bool MeshSlicer::IsReadAhead(const Mesh& mesh) {
+  return meshcut::Cutter(mesh, Vec3::Zero(), Vec3::Up(), static_cast<int>(mesh.submeshes.size()))
+      .WasReadAhead();
+}
+
 std::optional<SlicedMesh> MeshSlicer::Slice(const Mesh& mesh, Vec3 point, Vec3 normal, int capSubmesh) {
   if (capSubmesh < 0) capSubmesh = static_cast<int>(mesh.submeshes.size());
   meshcut::Cutter cutter(mesh, point, normal, capSubmesh);

@@ -9,6 +9,7 @@
 // material. A closed source gives closed hulls whose signed volumes add up to the source's.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 
 #include "engine/core/Math.h"
@@ -31,6 +32,13 @@ class MeshSlicer {
   /// close into loops (an open surface), when a hull would enclose next to no volume, or when the
   /// mesh is too small for its coordinates to be cut at all.
   static std::optional<SlicedMesh> Slice(const Mesh& mesh, Vec3 point, Vec3 normal, int capSubmesh);
+  /// Reads mesh now, in a frame with time to spare, for the cuts of it to come: the first cut of
+  /// a big mesh otherwise pays for welding and reading it. False when it could not be cut at all.
+  static bool ReadAhead(const Mesh& mesh);
+  /// Whether a reading of mesh as it is now was made ahead and is kept.
+  static bool IsReadAhead(const Mesh& mesh);
+  /// How many meshes read ahead are kept (the earliest read go first).
+  static constexpr size_t kReadAheadKept = 8;
 };
 
 }  // namespace morvane

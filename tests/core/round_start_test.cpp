@@ -1,9 +1,12 @@
 // The start of a round on the shipped scene: the menu copies the next round's riders and pieces
-// ahead, the start takes them, and the rank board is laid out once the field is complete.
+// ahead and reads the big scenery meshes for the slicer, the start takes the copies, and the rank
+// board is laid out once the field is complete.
 #include <gtest/gtest.h>
 
 #include <map>
 
+#include "engine/mesh/MeshSlicer.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "framework/ObjectDatas.h"
@@ -53,6 +56,27 @@ TEST_F(RoundStart, TheMenuCopiesTheRidersAndPiecesAheadAndTheStartTakesThem) {
   }
   EXPECT_EQ(opponents, 16u);
   EXPECT_EQ(scene().PreparedCount(Prefab("RankStrip_Case")), 0u);
+}
+
+TEST_F(RoundStart, TheMenuReadsTheBigSceneryMeshesAheadOfTheirFirstCut) {
+  StartGame();
+  Frames(60);
+  std::vector<MeshFilter*> filters;
+  gm().sundries.Get("SceneObject", "Things")->GetComponentsInChildren<MeshFilter>(filters, false);
+  size_t big = 0, read = 0, smallRead = 0;
+  for (MeshFilter* f : filters) {
+    const Mesh& m = *f->sharedMesh();
+    const bool ahead = MeshSlicer::IsReadAhead(m);
+    if (m.vertices.size() >= 600) {
+      ++big;
+      read += ahead ? 1 : 0;
+    } else {
+      smallRead += ahead ? 1 : 0;
+    }
+  }
+  ASSERT_GT(big, 0u);
+  EXPECT_EQ(read, big);  // every piece of scenery with a big mesh: its mesh is read
+  EXPECT_EQ(smallRead, 0u);
 }
 
 TEST_F(RoundStart, TheRankBoardIsLaidOutOnceTheFieldIsCompleteEachStripInItsRanksPlace) {

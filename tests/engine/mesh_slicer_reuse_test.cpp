@@ -1,6 +1,6 @@
 // The slicer keeps its reading of a source that is cut again and again (shared meshes are): a cut
 // must come out the same however the reading was come by, and a mesh changed in place since its
-// last cut must be read again.
+// last cut must be read again. A mesh read ahead of its first cut is cut the same way.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -58,6 +58,26 @@ TEST(MeshSlicerReuse, CutsAgainAsTheFirstTimeAndRereadsAMeshChangedInPlace) {
                           MeshSlicer::Slice(*stretched, p.point, p.normal, -1)));
   }
   EXPECT_GE(made, 10);  // a plane beside a thin piece makes no cut; most do
+}
+
+TEST(MeshSlicerReuse, AMeshReadAheadCutsAsOneReadAtItsCut) {
+  for (MeshRef src : {Primitives::Sphere(0.5f, 16, 10), Primitives::Cylinder(0.5f, 1.0f, 14)}) {
+    ASSERT_TRUE(MeshSlicer::ReadAhead(*src));
+    ASSERT_TRUE(MeshSlicer::ReadAhead(*src));  // read again: still one kept reading, still sound
+    for (const Plane& p : kPlanes) {
+      const MeshRef firstCut = src->Clone();  // never cut before: read at its cut
+      EXPECT_TRUE(SameCut(MeshSlicer::Slice(*src, p.point, p.normal, -1),
+                          MeshSlicer::Slice(*firstCut, p.point, p.normal, -1)));
+    }
+    // Changed in place after it was read ahead, without a word: cut as it is now.
+    for (Vec3& v : src->vertices) v = Vec3(v.x, v.y * 1.4f, v.z);
+    const MeshRef changed = src->Clone();
+    for (const Plane& p : kPlanes)
+      EXPECT_TRUE(SameCut(MeshSlicer::Slice(*src, p.point, p.normal, -1),
+                          MeshSlicer::Slice(*changed, p.point, p.normal, -1)));
+  }
+  // Nothing to read: no triangles.
+  EXPECT_FALSE(MeshSlicer::ReadAhead(Mesh{}));
 }
 
 }  // namespace
