@@ -58,19 +58,6 @@ Node* SpawnRiderNode(const std::vector<Ref<_2_UnitController>>& units, const Obj
   return node;
 }
 
-// The pool's nodes a spawn may take: inactive, and not on their way out.
-size_t FreeInPool(const std::string& className, const std::string& groupName) {
-  if (!Public::Instance) return 0;
-  auto c = Public::Instance->Pool.find(className);
-  if (c == Public::Instance->Pool.end()) return 0;
-  auto g = c->second.find(groupName);
-  if (g == c->second.end()) return 0;
-  size_t n = 0;
-  for (const NodeRef& r : g->second)
-    if (Node* x = r.Get(); x && !x->IsDestroyPending() && !x->activeSelf()) ++n;
-  return n;
-}
-
 }  // namespace
 
 bool _2_GameManager::PrepareRoundPieces() {
@@ -87,7 +74,7 @@ bool _2_GameManager::PrepareRoundPieces() {
   // Tops up pool + copies of one template to want; false once this frame's budget is spent.
   auto keep = [&](const char* className, const std::string& groupName, const Node* tmpl, size_t want) {
     if (!tmpl) return true;
-    size_t have = FreeInPool(className, groupName) + sc.PreparedCount(tmpl);
+    size_t have = Public::FreeInPool(className, groupName) + sc.PreparedCount(tmpl);
     for (; have < want; ++have) {
       if (budget == 0) return false;
       const size_t nodes = sc.PrepareInstance(tmpl);

@@ -65,6 +65,8 @@ class Public : public Component {
   static void AddPool(const std::string& ClassName, const std::string& GroupName, Node* Object);
   /// The first node of the group whose own active flag is off, or null.
   static Node* GetPool(const std::string& ClassName, const std::string& GroupName);
+  /// How many nodes of the group GetPool could hand out.
+  static size_t FreeInPool(const std::string& ClassName, const std::string& GroupName);
   /// Takes a free pooled node of the group, or makes one from the template Object, and places it:
   /// active, template's local scale, at Position under Parent (world kept), uniform scale Size
   /// when Size > 0, then Event on it. With isNew the group is destroyed first.

@@ -13,6 +13,11 @@ std::vector<NodeRef>* FindGroup(Public& hub, const std::string& className, const
   return g == c->second.end() ? nullptr : &g->second;
 }
 
+// A node destroyed behind the pool's back (or about to be) is never handed out again.
+bool Free(const Node* n) {
+  return n && !n->IsDestroyPending() && !n->activeSelf();
+}
+
 void DestroyLastFirst(Scene& scene, const std::vector<NodeRef>& nodes) {
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
     if (Node* n = it->Get()) scene.Destroy(n);
@@ -40,12 +45,19 @@ Node* Public::GetPool(const std::string& className, const std::string& groupName
   if (!hub) return nullptr;
   std::vector<NodeRef>* list = FindGroup(*hub, className, groupName);
   if (!list) return nullptr;
-  for (const NodeRef& r : *list) {
-    Node* n = r.Get();
-    // A node destroyed behind the pool's back (or about to be) is never handed out again.
-    if (n && !n->IsDestroyPending() && !n->activeSelf()) return n;
-  }
+  for (const NodeRef& r : *list)
+    if (Node* n = r.Get(); Free(n)) return n;
   return nullptr;
+}
+
+size_t Public::FreeInPool(const std::string& className, const std::string& groupName) {
+  Public* hub = Hub("FreeInPool");
+  if (!hub) return 0;
+  std::vector<NodeRef>* list = FindGroup(*hub, className, groupName);
+  if (!list) return 0;
+  size_t n = 0;
+  for (const NodeRef& r : *list) n += Free(r.Get()) ? 1 : 0;
+  return n;
 }
 
 Node* Public::Creat(const std::string& className, const std::string& groupName, const Node* object,

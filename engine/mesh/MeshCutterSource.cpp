@@ -60,8 +60,12 @@ thread_local std::vector<Seen> seen;
 
 // Sources read ahead of their first cut (the scenery a round will cut), kept apart from the
 // recent ones, which every fragment's cut pushes along.
-constexpr size_t kReadAhead = MeshSlicer::kReadAheadKept;
 thread_local std::vector<Seen> readAhead;
+
+// Whether s holds a reading of m as it is now.
+bool Holds(const Seen& s, const Mesh& m) {
+  return s.mesh == &m && s.version == m.version && s.reading && ReadFrom(*s.reading, m);
+}
 
 }  // namespace
 
@@ -106,9 +110,7 @@ bool Cutter::Read() {
 }
 
 bool Cutter::ReadSource() {
-  auto known = [&](const Seen& s) {
-    return s.mesh == &src_ && s.version == src_.version && s.reading && ReadFrom(*s.reading, src_);
-  };
+  auto known = [&](const Seen& s) { return Holds(s, src_); };
   if (auto ahead = std::find_if(readAhead.begin(), readAhead.end(), known); ahead != readAhead.end()) {
     Restore(*ahead->reading);
     return true;
@@ -132,21 +134,17 @@ bool Cutter::ReadSource() {
 }
 
 bool Cutter::WasReadAhead() const {
-  return std::any_of(readAhead.begin(), readAhead.end(), [&](const Seen& s) {
-    return s.mesh == &src_ && s.version == src_.version && s.reading && ReadFrom(*s.reading, src_);
-  });
+  return std::any_of(readAhead.begin(), readAhead.end(), [&](const Seen& s) { return Holds(s, src_); });
 }
 
 bool Cutter::ReadAhead() {
   auto same =
       std::find_if(readAhead.begin(), readAhead.end(), [&](const Seen& s) { return s.mesh == &src_; });
-  if (same != readAhead.end() && same->version == src_.version && same->reading &&
-      ReadFrom(*same->reading, src_))
-    return true;
+  if (same != readAhead.end() && Holds(*same, src_)) return true;
   if (!Read()) return false;
   if (same != readAhead.end()) {
     readAhead.erase(same);
-  } else if (readAhead.size() >= kReadAhead) {
+  } else if (readAhead.size() >= MeshSlicer::kReadAheadKept) {
     readAhead.erase(readAhead.begin());
   }
   readAhead.push_back({&src_, src_.version, Keep()});

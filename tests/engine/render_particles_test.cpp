@@ -19,6 +19,13 @@ void RunFrames(Scene& s, int frames) {
   for (int i = 0; i < frames; ++i) s.Frame(kDt);
 }
 
+// A camera at position looking down +Z.
+Camera* CameraAt(Scene& s, Vec3 position) {
+  Node* n = s.CreateNode("Cam");
+  n->SetPosition(position);
+  return n->AddComponent<Camera>();
+}
+
 // A system with a long life so that counts only grow, unless a test changes it.
 ParticleSystem* MakeSystem(Scene& s, Node* parent = nullptr) {
   Node* n = s.CreateNode("Effect", parent);
@@ -190,9 +197,7 @@ TEST(ParticleSystem, RunsAreDeterministicForASeed) {
 
 TEST(ParticleSystem, ColourAndSizeOverLifetimeAndCameraFacingQuads) {
   Scene scene;
-  Node* camNode = scene.CreateNode("Cam");
-  camNode->SetPosition({0, 0, -10});
-  auto* cam = camNode->AddComponent<Camera>();
+  Camera* cam = CameraAt(scene, {0, 0, -10});
   ParticleSystem* ps = MakeSystem(scene);
   ps->main.startLifetime = 1;
   ps->shape.enabled = false;
@@ -220,9 +225,7 @@ TEST(ParticleSystem, ColourAndSizeOverLifetimeAndCameraFacingQuads) {
 // draws nothing.
 TEST(ParticleSystem, ParticleMeshesHoldTheirQuadsWhateverTheCountsBefore) {
   Scene scene;
-  Node* camNode = scene.CreateNode("Cam");
-  camNode->SetPosition({0, 0, -10});
-  auto* cam = camNode->AddComponent<Camera>();
+  Camera* cam = CameraAt(scene, {0, 0, -10});
   ParticleSystem* a = MakeSystem(scene);
   ParticleSystem* b = MakeSystem(scene);
   for (ParticleSystem* ps : {a, b}) {
@@ -312,10 +315,9 @@ TEST(TrailRenderer, KeepsPointsForItsTimeAndNoneAtTimeZero) {
   EXPECT_EQ(trail->positionCount(), 20);
   {
     // Drawn as a strip of two vertices per point, facing a camera behind it on -Z.
-    Node* camNode = scene.CreateNode("Cam");
-    camNode->SetPosition({1, 0, -10});
+    Camera* cam = CameraAt(scene, {1, 0, -10});
     CameraView v;
-    scene.System<RenderSystem>().BuildView(*camNode->AddComponent<Camera>(), 0, 0, v);
+    scene.System<RenderSystem>().BuildView(*cam, 0, 0, v);
     ASSERT_EQ(v.items.size(), 1u);
     const Mesh& strip = *v.items[0].mesh;
     EXPECT_EQ(strip.vertices.size(), 40u);
@@ -325,7 +327,7 @@ TEST(TrailRenderer, KeepsPointsForItsTimeAndNoneAtTimeZero) {
                             strip.vertices[t[i + 2]] - strip.vertices[t[i]])
                     .z,
                 0);
-    scene.Destroy(camNode);
+    scene.Destroy(cam->node());
   }
   for (int i = 20; i < 60; ++i) {
     n->SetPosition({i * 0.1f, 0, 0});
